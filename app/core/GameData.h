@@ -1,0 +1,53 @@
+#pragma once
+// Global state of the app and its only way of naming and loading scenes. Everything is
+// class-level; the component keeps one GameData object alive across loads.
+
+#include "app/core/SaveGameData.h"
+#include "app/core/SceneName.h"
+
+#include "engine/core/Component.h"
+#include "engine/scene/SceneManager.h"
+
+#include <memory>
+#include <string>
+
+class GameData : public engine::Behaviour {
+public:
+    static engine::Ref<GameData> Instance;
+    static engine::Ref<engine::SceneObject> GameDataGO;
+    static SceneName NextScene;
+    static SaveGameData SaveData;
+    static bool VR360mode;
+    static SceneName SceneFullName;
+    static bool FrontBusSeatUsed;
+    static bool BackBusSeatUsed;
+    static std::shared_ptr<engine::AsyncOperation> LoadingSceneAsyncOp;
+
+    // The screen-space UI manager of the current scene, cached; looked up again once its object
+    // is gone. (Typed as a component until the screen layer exists.)
+    static engine::Component* UIManager();
+    static void SetUIManager(engine::Component* manager);
+    static engine::Component* GetUIScreenManager();
+
+    static GameData* CreateInstanceOfGameData();
+    static void LoadNextScene();
+    static std::shared_ptr<engine::AsyncOperation> LoadScene(SceneName SceneToLoad, bool LoadAsync);
+    static void LoadSceneWithLoadingBar(SceneName SceneToLoad);
+    static void LoadNextSceneByIndexNumber();
+    static void LoadNextSceneByIndexNumberAsync();
+    static std::string GetSceneFileName(SceneName SceneToLoad);
+    static void SetSceneToLoadInGameData(SceneName SceneToLoad);
+    static SceneName GetBusSceneToSmartLoad();
+    static void ClearSeatsUsed();
+    static bool SceneExistsInBuild(const std::string& sceneName);
+    static bool IsSceneLoaded(SceneName sceneNameEnum);
+    static bool IsSceneLoaded(const std::string& sceneName);
+    // A timed sequence; the caller starts it on one of its components.
+    static engine::Sequence AsynchronousLoadLevel(std::string sceneToLoadName, LoadingBarType barType);
+
+    // Back to the state of a fresh process (tests).
+    static void ResetClassState();
+
+    void Awake() override;
+    void Start() override;
+};

@@ -1,0 +1,117 @@
+// Runs the benchmarks, then prints each subject's per-item time over its baseline's, both taken
+// from this same run.
+
+#include "BenchSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RatioGoal {
+    const char* label;
+    const char* subject;
+    const char* baseline;
+    double goal;
+};
+
+constexpr RatioGoal kRatios[] = {
+    {"sequences/bare-coroutine", "Sequences/Scheduler/perBehaviour:100", "Sequences/BareCoroutine", 2.0},
+    {"sequences-one-per-behaviour/bare-coroutine", "Sequences/Scheduler/perBehaviour:1",
+     "Sequences/BareCoroutine", 2.0},
+    {"update-dispatch/virtual-loop", "Update/WorldStep", "Update/VirtualLoop", 1.5},
+};
+
+// Passes everything on to the console and keeps the per-item times: the median when the run
+// has repetitions, else the mean of the runs.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            auto counter = run.counters.find(bench::kPerItemCounter);
+            if (counter == run.counters.end()) continue;
+            Sample& sample = samples_[Key(run)];
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") sample.median = counter->second.value;
+            } else {
+                sample.sum += counter->second.value;
+                sample.count += 1;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const {
+        std::printf("\n");
+        for (const RatioGoal& r : kRatios) {
+            double subject = PerItem(r.subject), baseline = PerItem(r.baseline);
+            if (subject <= 0.0 || baseline <= 0.0) continue; // filtered out or failed
+            double ratio = subject / baseline;
+            std::printf("ratio %s: %.2f  (%.2f ns / %.2f ns per item; goal <= %.1f: %s)\n", r.label, ratio,
+                        subject * 1e9, baseline * 1e9, r.goal, ratio <= r.goal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    struct Sample {
+        double median = 0.0;
+        double sum = 0.0;
+        int count = 0;
+    };
+
+    static std::string Key(const Run& run) {
+        std::string key = run.run_name.function_name;
+        if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
+        return key;
+    }
+
+    double PerItem(const std::string& key) const {
+        auto it = samples_.find(key);
+        if (it == samples_.end()) return 0.0;
+        if (it->second.median > 0.0) return it->second.median;
+        return it->second.count ? it->second.sum / it->second.count : 0.0;
+    }
+
+    std::map<std::string, Sample> samples_;
+};
+
+bool HasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A ratio from single runs moves with whatever else the machine is doing; by default take
+    // the median of five.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    if (!HasFlag(argc, argv, "--benchmark_repetitions")) {
+        args.push_back(repetitions.data());
+        if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only") &&
+            !HasFlag(argc, argv, "--benchmark_display_aggregates_only"))
+            args.push_back(aggregatesOnly.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,200 @@
+#include "engine/core/Sequence.h"
+
+#include "engine/core/Component.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+namespace {
+Scheduler*& CurrentScheduler() {
+    static Scheduler* current = nullptr;
+    return current;
+}
+
+// Frame times are single precision; a wait that lands within this of its target has reached it.
+constexpr double kWaitEpsilon = 1e-5;
+} // namespace
+
+Sequence::StateAwaiter Sequence::promise_type::Suspend(WaitKind kind, double target) noexcept {
+    state->wait = kind;
+    state->waitFrame = Scheduler::Current().frame();
+    state->elapsed = 0.0;
+    state->target = target;
+    return {state.get(), false};
+}
+
+Sequence::StateAwaiter Sequence::promise_type::await_transform(EndOfFrame) noexcept {
+    auto awaiter = Suspend(WaitKind::EndOfFrame, 0.0);
+    Scheduler::Current().EnqueueEndOfFrame(state);
+    return awaiter;
+}
+
+Sequence::ChildAwaiter Sequence::promise_type::await_transform(Sequence child) noexcept {
+    auto childState = child.Detach();
+    if (!childState) return {nullptr, false};
+    childState->owner = state->owner;
+    Scheduler& scheduler = Scheduler::Current();
+    scheduler.Enqueue(childState);
+    scheduler.Resume(*childState);
+    return {childState, true};
+}
+
+bool Sequence::ChildAwaiter::await_suspend(Handle parent) noexcept {
+    auto& self = parent.promise().state;
+    self->wait = WaitKind::Sequence;
+    self->awaited = child;
+    self->ownsAwaited = owns;
+    child->waiters.push_back(self);
+    return true;
+}
+
+void Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+    std::shared_ptr<SequenceState> state = h.promise().state;
+    state->done = true;
+    state->wait = WaitKind::None;
+    Scheduler::Current().WakeWaiters(*state, true);
+}
+
+Scheduler::Scheduler() : previous_(CurrentScheduler()) {
+    CurrentScheduler() = this;
+}
+
+Scheduler::~Scheduler() {
+    StopAll();
+    CurrentScheduler() = previous_;
+}
+
+Scheduler& Scheduler::Current() {
+    assert(CurrentScheduler() && "no scheduler: create a World or a Scheduler first");
+    return *CurrentScheduler();
+}
+
+SequenceHandle Scheduler::Start(Sequence sequence, Behaviour* owner) {
+    auto state = sequence.Detach();
+    if (!state) return {};
+    state->owner = owner;
+    Enqueue(state);
+    Resume(*state);
+    return SequenceHandle(std::move(state));
+}
+
+void Scheduler::Enqueue(std::shared_ptr<SequenceState> state) {
+    if (Behaviour* owner = state->owner) {
+        auto& list = owner->sequences_;
+        if (list.size() >= 8 && list.size() % 8 == 0)
+            std::erase_if(list, [](const SequenceHandle& h) { return h.done(); });
+        list.emplace_back(state);
+    }
+    live_.push_back(std::move(state));
+}
+
+void Scheduler::EnqueueEndOfFrame(std::shared_ptr<SequenceState> state) {
+    endOfFrame_.push_back(std::move(state));
+}
+
+void Scheduler::Resume(SequenceState& state) {
+    if (state.done || !state.handle || state.running) return;
+    if (state.wait == WaitKind::Until || state.wait == WaitKind::While) state.predicate = nullptr;
+    state.wait = WaitKind::None;
+    state.running = true;
+    state.handle.resume();
+    state.running = false;
+    if (state.done || state.stopRequested) Destroy(state);
+}
+
+void Scheduler::Destroy(SequenceState& state) {
+    bool finishedNormally = state.done;
+    state.done = true;
+    state.wait = WaitKind::None;
+    state.predicate = nullptr;
+    if (auto h = std::exchange(state.handle, {})) h.destroy();
+    if (state.ownsAwaited && state.awaited) Stop(state.awaited);
+    state.awaited.reset();
+    if (!finishedNormally) WakeWaiters(state, false);
+}
+
+void Scheduler::Stop(const std::shared_ptr<SequenceState>& state) {
+    if (!state || state->done) return;
+    if (state->running) {
+        state->stopRequested = true; // ends at its next wait
+        return;
+    }
+    auto keep = state;
+    Destroy(*keep);
+}
+
+void Scheduler::StopAll() {
+    auto live = live_;
+    for (auto& s : live)
+        Stop(s);
+    live_.clear();
+    endOfFrame_.clear();
+}
+
+void Scheduler::WakeWaiters(SequenceState& finished, bool immediately) {
+    auto waiters = std::move(finished.waiters);
+    finished.waiters.clear();
+    for (auto& weak : waiters) {
+        auto waiter = weak.lock();
+        if (!waiter || waiter->done || waiter->wait != WaitKind::Sequence ||
+            waiter->awaited.get() != &finished)
+            continue;
+        waiter->awaited.reset();
+        waiter->ownsAwaited = false;
+        if (immediately && !waiter->running)
+            Resume(*waiter);
+        else
+            waiter->wait = WaitKind::Ready;
+    }
+}
+
+void Scheduler::BeginFrame(std::uint64_t frame, float deltaTime, float unscaledDeltaTime) {
+    frame_ = frame;
+    deltaTime_ = deltaTime;
+    unscaledDeltaTime_ = unscaledDeltaTime;
+}
+
+void Scheduler::ResumeFrameWaits() {
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        SequenceState* s = live_[i].get();
+        if (s->done || s->waitFrame >= frame_) continue;
+        switch (s->wait) {
+        case WaitKind::NextFrame:
+        case WaitKind::Ready:
+            Resume(*s);
+            break;
+        case WaitKind::Time:
+            s->elapsed += deltaTime_;
+            if (s->elapsed + kWaitEpsilon >= s->target) Resume(*s);
+            break;
+        case WaitKind::Realtime:
+            s->elapsed += unscaledDeltaTime_;
+            if (s->elapsed + kWaitEpsilon >= s->target) Resume(*s);
+            break;
+        case WaitKind::Until:
+            if (s->predicate()) Resume(*s);
+            break;
+        case WaitKind::While:
+            if (!s->predicate()) Resume(*s);
+            break;
+        default:
+            break;
+        }
+    }
+    std::erase_if(live_, [](const std::shared_ptr<SequenceState>& s) { return s->done; });
+}
+
+void Scheduler::ResumeEndOfFrameWaits() {
+    auto pending = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto& s : pending)
+        if (!s->done && s->wait == WaitKind::EndOfFrame) Resume(*s);
+}
+
+std::size_t Scheduler::liveCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(live_.begin(), live_.end(), [](const auto& s) { return !s->done; }));
+}
+
+} // namespace engine

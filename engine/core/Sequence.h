@@ -1,0 +1,210 @@
+#pragma once
+// Timed sequences: C++20 coroutines resumed by the frame loop.
+//
+//   Sequence Door::Open() { co_await Wait(1.5f); ... }
+//   handle = StartSequence(Open());
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class Scheduler;
+
+enum class WaitKind : std::uint8_t {
+    None,
+    NextFrame,
+    Time,
+    Realtime,
+    Until,
+    While,
+    EndOfFrame,
+    Sequence,
+    Ready
+};
+
+struct SequenceState {
+    std::coroutine_handle<> handle; // null once the frame is gone
+    Behaviour* owner = nullptr;
+    WaitKind wait = WaitKind::None;
+    bool done = false;
+    bool running = false;
+    bool stopRequested = false;
+    bool ownsAwaited = false; // the awaited sequence was started inline and stops with this one
+    std::uint64_t waitFrame = 0;
+    double elapsed = 0.0;
+    double target = 0.0;
+    std::function<bool()> predicate;
+    std::shared_ptr<SequenceState> awaited;
+    std::vector<std::weak_ptr<SequenceState>> waiters;
+};
+
+// A handle to a started sequence; stays valid to hold after the sequence ended.
+class SequenceHandle {
+public:
+    SequenceHandle() = default;
+    explicit SequenceHandle(std::shared_ptr<SequenceState> state) : state_(std::move(state)) {}
+    bool done() const { return !state_ || state_->done; }
+    bool running() const { return !done(); }
+    explicit operator bool() const { return state_ != nullptr; }
+    const std::shared_ptr<SequenceState>& state() const { return state_; }
+    void reset() { state_.reset(); }
+
+private:
+    std::shared_ptr<SequenceState> state_;
+};
+
+// Awaitables. Wait ends on the first later frame at which the frame times since it began reach
+// the duration; predicates are tested once per frame from the next frame on.
+struct Wait {
+    explicit Wait(float s) : seconds(s) {}
+    float seconds;
+};
+struct WaitRealtime {
+    explicit WaitRealtime(float s) : seconds(s) {}
+    float seconds;
+};
+struct NextFrame {};
+struct EndOfFrame {};
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+};
+struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+};
+
+class [[nodiscard]] Sequence {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct StateAwaiter {
+        SequenceState* self;
+        bool ready;
+        bool await_ready() const noexcept { return ready; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+
+    struct ChildAwaiter {
+        std::shared_ptr<SequenceState> child;
+        bool owns;
+        bool await_ready() const noexcept { return !child || child->done; }
+        bool await_suspend(Handle parent) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        std::shared_ptr<SequenceState> state = std::make_shared<SequenceState>();
+
+        Sequence get_return_object() {
+            state->handle = Handle::from_promise(*this);
+            return Sequence(Handle::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+
+        StateAwaiter await_transform(Wait w) noexcept { return Suspend(WaitKind::Time, w.seconds); }
+        StateAwaiter await_transform(WaitRealtime w) noexcept {
+            return Suspend(WaitKind::Realtime, w.seconds);
+        }
+        StateAwaiter await_transform(NextFrame) noexcept { return Suspend(WaitKind::NextFrame, 0.0); }
+        StateAwaiter await_transform(EndOfFrame) noexcept;
+        StateAwaiter await_transform(WaitUntil w) noexcept {
+            state->predicate = std::move(w.predicate);
+            return Suspend(WaitKind::Until, 0.0);
+        }
+        StateAwaiter await_transform(WaitWhile w) noexcept {
+            state->predicate = std::move(w.predicate);
+            return Suspend(WaitKind::While, 0.0);
+        }
+        ChildAwaiter await_transform(Sequence child) noexcept;
+        ChildAwaiter await_transform(const SequenceHandle& other) noexcept { return {other.state(), false}; }
+
+        StateAwaiter Suspend(WaitKind kind, double target) noexcept;
+    };
+
+    Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Sequence& operator=(Sequence&& other) noexcept {
+        if (this != &other) {
+            Release();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    ~Sequence() { Release(); }
+
+    // Hands the coroutine over to the scheduler; the Sequence object is empty afterwards.
+    std::shared_ptr<SequenceState> Detach() {
+        if (!handle_) return nullptr;
+        auto state = handle_.promise().state;
+        handle_ = {};
+        return state;
+    }
+
+private:
+    explicit Sequence(Handle h) : handle_(h) {}
+    void Release() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+// Resumes the sequences of one world once per frame.
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    static Scheduler& Current();
+
+    // Starts a detached sequence for owner (may be null in tests) and runs it to its first wait.
+    SequenceHandle Start(Sequence sequence, Behaviour* owner);
+    void Stop(const std::shared_ptr<SequenceState>& state);
+    void StopAll();
+
+    // Frame hooks: the frame number and the time that passed since the previous frame.
+    void BeginFrame(std::uint64_t frame, float deltaTime, float unscaledDeltaTime);
+    void ResumeFrameWaits();
+    void ResumeEndOfFrameWaits();
+
+    std::uint64_t frame() const { return frame_; }
+    std::size_t liveCount() const;
+
+private:
+    friend class Sequence;
+    void Resume(SequenceState& state);
+    void Enqueue(std::shared_ptr<SequenceState> state);
+    void EnqueueEndOfFrame(std::shared_ptr<SequenceState> state);
+    void WakeWaiters(SequenceState& finished, bool immediately);
+    void Destroy(SequenceState& state);
+
+    Scheduler* previous_ = nullptr;
+    std::uint64_t frame_ = 0;
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    std::vector<std::shared_ptr<SequenceState>> live_;
+    std::vector<std::shared_ptr<SequenceState>> endOfFrame_;
+};
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/platform/Screen.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Platform.h"
+
+#include <memory>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScreenState {
+    int width = Screen::kDefaultWidth;
+    int height = Screen::kDefaultHeight;
+    FramePainter painter;
+};
+
+ScreenState& State() {
+    static ScreenState state;
+    return state;
+}
+
+} // namespace
+
+int Screen::width() {
+    return State().width;
+}
+int Screen::height() {
+    return State().height;
+}
+
+bool Screen::SetSize(int width, int height) {
+    if (width < 1 || height < 1) {
+        Log::Error("Screen size " + std::to_string(width) + "x" + std::to_string(height) + " refused");
+        return false;
+    }
+    State().width = width;
+    State().height = height;
+    return true;
+}
+
+void ScreenCapture::SetPainter(FramePainter painter) {
+    State().painter = std::move(painter);
+}
+
+void ScreenCapture::PaintDefault(cairo_t* cr, int, int) {
+    cairo_set_source_rgb(cr, 0.08, 0.08, 0.1);
+    cairo_paint(cr);
+}
+
+bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
+    fs::path target = path;
+    if (path.is_relative()) {
+        auto inside = ResolveInside(Platform::persistentDataPath(), path);
+        if (!inside) {
+            Log::Error("Screenshot refused: " + path.string() + " is outside the persistent data folder");
+            return false;
+        }
+        target = *inside;
+    }
+    if (multiplier < 1) {
+        Log::Error("Screenshot refused: multiplier " + std::to_string(multiplier) + " is below 1");
+        return false;
+    }
+
+    const int width = Screen::width() * multiplier;
+    const int height = Screen::height() * multiplier;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    cairo_status_t status = cairo_surface_status(surface.get());
+    if (status == CAIRO_STATUS_SUCCESS) {
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+        if (State().painter)
+            State().painter(cr.get(), width, height);
+        else
+            PaintDefault(cr.get(), width, height);
+        cairo_surface_flush(surface.get());
+        status = cairo_status(cr.get());
+    }
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface.get(), target.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Log::Error("Screenshot could not be saved to " + target.string() + " (" + std::to_string(width) +
+                   "x" + std::to_string(height) + "): " + cairo_status_to_string(status));
+        return false;
+    }
+    Log::Info("Screenshot saved: " + target.string());
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// The screen's size and capturing the current frame to a PNG file.
+
+#include <cairo.h>
+#include <filesystem>
+#include <functional>
+
+namespace engine {
+
+class Screen {
+public:
+    static constexpr int kDefaultWidth = 1280;
+    static constexpr int kDefaultHeight = 720;
+
+    static int width();
+    static int height();
+    // Sizes below one pixel are refused with a log line.
+    static bool SetSize(int width, int height);
+};
+
+// Draws the current frame into a surface of `width` × `height` pixels.
+using FramePainter = std::function<void(cairo_t*, int width, int height)>;
+
+class ScreenCapture {
+public:
+    // The renderer installs its painter; an empty one restores the default (a dark background).
+    static void SetPainter(FramePainter painter);
+    static void PaintDefault(cairo_t* cr, int width, int height);
+
+    // Renders the frame at `multiplier` × the screen size into a PNG. A relative path is taken from
+    // the persistent-data folder and may not leave it; an absolute path is the caller's choice.
+    static bool CaptureToPng(const std::filesystem::path& path, int multiplier = 1);
+};
+
+} // namespace engine

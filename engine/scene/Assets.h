@@ -1,0 +1,26 @@
+#pragma once
+// The build's asset folder and asset housekeeping.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Assets {
+public:
+    static void SetRoot(std::string root);
+    static const std::string& root();
+    // root/relative, or nullopt when relative would leave the asset folder.
+    static std::optional<std::string> Resolve(std::string_view relative);
+
+    // Unused-asset unloading and collection: caches register hooks; callers count on them.
+    static void AddUnloadHook(std::function<void()> hook);
+    static void UnloadUnusedAssets();
+    static void CollectGarbage();
+    static int unloadCount();
+    static int collectCount();
+};
+
+} // namespace engine

@@ -1,0 +1,207 @@
+#include "engine/scene/SceneFile.h"
+
+#include "engine/scene/Registry.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+void LineAndColumn(const std::string& text, std::size_t offset, std::size_t& line, std::size_t& column) {
+    line = 1;
+    column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+std::string Trimmed(std::string message) {
+    // The library's messages start with "[json.exception.parse_error.101] parse error at line..."
+    if (auto pos = message.rfind(": "); pos != std::string::npos) return message.substr(pos + 2);
+    return message;
+}
+} // namespace
+
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::size_t line, column;
+        LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
+        error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + Trimmed(e.what());
+        return std::nullopt;
+    }
+}
+
+bool SceneBuilder::BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<SceneObject>>& out,
+                                  std::string& error) {
+    auto json = ReadJsonFile(path, error);
+    if (!json) return false;
+    LoadContext context(path);
+    if (!json->is_object() || !json->contains("objects")) {
+        error = context.Error("expected {\"objects\": [...]}");
+        return false;
+    }
+    for (auto& [key, value] : json->items())
+        if (key != "objects") {
+            error = context.Error("unknown key '" + key + "'");
+            return false;
+        }
+    return BuildTrees((*json)["objects"], context, out, error);
+}
+
+bool SceneBuilder::BuildTrees(const nlohmann::json& objects, LoadContext& context,
+                              std::vector<std::unique_ptr<SceneObject>>& out, std::string& error) {
+    if (!objects.is_array()) {
+        error = context.Error("\"objects\" must be an array");
+        return false;
+    }
+    std::vector<std::unique_ptr<SceneObject>> built;
+    for (auto& entry : objects) {
+        auto object = BuildObject(entry, "", context, error);
+        if (!object) return false;
+        context.roots.push_back(object.get());
+        built.push_back(std::move(object));
+    }
+    error = context.ResolveDeferred();
+    if (!error.empty()) return false;
+    for (auto& object : built)
+        out.push_back(std::move(object));
+    return true;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const nlohmann::json& entry,
+                                                       const std::string& parentPath, LoadContext& context,
+                                                       std::string& error) {
+    context.objectPath = parentPath;
+    context.component.clear();
+    context.field.clear();
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
+        error = context.Error("an object entry needs a \"name\" string");
+        return nullptr;
+    }
+    auto object = std::make_unique<SceneObject>(entry["name"].get<std::string>());
+    std::string path = parentPath.empty() ? object->name() : parentPath + "/" + object->name();
+    context.objectPath = path;
+
+    for (auto& [key, value] : entry.items()) {
+        if (key == "name") continue;
+        if (key == "tag") {
+            if (!value.is_string()) return error = context.Error("\"tag\" must be a string"), nullptr;
+            object->SetTag(value.get<std::string>());
+        } else if (key == "active") {
+            if (!value.is_boolean())
+                return error = context.Error("\"active\" must be true or false"), nullptr;
+            object->activeSelf_ = value.get<bool>();
+        } else if (key == "transform") {
+            error = LoadTransform(*object, value, context);
+            if (!error.empty()) return nullptr;
+        } else if (key == "components") {
+            if (!value.is_array()) return error = context.Error("\"components\" must be an array"), nullptr;
+            for (auto& component : value) {
+                error = LoadComponent(*object, component, context);
+                if (!error.empty()) return nullptr;
+                context.component.clear();
+                context.field.clear();
+            }
+        } else if (key == "children") {
+            if (!value.is_array()) return error = context.Error("\"children\" must be an array"), nullptr;
+            for (auto& childEntry : value) {
+                auto child = BuildObject(childEntry, path, context, error);
+                if (!child) return nullptr;
+                child->parent_ = object.get();
+                object->children_.push_back(std::move(child));
+            }
+            context.objectPath = path;
+        } else {
+            error = context.Error("unknown key '" + key + "'");
+            return nullptr;
+        }
+    }
+    return object;
+}
+
+std::string SceneBuilder::LoadTransform(SceneObject& object, const nlohmann::json& entry,
+                                        LoadContext& context) {
+    context.component = "Transform";
+    if (!entry.is_object()) return context.Error("\"transform\" must be an object");
+    Transform& t = object.transform();
+    for (auto& [key, value] : entry.items()) {
+        context.field = key;
+        std::string error;
+        if (key == "position") {
+            glm::vec3 v;
+            error = FieldTraits<glm::vec3>::Load(v, value, context);
+            t.SetLocalPosition(v);
+        } else if (key == "rotation") {
+            glm::quat q;
+            error = FieldTraits<glm::quat>::Load(q, value, context);
+            t.SetLocalRotation(q);
+        } else if (key == "scale") {
+            glm::vec3 v;
+            error = FieldTraits<glm::vec3>::Load(v, value, context);
+            t.SetLocalScale(v);
+        } else {
+            error = "unknown transform field";
+        }
+        if (!error.empty()) return context.Error(error);
+    }
+    context.component.clear();
+    context.field.clear();
+    return {};
+}
+
+std::string SceneBuilder::LoadComponent(SceneObject& object, const nlohmann::json& entry,
+                                        LoadContext& context) {
+    context.component.clear();
+    context.field.clear();
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+        return context.Error("a component entry needs a \"type\" string");
+    std::string typeName = entry["type"].get<std::string>();
+    context.component = typeName;
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type || type->kind != TypeInfo::Kind::Component) return context.Error("unknown component type");
+    if (!type->create) return context.Error("type cannot be created from a file");
+
+    std::unique_ptr<Component> component = type->create();
+    component->BindType(*type, type->hookMask);
+    component->owner_ = &object;
+    for (auto& [key, value] : entry.items()) {
+        if (key == "type") continue;
+        if (key == "enabled") {
+            auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+            if (!behaviour || !value.is_boolean())
+                return context.Error("\"enabled\" must be true or false, on a behaviour");
+            behaviour->enabled_ = value.get<bool>();
+        } else if (key == "fields") {
+            if (!value.is_object()) return context.Error("\"fields\" must be an object");
+            for (auto& [fieldName, fieldValue] : value.items()) {
+                context.field = fieldName;
+                const FieldInfo* field = type->FindField(fieldName);
+                if (!field || field->isStatic) return context.Error("unknown field");
+                std::string error = field->load(static_cast<void*>(component.get()), fieldValue, context);
+                if (!error.empty()) return context.Error(error);
+            }
+            context.field.clear();
+        } else {
+            return context.Error("unknown key '" + key + "'");
+        }
+    }
+    object.components_.push_back(std::move(component));
+    return {};
+}
+
+} // namespace engine

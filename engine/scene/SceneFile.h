@@ -1,0 +1,39 @@
+#pragma once
+// Scene and template files: JSON trees of objects, each with name, tag, active flag, transform,
+// components (type and fields) and children.
+
+#include "engine/core/SceneObject.h"
+#include "engine/scene/LoadContext.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Reads a JSON file; on failure error is "file:line:column: message".
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error);
+
+class SceneBuilder {
+public:
+    // Builds detached trees (no hooks run) from an array of object entries and resolves their
+    // references. On failure nothing is returned and error names the place.
+    static bool BuildTrees(const nlohmann::json& objects, LoadContext& context,
+                           std::vector<std::unique_ptr<SceneObject>>& out, std::string& error);
+
+    // A whole scene file: {"objects": [...]}.
+    static bool BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<SceneObject>>& out,
+                               std::string& error);
+
+private:
+    static std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& entry,
+                                                    const std::string& parentPath, LoadContext& context,
+                                                    std::string& error);
+    static std::string LoadTransform(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
+    static std::string LoadComponent(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
+};
+
+} // namespace engine

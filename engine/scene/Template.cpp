@@ -1,0 +1,114 @@
+#include "engine/scene/Template.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+
+#include <map>
+
+namespace engine {
+namespace {
+std::map<std::string, std::shared_ptr<const TemplateAsset>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const TemplateAsset>> cache;
+    return cache;
+}
+
+bool ValidName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+} // namespace
+
+TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
+    auto fail = [&](const std::string& message) {
+        if (errorOut)
+            *errorOut = message;
+        else
+            Log::Error(message);
+        return TemplateRef();
+    };
+    if (!ValidName(name)) return fail("Template name '" + name + "' is not a plain name");
+    auto& cache = Cache();
+    std::string file = Assets::root() + "/templates/" + name + ".json";
+    if (auto it = cache.find(file); it != cache.end()) return TemplateRef(it->second);
+    std::string error;
+    auto json = ReadJsonFile(file, error);
+    if (!json) return fail(error);
+    auto asset = std::make_shared<TemplateAsset>();
+    asset->name = name;
+    asset->file = file;
+    asset->root = std::move(*json);
+    // Build once to validate; a bad template fails where it is referenced, not where it is used.
+    LoadContext context(file);
+    std::vector<std::unique_ptr<SceneObject>> probe;
+    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset->root}), context, probe, error))
+        return fail(error);
+    cache[file] = asset;
+    return TemplateRef(asset);
+}
+
+namespace {
+std::unique_ptr<SceneObject> BuildCopy(const TemplateRef& source) {
+    if (!source) {
+        Log::Error("Instantiate: the template is empty");
+        return nullptr;
+    }
+    const TemplateAsset& asset = *source.asset();
+    LoadContext context(asset.file);
+    std::vector<std::unique_ptr<SceneObject>> built;
+    std::string error;
+    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset.root}), context, built, error)) {
+        Log::Error(error);
+        return nullptr;
+    }
+    return std::move(built.front());
+}
+
+SceneObject* AttachCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent) {
+    World& world = World::Current();
+    Scene* scene = parent ? parent->scene() : world.activeScene();
+    if (!scene) scene = &world.persistentScene();
+    return world.Attach(std::move(copy), *scene, parent);
+}
+} // namespace
+
+SceneObject* Instantiate(const TemplateRef& source, SceneObject* parent) {
+    auto copy = BuildCopy(source);
+    return copy ? AttachCopy(std::move(copy), parent) : nullptr;
+}
+
+SceneObject* Instantiate(const TemplateRef& source, const glm::vec3& position, const glm::quat& rotation,
+                         SceneObject* parent) {
+    auto copy = BuildCopy(source);
+    if (!copy) return nullptr;
+    // Placed before it wakes, so Awake already sees the pose.
+    Transform& t = copy->transform();
+    if (parent) {
+        t.SetLocalPosition(parent->transform().InverseTransformPoint(position));
+        t.SetLocalRotation(glm::inverse(parent->transform().rotation()) * rotation);
+    } else {
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(rotation);
+    }
+    return AttachCopy(std::move(copy), parent);
+}
+
+std::string FieldTraits<TemplateRef>::Load(TemplateRef& field, const nlohmann::json& value, LoadContext&) {
+    if (value.is_null()) {
+        field = TemplateRef();
+        return {};
+    }
+    std::string name;
+    if (value.is_string())
+        name = value.get<std::string>();
+    else if (value.is_object() && value.contains("template") && value["template"].is_string())
+        name = value["template"].get<std::string>();
+    else
+        return "expected a template name";
+    std::string error;
+    field = TemplateRef::Load(name, &error);
+    return error;
+}
+
+} // namespace engine

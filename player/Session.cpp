@@ -1,0 +1,1 @@
+namespace storybook_player_placeholder {}
