@@ -1,1 +1,250 @@
-namespace storybook_player_placeholder {}
+#include "player/Session.h"
+
+#include "engine/core/World.h"
+#include "engine/math/Math.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace player {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr double kTimeSlack = 1e-9; // frame times are sums of 1/fps; a line at 0.1 belongs to frame 6 at 10 fps
+
+std::string BuildNames(const engine::SceneManager& scenes) {
+    std::string names;
+    for (const auto& entry : scenes.build()) names += (names.empty() ? "" : ", ") + entry.name;
+    return names;
+}
+} // namespace
+
+// Log lines as the engine's stdout sink prints them, into the transcript.
+class Session::TranscriptSink final : public engine::LogSink {
+public:
+    explicit TranscriptSink(Session& session) : session_(session) {}
+    void Write(const engine::LogLine& line) override {
+        const char* prefix = line.level == engine::LogLevel::Warning ? "warning: "
+                             : line.level == engine::LogLevel::Error ? "error: "
+                                                                     : "";
+        session_.Print(prefix + line.text);
+    }
+
+private:
+    Session& session_;
+};
+
+std::string SetClassField(std::string_view typeName, std::string_view fieldName, bool value) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
+    if (!type) return "no type '" + std::string(typeName) + "' is registered";
+    const engine::FieldInfo* field = type->FindField(fieldName);
+    if (!field || !field->isStatic)
+        return type->name + " has no class-level field '" + std::string(fieldName) + "'";
+    engine::LoadContext context("session flags");
+    std::string error = field->load(nullptr, nlohmann::json(value), context);
+    return error.empty() ? error : type->name + "." + field->name + ": " + error;
+}
+
+Session::Session(Options options, Script script, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), script_(std::move(script)), out_(out), err_(err) {}
+
+Session::~Session() {
+    world_.reset();
+    for (auto& sink : sinks_) engine::Log::RemoveSink(sink);
+    // Nothing after the run may write into its folders.
+    engine::Platform::Configure(engine::PlatformConfig{});
+    if (!tempDataDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDataDir_, ec);
+    }
+}
+
+int Session::Run() {
+    std::string error;
+    if (!SetUp(error)) {
+        err_ << error << '\n';
+        return kExitBadInput;
+    }
+    PlayFrames();
+    return Finish();
+}
+
+bool Session::SetUp(std::string& error) {
+    if (options_.fps < 1) return error = "--fps must be at least 1", false;
+    const bool android = options_.platform == "android";
+    if (!android && options_.platform != "desktop")
+        return error = "--platform must be desktop or android, not '" + options_.platform + "'", false;
+    if (options_.camera != "granted" && options_.camera != "denied")
+        return error = "--camera must be granted or denied, not '" + options_.camera + "'", false;
+    if (options_.assets.empty()) return error = "no asset folder (--assets)", false;
+    if (!options_.logFile.empty()) {
+        logFile_.open(options_.logFile, std::ios::out | std::ios::trunc);
+        if (!logFile_) return error = "--log " + options_.logFile + ": cannot be written", false;
+    }
+
+    memory_ = std::make_shared<engine::MemorySink>();
+    sinks_ = {std::make_shared<TranscriptSink>(*this), memory_};
+    for (auto& sink : sinks_) engine::Log::AddSink(sink);
+
+    world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
+    engine::Assets::SetRoot(options_.assets);
+
+    fs::path dataDir = options_.dataDir;
+    if (dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "storybook-play-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return error = "no temporary data folder could be made in " + pattern, false;
+        tempDataDir_ = pattern;
+        dataDir = pattern;
+    }
+    engine::PlatformConfig platform;
+    platform.assetsRoot = options_.assets;
+    platform.dataDir = dataDir;
+    platform.kind = android ? engine::PlatformKind::Android : engine::PlatformKind::Desktop;
+    platform.cameraGranted = options_.camera == "granted";
+    platform.urlMode = engine::UrlOpenMode::Headless;
+    if (!engine::Platform::Configure(platform))
+        return error = "--data-dir " + dataDir.string() + ": the folder cannot be made", false;
+
+    engine::SceneManager& scenes = world_->scenes();
+    auto buildFile = engine::Assets::Resolve("build.json");
+    if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return false;
+    int start = 0;
+    if (!options_.start.empty()) {
+        start = scenes.GetBuildIndexByName(options_.start);
+        if (start < 0)
+            return error = "--start: scene '" + options_.start + "' is not in the build (" + BuildNames(scenes) + ")",
+                   false;
+    }
+
+    // Written either way, so one process playing several sessions starts each from its flags.
+    std::string vr360 = SetClassField("GameData", "VR360mode", options_.vr360);
+    if (!vr360.empty() && options_.vr360) return error = "--vr360: " + vr360, false;
+
+    if (!options_.framesDir.empty()) {
+        std::error_code ec;
+        options_.framesDir = fs::absolute(options_.framesDir, ec).string();
+        fs::create_directories(options_.framesDir, ec);
+        if (!fs::is_directory(options_.framesDir, ec))
+            return error = "--frames " + options_.framesDir + ": the folder cannot be made", false;
+    }
+    scenes.LoadScene(start);
+    return true;
+}
+
+void Session::PlayFrames() {
+    const double end = std::max(script_.endTime(), options_.until);
+    const float step = 1.0f / static_cast<float>(options_.fps);
+    const auto& lines = script_.lines;
+    auto dispatch = [this](const ScriptLine& line) {
+        if (line.spec->handler)
+            line.spec->handler(*this, line);
+        else
+            Fail(line, "not available: " + line.verb);
+    };
+
+    while (true) {
+        ++frame_;
+        time_ = static_cast<double>(frame_) / options_.fps;
+        afterFrame_.clear();
+        RunScheduled();
+        while (!stopped_ && nextLine_ < lines.size() && lines[nextLine_].time <= time_ + kTimeSlack) {
+            const ScriptLine& line = lines[nextLine_++];
+            if (line.spec->phase == VerbPhase::Input)
+                dispatch(line);
+            else
+                afterFrame_.push_back([&line, dispatch] { dispatch(line); });
+        }
+        if (stopped_) return;
+
+        world_->Step(step);
+
+        // Index loop: an action may add another.
+        for (std::size_t i = 0; i < afterFrame_.size() && !stopped_; ++i) {
+            auto action = std::move(afterFrame_[i]);
+            action();
+        }
+        if (stopped_) return;
+        if (engine::Application::quitRequested()) {
+            if (nextLine_ < lines.size()) {
+                quit_ = true;
+                Print(script_.path + ": the app quit at " + engine::math::ToText(time_) + " s (frame " +
+                      std::to_string(frame_) + "), before line " + std::to_string(lines[nextLine_].number));
+            }
+            return;
+        }
+        if (nextLine_ == lines.size() && scheduled_.empty() && time_ + kTimeSlack >= end) return;
+    }
+}
+
+void Session::RunScheduled() {
+    std::vector<std::function<void()>> due;
+    std::vector<Scheduled> later;
+    for (auto& entry : scheduled_) {
+        if (frame_ >= entry.notBefore && entry.when <= time_ + kTimeSlack)
+            due.push_back(std::move(entry.action));
+        else
+            later.push_back(std::move(entry));
+    }
+    scheduled_ = std::move(later);
+    for (auto& action : due) action();
+}
+
+int Session::Finish() {
+    // Teardown hooks may still log; the closing count comes after them.
+    world_.reset();
+    for (auto& sink : sinks_) engine::Log::RemoveSink(sink);
+    sinks_.clear();
+    Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
+    return failed_ == 0 && !stopped_ && !quit_ ? kExitPassed : kExitFailed;
+}
+
+glm::vec2 Session::ScreenPoint(double x, double y) const {
+    return {static_cast<float>(x * engine::Screen::width()), static_cast<float>(y * engine::Screen::height())};
+}
+
+void Session::Schedule(double when, std::function<void()> action) {
+    scheduled_.push_back({frame_ + 1, when, std::move(action)});
+}
+
+void Session::AfterFrame(std::function<void()> action) { afterFrame_.push_back(std::move(action)); }
+
+void Session::Report(const ScriptLine& line, bool passed, std::string_view seen) {
+    ++(passed ? passed_ : failed_);
+    Print(std::string("EXPECT ") + (passed ? "ok " : "FAILED ") + std::to_string(line.number) + ": " +
+          std::string(seen));
+    CaptureFrame(line);
+}
+
+void Session::Fail(const ScriptLine& line, std::string_view message) {
+    ++failed_;
+    stopped_ = true;
+    Print(script_.path + ":" + std::to_string(line.number) + ": " + std::string(message));
+}
+
+void Session::CaptureFrame(const ScriptLine& line) {
+    if (options_.framesDir.empty()) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
+                  line.number);
+    engine::ScreenCapture::CaptureToPng(fs::path(options_.framesDir) / name);
+}
+
+void Session::Print(std::string_view text) {
+    out_ << text << '\n';
+    out_.flush();
+    if (logFile_.is_open()) {
+        logFile_ << text << '\n';
+        logFile_.flush();
+    }
+}
+
+} // namespace player
