@@ -9,10 +9,13 @@
 namespace player {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimLeft(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
     return text;
 }
 
@@ -29,7 +32,8 @@ std::optional<std::string_view> FlagsText(std::string_view text) {
 bool ParseTime(const std::string& word, double previous, double& time, std::string& error) {
     const bool relative = !word.empty() && word.front() == '+';
     double value = 0;
-    if (!ParseNumber(relative ? std::string_view(word).substr(1) : std::string_view(word), value) || value < 0) {
+    if (!ParseNumber(relative ? std::string_view(word).substr(1) : std::string_view(word), value) ||
+        value < 0) {
         error = "bad time '" + word + "': expected seconds (12.5) or seconds after the previous line (+2)";
         return false;
     }
@@ -81,7 +85,8 @@ bool SplitWords(std::string_view text, std::vector<std::string>& words, std::str
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
         std::string_view word = text.substr(i, end - i);
         if (word.find('"') != std::string_view::npos) {
             error = "quote inside the word '" + std::string(word) + "'";
@@ -126,8 +131,8 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& path
         parsed.number = number;
         if (!ParseTime(words[0], previous, parsed.time, message)) return fail(message);
         if (parsed.time < previous)
-            return fail("time " + engine::math::ToText(parsed.time) + " goes back before the previous line's time " +
-                        engine::math::ToText(previous));
+            return fail("time " + engine::math::ToText(parsed.time) +
+                        " goes back before the previous line's time " + engine::math::ToText(previous));
         if (words.size() == 1) return fail("missing verb after the time");
 
         std::vector<std::string> rest(words.begin() + 1, words.end());

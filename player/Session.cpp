@@ -19,11 +19,13 @@ namespace player {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double kTimeSlack = 1e-9; // frame times are sums of 1/fps; a line at 0.1 belongs to frame 6 at 10 fps
+constexpr double kTimeSlack =
+    1e-9; // frame times are sums of 1/fps; a line at 0.1 belongs to frame 6 at 10 fps
 
 std::string BuildNames(const engine::SceneManager& scenes) {
     std::string names;
-    for (const auto& entry : scenes.build()) names += (names.empty() ? "" : ", ") + entry.name;
+    for (const auto& entry : scenes.build())
+        names += (names.empty() ? "" : ", ") + entry.name;
     return names;
 }
 } // namespace
@@ -59,7 +61,8 @@ Session::Session(Options options, Script script, std::ostream& out, std::ostream
 
 Session::~Session() {
     world_.reset();
-    for (auto& sink : sinks_) engine::Log::RemoveSink(sink);
+    for (auto& sink : sinks_)
+        engine::Log::RemoveSink(sink);
     // Nothing after the run may write into its folders.
     engine::Platform::Configure(engine::PlatformConfig{});
     if (!tempDataDir_.empty()) {
@@ -93,7 +96,8 @@ bool Session::SetUp(std::string& error) {
 
     memory_ = std::make_shared<engine::MemorySink>();
     sinks_ = {std::make_shared<TranscriptSink>(*this), memory_};
-    for (auto& sink : sinks_) engine::Log::AddSink(sink);
+    for (auto& sink : sinks_)
+        engine::Log::AddSink(sink);
 
     world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
     engine::Assets::SetRoot(options_.assets);
@@ -101,7 +105,8 @@ bool Session::SetUp(std::string& error) {
     fs::path dataDir = options_.dataDir;
     if (dataDir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "storybook-play-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return error = "no temporary data folder could be made in " + pattern, false;
+        if (!::mkdtemp(pattern.data()))
+            return error = "no temporary data folder could be made in " + pattern, false;
         tempDataDir_ = pattern;
         dataDir = pattern;
     }
@@ -121,7 +126,8 @@ bool Session::SetUp(std::string& error) {
     if (!options_.start.empty()) {
         start = scenes.GetBuildIndexByName(options_.start);
         if (start < 0)
-            return error = "--start: scene '" + options_.start + "' is not in the build (" + BuildNames(scenes) + ")",
+            return error = "--start: scene '" + options_.start + "' is not in the build (" +
+                           BuildNames(scenes) + ")",
                    false;
     }
 
@@ -195,27 +201,32 @@ void Session::RunScheduled() {
             later.push_back(std::move(entry));
     }
     scheduled_ = std::move(later);
-    for (auto& action : due) action();
+    for (auto& action : due)
+        action();
 }
 
 int Session::Finish() {
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();
-    for (auto& sink : sinks_) engine::Log::RemoveSink(sink);
+    for (auto& sink : sinks_)
+        engine::Log::RemoveSink(sink);
     sinks_.clear();
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
     return failed_ == 0 && !stopped_ && !quit_ ? kExitPassed : kExitFailed;
 }
 
 glm::vec2 Session::ScreenPoint(double x, double y) const {
-    return {static_cast<float>(x * engine::Screen::width()), static_cast<float>(y * engine::Screen::height())};
+    return {static_cast<float>(x * engine::Screen::width()),
+            static_cast<float>(y * engine::Screen::height())};
 }
 
 void Session::Schedule(double when, std::function<void()> action) {
     scheduled_.push_back({frame_ + 1, when, std::move(action)});
 }
 
-void Session::AfterFrame(std::function<void()> action) { afterFrame_.push_back(std::move(action)); }
+void Session::AfterFrame(std::function<void()> action) {
+    afterFrame_.push_back(std::move(action));
+}
 
 void Session::Report(const ScriptLine& line, bool passed, std::string_view seen) {
     ++(passed ? passed_ : failed_);

@@ -29,12 +29,12 @@ struct Options {
     std::string assets; // the build's folder, holding build.json
     int fps = 60;
     std::uint32_t seed = 1;
-    std::string start;             // scene name; empty: build index 0
-    bool vr360 = false;            // GameData.VR360mode before the start scene
+    std::string start;                // scene name; empty: build index 0
+    bool vr360 = false;               // GameData.VR360mode before the start scene
     std::string platform = "desktop"; // desktop | android
     std::string camera = "granted";   // granted | denied
-    std::string dataDir;           // empty: a fresh temporary folder, removed at the end
-    double until = 0;              // run on to this session time after the last line
+    std::string dataDir;              // empty: a fresh temporary folder, removed at the end
+    double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
 };

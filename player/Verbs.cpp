@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Permissions.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,12 +28,15 @@ bool ParseSignature(std::string_view signature, std::vector<Param>& params, std:
         bool closes = token.ends_with(']');
         if (closes) token.pop_back();
         if (token.empty()) return error = "empty parameter in '" + std::string(signature) + "'", false;
+        if (token.find_first_of("[]") != std::string::npos)
+            return error = "stray bracket in '" + std::string(signature) + "'", false;
         if (group > 0 && !inGroup)
-            return error = "required parameter after an optional one in '" + std::string(signature) + "'", false;
+            return error = "required parameter after an optional one in '" + std::string(signature) + "'",
+                   false;
 
         Param param;
         param.group = inGroup ? group : 0;
-        if (token.find('|') != std::string::npos) {
+        if (token.find('|') != std::string::npos || std::islower(static_cast<unsigned char>(token[0]))) {
             param.kind = Param::Kind::Choice;
             param.name = token;
             for (std::size_t start = 0;;) {
@@ -44,11 +48,17 @@ bool ParseSignature(std::string_view signature, std::vector<Param>& params, std:
         } else if (auto colon = token.find(':'); colon != std::string::npos) {
             param.name = token.substr(0, colon);
             std::string kind = token.substr(colon + 1);
-            if (kind == "number") param.kind = Param::Kind::Number;
-            else if (kind == "seconds") param.kind = Param::Kind::Seconds;
-            else if (kind == "unit") param.kind = Param::Kind::Unit;
-            else if (kind == "int") param.kind = Param::Kind::Integer;
-            else return error = "unknown parameter kind '" + kind + "' in '" + std::string(signature) + "'", false;
+            if (kind == "number")
+                param.kind = Param::Kind::Number;
+            else if (kind == "seconds")
+                param.kind = Param::Kind::Seconds;
+            else if (kind == "unit")
+                param.kind = Param::Kind::Unit;
+            else if (kind == "int")
+                param.kind = Param::Kind::Integer;
+            else
+                return error = "unknown parameter kind '" + kind + "' in '" + std::string(signature) + "'",
+                       false;
         } else {
             param.name = token;
         }
@@ -104,12 +114,6 @@ VerbTable BuildGlobal() {
     std::fprintf(stderr, "session verb '%.*s' cannot be registered: %s\n", static_cast<int>(name.size()),
                  name.data(), why.c_str());
     std::abort();
-}
-
-void AddBuiltIn(VerbTable& table, std::string name, std::string_view signature, VerbPhase phase,
-                VerbHandler handler) {
-    std::string error;
-    if (!table.Add(name, signature, phase, std::move(handler), error)) RegistrationFailed(name, error);
 }
 
 // The pointer goes up at the next frame that reaches `when`, where it went down.
@@ -187,44 +191,51 @@ std::string VerbTable::CheckArguments(const VerbSpec& spec, const std::vector<st
     return {};
 }
 
+void AddOrAbort(VerbTable& table, std::string name, std::string_view signature, VerbPhase phase,
+                VerbHandler handler) {
+    std::string error;
+    if (!table.Add(name, signature, phase, std::move(handler), error)) RegistrationFailed(name, error);
+}
+
 VerbRegistrar::VerbRegistrar(std::string_view name, VerbHandler handler) {
     if (!VerbTable::Global().SetHandler(name, std::move(handler))) RegistrationFailed(name, "no such verb");
 }
 
-VerbRegistrar::VerbRegistrar(std::string name, std::string_view signature, VerbPhase phase, VerbHandler handler) {
-    std::string error;
-    if (!VerbTable::Global().Add(name, signature, phase, std::move(handler), error))
-        RegistrationFailed(name, error);
+VerbRegistrar::VerbRegistrar(std::string name, std::string_view signature, VerbPhase phase,
+                             VerbHandler handler) {
+    AddOrAbort(VerbTable::Global(), std::move(name), signature, phase, std::move(handler));
 }
 
 void AddInputVerbs(VerbTable& table) {
-    AddBuiltIn(table, "tap", "[X:unit Y:unit]", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
-        glm::vec2 at = line.args.empty() ? s.ScreenPoint(0.5, 0.5) : s.ScreenPoint(line.Number(0), line.Number(1));
+    AddOrAbort(table, "tap", "[X:unit Y:unit]", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
+        glm::vec2 at =
+            line.args.empty() ? s.ScreenPoint(0.5, 0.5) : s.ScreenPoint(line.Number(0), line.Number(1));
         s.world().input().QueuePointer(true, at);
         ReleasePointer(s, at, s.time());
     });
-    AddBuiltIn(table, "hold", "SECONDS:seconds", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
+    AddOrAbort(table, "hold", "SECONDS:seconds", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
         glm::vec2 at = s.ScreenPoint(0.5, 0.5);
         s.world().input().QueuePointer(true, at);
         ReleasePointer(s, at, s.time() + line.Number(0));
     });
-    AddBuiltIn(table, "key", "NAME", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
+    AddOrAbort(table, "key", "NAME", VerbPhase::Input, [](Session& s, const ScriptLine& line) {
         std::string name = line.args[0];
         s.world().input().QueueKey(name, true);
         s.Schedule(s.time(), [&s, name] { s.world().input().QueueKey(name, false); });
         if (name == "space") s.AfterFrame([&s, &line] { s.CaptureFrame(line); });
     });
-    AddBuiltIn(table, "permission", "camera grant|deny", VerbPhase::Input, [](Session&, const ScriptLine& line) {
-        engine::PermissionDevice::Current().Answer(engine::kCameraPermission, line.args[1] == "grant");
-    });
-    AddBuiltIn(table, "wait", "", VerbPhase::Input, [](Session&, const ScriptLine&) {});
+    AddOrAbort(
+        table, "permission", "camera grant|deny", VerbPhase::Input, [](Session&, const ScriptLine& line) {
+            engine::PermissionDevice::Current().Answer(engine::kCameraPermission, line.args[1] == "grant");
+        });
+    AddOrAbort(table, "wait", "", VerbPhase::Input, [](Session&, const ScriptLine&) {});
 
     // Declared so scripts using them parse; their devices install the handlers.
-    AddBuiltIn(table, "page", "show|hide TARGET", VerbPhase::Input, {});
-    AddBuiltIn(table, "arcamera", "X:number Y:number Z:number", VerbPhase::Input, {});
-    AddBuiltIn(table, "click", "TEXT", VerbPhase::Input, {});
-    AddBuiltIn(table, "look", "PITCH:number YAW:number [SECONDS:seconds]", VerbPhase::Input, {});
-    AddBuiltIn(table, "gaze", "OBJECT [SECONDS:seconds]", VerbPhase::Input, {});
+    AddOrAbort(table, "page", "show|hide TARGET", VerbPhase::Input, {});
+    AddOrAbort(table, "arcamera", "X:number Y:number Z:number", VerbPhase::Input, {});
+    AddOrAbort(table, "click", "TEXT", VerbPhase::Input, {});
+    AddOrAbort(table, "look", "PITCH:number YAW:number [SECONDS:seconds]", VerbPhase::Input, {});
+    AddOrAbort(table, "gaze", "OBJECT [SECONDS:seconds]", VerbPhase::Input, {});
 }
 
 } // namespace player

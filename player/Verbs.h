@@ -27,7 +27,7 @@ struct Param {
         Seconds, // NAME:seconds: a number not below 0
         Unit,    // NAME:unit: a number from 0 to 1
         Integer, // NAME:int: a whole number
-        Choice,  // a|b|c: one of the listed words
+        Choice,  // a|b|c, or one lowercase word: one of the listed words as written
     };
     Kind kind = Kind::Word;
     std::string name;
@@ -36,8 +36,10 @@ struct Param {
 };
 
 struct VerbSpec {
-    std::string name;      // "tap", or two words for a family such as "expect scene"
-    std::string signature; // "PITCH:number YAW:number [SECONDS:seconds]"
+    std::string name; // "tap", or two words for a family such as "expect scene"
+    // Placeholders in capitals, literal words in lowercase, optional tails in brackets:
+    // "camera grant|deny", "PITCH:number YAW:number [SECONDS:seconds]"
+    std::string signature;
     VerbPhase phase = VerbPhase::Input;
     VerbHandler handler; // empty: the line parses, and the run fails there with "not available"
     std::vector<Param> params;
@@ -58,7 +60,8 @@ public:
     const VerbSpec* Find(std::string_view name) const;
     // The verb a line's words start with; `nameWords` says how many words its name took.
     // Empty with `error` set when no verb matches.
-    const VerbSpec* Match(const std::vector<std::string>& words, std::size_t& nameWords, std::string& error) const;
+    const VerbSpec* Match(const std::vector<std::string>& words, std::size_t& nameWords,
+                          std::string& error) const;
     // "" when the words fit the verb's signature, else what is wrong with them.
     static std::string CheckArguments(const VerbSpec& spec, const std::vector<std::string>& args);
 
@@ -74,6 +77,11 @@ struct VerbRegistrar {
     VerbRegistrar(std::string_view name, VerbHandler handler);
     VerbRegistrar(std::string name, std::string_view signature, VerbPhase phase, VerbHandler handler);
 };
+
+// Add() for verbs the program itself defines: a malformed one is a programming error, reported
+// before the program aborts.
+void AddOrAbort(VerbTable& table, std::string name, std::string_view signature, VerbPhase phase,
+                VerbHandler handler);
 
 // The built-in verbs, installed by VerbTable::Global().
 void AddInputVerbs(VerbTable& table);

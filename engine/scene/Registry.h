@@ -154,7 +154,7 @@ struct FieldTraits<AnimationCurve> {
 };
 
 // A reference names an object path in the same file, or {"path": ..., "type": ...}; a
-// component reference takes the first component of its type on that object.
+// component reference takes the first component of its type (or of the named type) on that object.
 template <class T>
 struct FieldTraits<Ref<T>> {
     static std::string Load(Ref<T>& field, const nlohmann::json& value, LoadContext& context) {
@@ -163,22 +163,36 @@ struct FieldTraits<Ref<T>> {
             return {};
         }
         std::string path;
-        if (value.is_string())
+        const TypeInfo* named = nullptr;
+        if (value.is_string()) {
             path = value.get<std::string>();
-        else if (value.is_object() && value.contains("path") && value["path"].is_string())
+        } else if (value.is_object() && value.contains("path") && value["path"].is_string()) {
             path = value["path"].get<std::string>();
-        else
+            if (auto type = value.find("type"); type != value.end()) {
+                if (!type->is_string()) return "\"type\" must be a component type name";
+                named = TypeRegistry::Find(type->template get<std::string>());
+                if (!named || named->kind != TypeInfo::Kind::Component)
+                    return "no component type named '" + type->template get<std::string>() + "'";
+                if constexpr (!std::is_same_v<T, SceneObject>) {
+                    const TypeInfo& wanted = TypeOf<T>();
+                    if (wanted.kind == TypeInfo::Kind::Component && !named->IsA(wanted))
+                        return named->name + " is not a " + wanted.name;
+                }
+            }
+        } else {
             return "expected an object path, got " + JsonKind(value);
+        }
         Ref<T>* target = &field;
-        context.Defer([target, path](LoadContext& ctx) -> std::string {
+        context.Defer([target, path, named](LoadContext& ctx) -> std::string {
             SceneObject* object = ctx.FindPath(path);
             if (!object) return ctx.Error("no object at path '" + path + "'");
             if constexpr (std::is_same_v<T, SceneObject>) {
                 *target = Ref<T>(object);
             } else {
-                T* component = object->GetComponent<T>();
+                T* component = named ? dynamic_cast<T*>(object->GetComponent(*named)) : object->GetComponent<T>();
                 if (!component)
-                    return ctx.Error("object '" + path + "' has no " + TypeOf<T>().name + " component");
+                    return ctx.Error("object '" + path + "' has no " + (named ? named : &TypeOf<T>())->name +
+                                     " component");
                 *target = Ref<T>(component);
             }
             return {};

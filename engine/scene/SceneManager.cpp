@@ -163,7 +163,9 @@ void SceneManager::OnLoadsComplete() {
         if (Build(r.buildIndex, roots)) Commit(r.buildIndex, r.mode, std::move(roots));
     }
 
-    for (auto& op : async_) {
+    // A copy: Awake of the new objects may start further loads.
+    auto ready = async_;
+    for (auto& op : ready) {
         if (!op->activating_ || op->done_) continue;
         Commit(op->buildIndex_, op->mode_, std::move(op->built_));
         op->progress_ = 1.0f;

@@ -112,8 +112,9 @@ TEST_F(CoreFrame, UpdateRunsInCreationOrder) {
     Lines updates;
     for (auto& line : TakeTrace())
         if (line.ends_with(":Update") || line.ends_with(":Start")) updates.push_back(line);
-    // D was made during A's Update: it starts before its first Update, a frame later, after C.
-    EXPECT_EQ(updates, (Lines{"D:Start", "B:Update", "A:Update", "A2:Update", "C:Update", "D:Update"}));
+    // A2 was added after C was made; D was made during A's Update: it starts a frame later,
+    // before its first Update, which comes last.
+    EXPECT_EQ(updates, (Lines{"D:Start", "B:Update", "A:Update", "C:Update", "A2:Update", "D:Update"}));
 }
 
 TEST_F(CoreFrame, FixedStepsFollowScaledTime) {
@@ -151,7 +152,9 @@ TEST_F(CoreFrame, FixedStepsFollowScaledTime) {
         steps = 0;
         w.Run(c.frames, c.frameTime);
         EXPECT_EQ(steps, c.fixedSteps);
-        if (steps > 0) EXPECT_FLOAT_EQ(seenDelta, 0.02f);
+        if (steps > 0) {
+            EXPECT_FLOAT_EQ(seenDelta, 0.02f);
+        }
     }
 }
 

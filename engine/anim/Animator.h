@@ -1,0 +1,168 @@
+#pragma once
+// The Animator component and the animation step. An animator runs one controller (the file
+// format is at the top of AnimatorController.h): per layer a current state with its normalised
+// time, at most one transition towards a next state, the controller's parameters, animation
+// events and the look-at pass.
+//
+// Each frame the AnimationSystem steps every enabled animator on an active object by
+// Time::deltaTime() x speed (x each state's speed): state times advance, the events they pass
+// are called, transitions are checked (none interrupts another), then behaviours of the object
+// get OnAnimatorIK(layer) for each layer with the look-at pass.
+//
+// Normalised time counts passes: 2.25 is a quarter into the third loop; a one-shot state keeps
+// counting past 1 while it holds its last pose. Negative speeds run time back to 0 and fire no
+// events. The state stays as it is while the animator is disabled or its object inactive.
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The look-at weights as the last SetLookAtWeight gave them.
+struct LookAtWeight {
+    float weight = 0.0f;
+    float body = 0.0f;
+    float head = 1.0f;
+    float eyes = 0.0f;
+    float clamp = 0.5f;
+};
+
+class AnimationSystem;
+
+class Animator final : public Behaviour {
+public:
+    // Scene fields. Setting controller directly is fine: the animator restarts from the
+    // controller's defaults the next time it is used.
+    AnimatorControllerRef controller;
+    float speed = 1.0f;
+
+    // Restarts every layer in its default state at time 0, parameters at their defaults.
+    void SetController(AnimatorControllerRef newController);
+
+    // Parameters. An unknown name, or one of another type, logs once per name and is ignored.
+    // GetBool also reads triggers.
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    void SetFloat(std::string_view name, float value);
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetBool(std::string_view name) const;
+    int GetInteger(std::string_view name) const;
+    float GetFloat(std::string_view name) const;
+
+    // State changes take effect at once. layer -1 is the first layer that holds the state. An
+    // unknown state (or layer) logs one line and leaves the layer as it is.
+    void Play(std::string_view state, int layer = -1, float normalizedTime = 0.0f);
+    // Blends into the state over a fraction of the current state's length. A transition under
+    // way completes at once first; one already headed for the same state goes on unchanged.
+    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1, float normalizedTime = 0.0f);
+    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float normalizedTime = 0.0f);
+
+    // The current state is a transition's source until the transition completes.
+    const std::string& GetCurrentStateName(int layer) const;
+    float GetCurrentStateNormalizedTime(int layer) const;
+    bool IsInState(int layer, std::string_view state) const;
+    bool IsInTransition(int layer) const;
+    const std::string& GetNextStateName(int layer) const; // empty outside a transition
+    float GetNextStateNormalizedTime(int layer) const;
+    float GetTransitionProgress(int layer) const; // 0..1; 0 outside a transition
+
+    int layerCount() const;
+    int GetLayerIndex(std::string_view layerName) const; // -1 when there is none
+    // The base layer's weight is always 1; others take 0..1.
+    void SetLayerWeight(int layer, float weight);
+    float GetLayerWeight(int layer) const;
+
+    // The look-at pass: behaviours call these from OnAnimatorIK. The values are kept as given
+    // until the next call.
+    void SetLookAtPosition(const glm::vec3& position) { lookAtPosition_ = position; }
+    void SetLookAtWeight(float weight, float body = 0.0f, float head = 1.0f, float eyes = 0.0f, float clamp = 0.5f) {
+        lookAtWeight_ = {weight, body, head, eyes, clamp};
+    }
+    const glm::vec3& lookAtPosition() const { return lookAtPosition_; }
+    const LookAtWeight& lookAtWeight() const { return lookAtWeight_; }
+
+    // One animation step of deltaTime seconds (before speed): what the system does each frame.
+    void Step(float deltaTime);
+
+    // Bindings and animation events: Play on the first layer that holds the state, at time 0.
+    void PlayByName(const std::string& state) { Play(state); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimationSystem;
+
+    struct StateRun {
+        int state = -1;
+        double time = 0.0; // normalised, counts passes
+        // The span the last step covered, for events and exit times. A state just entered has
+        // not stepped yet: its first span includes its start.
+        double spanFrom = 0.0, spanTo = 0.0;
+        bool spanIncludesStart = false;
+        bool entered = true;
+    };
+    struct LayerRun {
+        StateRun current, next;
+        bool inTransition = false;
+        float transitionElapsed = 0.0f, transitionDuration = 0.0f;
+        float weight = 1.0f;
+    };
+
+    void Sync() const;
+    void Restart() const;
+    const LayerRun* RunOf(int layer) const;
+    std::string ObjectName() const;
+    // orTrigger: triggers read as bools.
+    int FindParameter(std::string_view name, AnimatorParameterType type, bool orTrigger = false) const;
+    void WarnParameter(std::string_view name, const std::string& what) const;
+    bool ResolveState(const char* operation, std::string_view state, int layer, int& layerOut, int& stateOut);
+    void StartCrossFade(const char* operation, std::string_view state, float duration, bool fixed, int layer,
+                        float normalizedTime);
+    void Enter(LayerRun& run, int state, float seconds, float normalizedTime);
+    void StepLayer(std::size_t layer, float deltaTime);
+    void Advance(const AnimatorLayer& layer, StateRun& run, float deltaTime);
+    void CheckTransitions(std::size_t layer);
+    bool ConditionsHold(const AnimatorTransition& transition) const;
+    void RunLookAtPass();
+
+    // Built from controller the first time the animator is used after controller changed;
+    // mutable so that the readers work on a freshly loaded animator too.
+    mutable std::shared_ptr<const AnimatorController> built_;
+    mutable std::vector<LayerRun> layers_;
+    mutable std::vector<AnimatorParameterValue> parameters_;
+    mutable std::vector<std::string> warnedParameters_;
+
+    std::vector<const AnimatorEvent*> firedEvents_; // this step's, in order
+    glm::vec3 lookAtPosition_{0.0f};
+    LookAtWeight lookAtWeight_;
+    AnimationSystem* system_ = nullptr; // the one it is registered with while enabled
+    std::size_t systemSlot_ = 0;
+};
+
+// Steps the enabled animators of active objects in the animation phase of the frame.
+class AnimationSystem final : public WorldSystem {
+public:
+    void OnAnimationStep() override;
+    std::size_t animatorCount() const;
+
+private:
+    friend class Animator;
+    void Add(Animator& animator);
+    void Remove(Animator& animator);
+    void Compact();
+
+    std::vector<Animator*> animators_; // registration order; null where one left mid-step
+    bool hasGaps_ = false;
+};
+
+} // namespace engine

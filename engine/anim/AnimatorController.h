@@ -1,0 +1,167 @@
+#pragma once
+// Animator controllers: assets/animators/NAME.json, loaded once and shared by every animator
+// that names them. The file:
+//
+// {
+//   "parameters": [                                   optional
+//     {"name": "isWalking", "type": "bool", "default": false},
+//     {"name": "Throw", "type": "trigger"}            bool | int | float | trigger
+//   ],
+//   "layers": [                                       at least one; the first is the base layer
+//     {"name": "Base",
+//      "weight": 1,                                   optional, 0..1, default 1; the base layer is always 1
+//      "defaultState": "Idle",                        optional, default the first state
+//      "ikPass": true,                                optional; the look-at pass runs for this layer
+//                                                     (default: on for the first layer only)
+//      "states": [                                    at least one
+//        {"name": "Idle", "length": 2, "loop": true}, length in seconds (> 0, default 1)
+//        {"name": "Throw", "length": 1.5, "loop": false, "speed": 1,
+//         "events": [{"time": 0.4, "operation": "ThrowRose", "arg": 1}]}
+//      ],
+//      "transitions": [
+//        {"from": "Idle", "to": "Throw",
+//         "conditions": [{"parameter": "Throw", "mode": "trigger"}], "duration": 0.1},
+//        {"from": "Throw", "to": "Idle", "exitTime": 1.0, "duration": 0.25, "fixedDuration": true},
+//        {"from": "any", "to": "Hit", "conditions": [{"parameter": "hits", "mode": "greater", "value": 0}]}
+//      ]}
+//   ]
+// }
+//
+// States: "loop" (default false) and "speed" (default 1, multiplies the animator's speed).
+// Events: "time" is normalised (0..1), "operation" is called on every behaviour of the
+// animator's object that has it, with "arg" (an int, a float or a string; optional).
+// Transitions: "from" names a state of the same layer, or "any" (any state but the target
+// itself, unless "toSelf": true). All "conditions" must hold; a transition needs conditions or
+// an "exitTime" (normalised time of the source state; on a looping state it is met each time
+// the state passes that point, on a one-shot state from that point on). "duration" (default 0)
+// is a fraction of the source state's length, or seconds with "fixedDuration": true; "offset"
+// is where the destination starts (normalised, default 0).
+// Condition modes: "true" / "false" (bool), "greater" / "less" / "equals" / "notEqual" with a
+// "value" (int or float parameter; an integer value for an int), "trigger" (trigger; the
+// transition that fires consumes it).
+// A state may not be called "any". Any other key is an error, as is a name that is declared
+// twice or a reference to a state or parameter that does not exist.
+
+#include "engine/core/TypeInfo.h"
+#include "engine/scene/Registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class AnimatorParameterType { Bool, Int, Float, Trigger };
+const char* ParameterTypeName(AnimatorParameterType type); // "bool", "int", ...
+
+// The value of one parameter; bool and trigger parameters use b.
+struct AnimatorParameterValue {
+    bool b = false;
+    int i = 0;
+    float f = 0.0f;
+};
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    AnimatorParameterValue defaultValue;
+};
+
+enum class AnimatorConditionMode { True, False, Greater, Less, Equals, NotEqual, Trigger };
+
+struct AnimatorCondition {
+    int parameter = -1;
+    AnimatorConditionMode mode = AnimatorConditionMode::True;
+    float threshold = 0.0f; // float parameters
+    int intThreshold = 0;   // int parameters
+};
+
+struct AnimatorEvent {
+    float time = 0.0f; // normalised, 0..1
+    std::string operation;
+    Argument argument;
+};
+
+struct AnimatorState {
+    std::string name;
+    float length = 1.0f; // seconds at speed 1
+    bool loop = false;
+    float speed = 1.0f;
+    std::vector<AnimatorEvent> events; // sorted by time
+};
+
+struct AnimatorTransition {
+    static constexpr int kAnyState = -1;
+    int from = kAnyState;
+    int to = 0;
+    std::vector<AnimatorCondition> conditions;
+    bool hasExitTime = false;
+    float exitTime = 0.0f;
+    float duration = 0.0f;
+    bool fixedDuration = false;
+    float offset = 0.0f;
+    bool toSelf = false;
+};
+
+struct AnimatorLayer {
+    std::string name;
+    float weight = 1.0f;
+    int defaultState = 0;
+    bool ikPass = false;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+    // Indices into transitions, in file order: from any state, and from each state.
+    std::vector<int> anyStateTransitions;
+    std::vector<std::vector<int>> stateTransitions;
+
+    int FindState(std::string_view stateName) const;
+};
+
+struct AnimatorController {
+    std::string name; // the file name without ".json"
+    std::string file; // where it was read from, for messages
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorLayer> layers;
+
+    int FindParameter(std::string_view parameterName) const;
+
+    // Builds a controller from its JSON form. On failure returns null and error names file
+    // and the place inside it.
+    static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& json, std::string name,
+                                                              std::string file, std::string& error);
+};
+
+// The handle an animator holds; scene files name the controller by file name.
+class AnimatorControllerRef {
+public:
+    AnimatorControllerRef() = default;
+    explicit AnimatorControllerRef(std::shared_ptr<const AnimatorController> controller)
+        : controller_(std::move(controller)) {}
+
+    // Loads (once, then cached) assets/animators/NAME.json; NAME may end in ".json". Empty on
+    // failure, with the message in *error or, without error, in the log.
+    static AnimatorControllerRef Load(const std::string& name, std::string* error = nullptr);
+    // A controller from JSON in memory (tests, tools); not cached.
+    static AnimatorControllerRef FromJson(const nlohmann::json& json, const std::string& name,
+                                          std::string* error = nullptr);
+
+    explicit operator bool() const { return controller_ != nullptr; }
+    const AnimatorController* get() const { return controller_.get(); }
+    const AnimatorController* operator->() const { return controller_.get(); }
+    const std::shared_ptr<const AnimatorController>& shared() const { return controller_; }
+    std::string name() const { return controller_ ? controller_->name : std::string(); }
+
+private:
+    std::shared_ptr<const AnimatorController> controller_;
+};
+
+template <>
+struct FieldTraits<AnimatorControllerRef> {
+    static std::string Load(AnimatorControllerRef& field, const nlohmann::json& value, LoadContext& context);
+    static std::string Text(const AnimatorControllerRef& field) { return field ? field.name() : "null"; }
+};
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// Decoded audio: interleaved float PCM read once from a file under the asset folder and shared
+// by every source that plays it.
+
+#include "engine/scene/Registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioClip {
+public:
+    // Decodes assets/relativePath (e.g. "clips/voice_01.wav"), once: later loads of the same file
+    // share the clip. On failure returns null and sets *error (or logs it) naming the file.
+    static AudioClipRef Load(std::string_view relativePath, std::string* error = nullptr);
+    // A clip over PCM made in memory (generated sounds, tests). Null when the layout is invalid.
+    static AudioClipRef FromPcm(std::string name, int channels, int frequency, std::vector<float> interleaved);
+
+    // Drops cached clips nobody holds any more (also run by Assets::UnloadUnusedAssets).
+    static void UnloadUnused();
+    static std::size_t cachedCount();
+
+    const std::string& name() const { return name_; } // the file name without extension
+    float length() const { return frequency_ > 0 ? static_cast<float>(samples_) / frequency_ : 0.0f; }
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    int samples() const { return samples_; } // frames: one sample per channel each
+    std::span<const float> data() const { return data_; }
+    float Sample(int frame, int channel) const {
+        return data_[static_cast<std::size_t>(frame) * channels_ + channel];
+    }
+
+private:
+    AudioClip() = default;
+    std::string name_;
+    int channels_ = 0;
+    int frequency_ = 0;
+    int samples_ = 0;
+    std::vector<float> data_;
+};
+
+// Scene files name a clip by its path under the asset folder, or null.
+template <>
+struct FieldTraits<AudioClipRef> {
+    static std::string Load(AudioClipRef& field, const nlohmann::json& value, LoadContext& context);
+    static std::string Text(const AudioClipRef& field) { return field ? field->name() : "null"; }
+};
+
+} // namespace engine

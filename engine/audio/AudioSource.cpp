@@ -1,0 +1,171 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Registry.h"
+
+#include <cmath>
+
+namespace engine {
+
+void AudioSource::Rebind() {
+    boundClip_ = clip;
+    position_ = 0.0;
+    playing_ = false;
+    paused_ = false;
+}
+
+void AudioSource::Play() {
+    if (!Bound()) Rebind();
+    if (!clip) return;
+    if (playing_ && !paused_) position_ = 0.0;
+    playing_ = true;
+    paused_ = false;
+}
+
+void AudioSource::Stop() {
+    if (!Bound()) Rebind();
+    playing_ = false;
+    paused_ = false;
+    position_ = 0.0;
+}
+
+void AudioSource::Pause() {
+    if (isPlaying()) paused_ = true;
+}
+
+void AudioSource::UnPause() {
+    if (isPaused()) paused_ = false;
+}
+
+bool AudioSource::isPlaying() const { return Bound() && clip && playing_ && !paused_; }
+bool AudioSource::isPaused() const { return Bound() && clip && playing_ && paused_; }
+
+float AudioSource::time() const {
+    if (!Bound() || !clip) return 0.0f;
+    return static_cast<float>(position_ / clip->frequency());
+}
+
+void AudioSource::SetTime(float seconds) {
+    if (!Bound()) Rebind();
+    if (!clip || !(seconds > 0.0f)) {
+        position_ = 0.0;
+        return;
+    }
+    position_ = std::min(static_cast<double>(seconds) * clip->frequency(), static_cast<double>(clip->samples()));
+}
+
+int AudioSource::timeSamples() const {
+    if (!Bound() || !clip) return 0;
+    return static_cast<int>(std::floor(position_));
+}
+
+void AudioSource::SetTimeSamples(int frames) {
+    if (!Bound()) Rebind();
+    if (!clip) return;
+    position_ = std::clamp(frames, 0, clip->samples());
+}
+
+void AudioSource::Advance(double seconds) {
+    if (!isPlaying()) {
+        if (!Bound()) Rebind();
+        return;
+    }
+    const double frames = clip->samples();
+    if (frames <= 0.0) {
+        Stop();
+        return;
+    }
+    position_ += seconds * clip->frequency();
+    if (loop) {
+        position_ = std::fmod(position_, frames);
+        if (position_ < 0.0) position_ += frames;
+    } else if (position_ >= frames || position_ < 0.0) {
+        Stop();
+    }
+}
+
+bool AudioSource::GetSpectrumData(std::span<float> out, int channel, FftWindow window) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    const bool sized = out.size() <= static_cast<std::size_t>(SpectrumAnalyzer::kMaxBins) &&
+                       SpectrumAnalyzer::ValidBinCount(static_cast<int>(out.size()));
+    if (!sized) {
+        Log::Error("AudioSource '" + sceneObject().path() + "': spectrum size " + std::to_string(out.size()) +
+                   " is not a power of two from " + std::to_string(SpectrumAnalyzer::kMinBins) + " to " +
+                   std::to_string(SpectrumAnalyzer::kMaxBins));
+        return false;
+    }
+    const int bins = static_cast<int>(out.size());
+    if (!isPlaying()) return true;
+    if (channel < 0 || channel >= clip->channels()) {
+        Log::Error("AudioSource '" + sceneObject().path() + "': clip '" + clip->name() + "' has no channel " +
+                   std::to_string(channel));
+        return false;
+    }
+    const float gain = mute ? 0.0f : static_cast<float>(volume);
+    if (gain == 0.0f) return true;
+    if (!analyzer_ || analyzer_->bins() != bins) analyzer_ = SpectrumAnalyzer::Create(bins);
+    if (!analyzer_) return false;
+    analyzer_->AnalyzeClip(*clip, channel, static_cast<int>(std::floor(position_)), loop, gain, window, out);
+    return true;
+}
+
+void AudioSource::OnEnable() {
+    World::Current().System<AudioSystem>().Add(*this);
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    if (auto* system = World::Current().FindSystem<AudioSystem>()) system->Remove(*this);
+}
+
+void AudioSource::OnDestroy() {
+    if (auto* system = World::Current().FindSystem<AudioSystem>()) system->Remove(*this);
+}
+
+void AudioSystem::Add(AudioSource& source) {
+    for (auto& s : sources_)
+        if (s == &source) return;
+    sources_.emplace_back(&source);
+}
+
+void AudioSystem::Remove(AudioSource& source) {
+    std::erase_if(sources_, [&](const Ref<AudioSource>& s) { return !s || s == &source; });
+}
+
+void AudioSystem::OnFrameBegin() {
+    // Audio runs on the wall clock: pausing the game through timeScale does not hold it.
+    const float dt = Time::unscaledDeltaTime();
+    voices_.clear();
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        AudioSource* source = sources_[i].get();
+        if (!source) continue;
+        source->Advance(static_cast<double>(dt) * source->pitch);
+        if (output_ && source->isPlaying())
+            voices_.push_back({source, source->clip.get(), source->time(),
+                               source->mute ? 0.0f : static_cast<float>(source->volume), source->pitch,
+                               source->loop, source->priority});
+    }
+    if (output_) output_->Render(voices_, dt);
+}
+
+} // namespace engine
+
+REGISTER_TYPE_NAMED(engine::AudioSource, "AudioSource") {
+    using engine::AudioSource;
+    type.Field("clip", &AudioSource::clip);
+    type.Field("volume", &AudioSource::volume);
+    type.Field("pitch", &AudioSource::pitch);
+    type.Field("loop", &AudioSource::loop);
+    type.Field("priority", &AudioSource::priority);
+    type.Field("playOnAwake", &AudioSource::playOnAwake);
+    type.Field("mute", &AudioSource::mute);
+    type.Property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
+    type.Property("time", [](const AudioSource& s) { return s.time(); });
+    type.Operation("Play", &AudioSource::Play);
+    type.Operation("Stop", &AudioSource::Stop);
+    type.Operation("Pause", &AudioSource::Pause);
+    type.Operation("UnPause", &AudioSource::UnPause);
+}

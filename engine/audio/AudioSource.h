@@ -1,0 +1,134 @@
+#pragma once
+// A playing position over a clip. Headless: the audio system moves each playing source's clock
+// by unscaled frame time times pitch; an output device, when one is attached, is handed the
+// playing voices each frame.
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Spectrum.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+// A volume that stays in [0, 1] however it is set.
+class AudioVolume {
+public:
+    AudioVolume(float value = 1.0f) : value_(Clamp(value)) {}
+    AudioVolume& operator=(float value) {
+        value_ = Clamp(value);
+        return *this;
+    }
+    operator float() const { return value_; }
+
+private:
+    static float Clamp(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; } // NaN reads as 0
+    float value_;
+};
+
+template <>
+struct FieldTraits<AudioVolume> {
+    static std::string Load(AudioVolume& field, const nlohmann::json& value, LoadContext&) {
+        if (!value.is_number()) return "expected a number, got " + JsonKind(value);
+        field = value.get<float>();
+        return {};
+    }
+    static std::string Text(const AudioVolume& field) { return math::ToText(static_cast<float>(field)); }
+};
+
+class AudioSource final : public Behaviour {
+public:
+    AudioClipRef clip;
+    AudioVolume volume = 1.0f;
+    float pitch = 1.0f; // playback speed; negative plays backwards
+    bool loop = false;
+    int priority = 128; // 0 most important, 256 least; kept for the output device
+    bool playOnAwake = true;
+    bool mute = false; // the clock runs, nothing is heard
+
+    // From the start when already playing; a paused source resumes; a stopped one starts at
+    // time() (0 unless set). Nothing happens without a clip.
+    void Play();
+    // Back to time 0, not playing.
+    void Stop();
+    void Pause();
+    void UnPause();
+    bool isPlaying() const; // false while paused
+    bool isPaused() const;
+
+    // Seconds into the clip; setting clamps to [0, clip length].
+    float time() const;
+    void SetTime(float seconds);
+    // The same position in frames of the clip.
+    int timeSamples() const;
+    void SetTimeSamples(int frames);
+
+    // Magnitudes of what the source plays now: the out.size() * 2 frames of the channel that end
+    // at the playback position (wrapping to the clip's end when looping, silence before the
+    // start otherwise), times volume; see Spectrum.h for the scaling. out.size() is a power of
+    // two from 64 to 8192 (1024 usual). All zeros when not playing or muted. False, with one
+    // log line, for a bad size or channel.
+    bool GetSpectrumData(std::span<float> out, int channel = 0, FftWindow window = FftWindow::BlackmanHarris);
+
+    // Moves the playhead by seconds of clip time: a non-looping source stops past either end,
+    // a looping one wraps. The audio system calls it once per frame.
+    void Advance(double seconds);
+
+    void OnEnable() override; // plays when playOnAwake and a clip is set
+    void OnDisable() override; // stops
+    void OnDestroy() override;
+
+private:
+    bool Bound() const { return clip == boundClip_; }
+    void Rebind(); // the clip was swapped: the old playback is over
+
+    AudioClipRef boundClip_;
+    double position_ = 0.0; // frames into boundClip_
+    bool playing_ = false;
+    bool paused_ = false;
+    std::unique_ptr<SpectrumAnalyzer> analyzer_;
+};
+
+// One playing source as an output device sees it.
+struct AudioVoice {
+    const AudioSource* source = nullptr;
+    const AudioClip* clip = nullptr;
+    double time = 0.0;   // seconds into the clip
+    float volume = 0.0f; // 0 when muted
+    float pitch = 1.0f;
+    bool loop = false;
+    int priority = 128;
+};
+
+// Where sound would go. None is attached headless.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Once per frame, after the clocks advanced by seconds of unscaled time.
+    virtual void Render(std::span<const AudioVoice> voices, float seconds) = 0;
+};
+
+class AudioSystem final : public WorldSystem {
+public:
+    void OnFrameBegin() override;
+
+    void SetOutput(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
+    AudioOutput* output() const { return output_.get(); }
+    // Enabled sources, in the order they were enabled.
+    std::size_t sourceCount() const { return sources_.size(); }
+
+private:
+    friend class AudioSource;
+    void Add(AudioSource& source);
+    void Remove(AudioSource& source);
+
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<AudioVoice> voices_;
+    std::unique_ptr<AudioOutput> output_;
+};
+
+} // namespace engine

@@ -1,0 +1,148 @@
+#include "engine/audio/Synth.h"
+
+#include "engine/core/Random.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine::synth {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+int FrameCount(float seconds, int sampleRate) {
+    if (!(seconds > 0.0f) || sampleRate < 1) return 0;
+    return static_cast<int>(std::lround(static_cast<double>(seconds) * sampleRate));
+}
+
+PcmBuffer Spread(const std::vector<float>& mono, Format format) {
+    PcmBuffer out;
+    out.sampleRate = format.sampleRate;
+    out.channels = std::max(format.channels, 1);
+    out.samples.resize(mono.size() * out.channels);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        for (int c = 0; c < out.channels; ++c) out.samples[i * out.channels + c] = mono[i];
+    return out;
+}
+
+// Two-pole band-pass around a centre frequency.
+class Resonator {
+public:
+    Resonator(double frequency, double bandwidth, int sampleRate) {
+        double r = std::exp(-std::numbers::pi * bandwidth / sampleRate);
+        a1_ = 2.0 * r * std::cos(kTwoPi * frequency / sampleRate);
+        a2_ = -r * r;
+        gain_ = 1.0 - r;
+    }
+    double Process(double x) {
+        double y = gain_ * x + a1_ * y1_ + a2_ * y2_;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+private:
+    double a1_ = 0.0, a2_ = 0.0, gain_ = 1.0, y1_ = 0.0, y2_ = 0.0;
+};
+
+} // namespace
+
+PcmBuffer Tone(float frequency, float seconds, float amplitude, Format format) {
+    std::vector<float> mono(static_cast<std::size_t>(FrameCount(seconds, format.sampleRate)));
+    const double step = kTwoPi * frequency / format.sampleRate;
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = static_cast<float>(amplitude * std::sin(step * static_cast<double>(i)));
+    return Spread(mono, format);
+}
+
+PcmBuffer DrumLoop(float seconds, float bpm, Format format, std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    std::vector<float> mono(static_cast<std::size_t>(FrameCount(seconds, rate)));
+    if (mono.empty() || !(bpm > 0.0f)) return Spread(mono, format);
+    RandomGenerator random(seed);
+    const double beat = 60.0 / bpm;
+    const int kickFrames = std::min(static_cast<int>(0.35 * rate), static_cast<int>(beat * rate));
+    const int hatFrames = static_cast<int>(0.06 * rate);
+
+    for (int b = 0;; ++b) {
+        const auto kickStart = static_cast<std::size_t>(std::lround(b * beat * rate));
+        if (kickStart >= mono.size()) break;
+        // Kick: the pitch falls from 150 Hz to 45 Hz as the body decays.
+        double phase = 0.0;
+        for (int i = 0; i < kickFrames && kickStart + i < mono.size(); ++i) {
+            double t = static_cast<double>(i) / rate;
+            double frequency = 45.0 + 105.0 * std::exp(-t / 0.04);
+            phase += kTwoPi * frequency / rate;
+            double attack = std::min(1.0, t / 0.002);
+            mono[kickStart + i] += static_cast<float>(0.9 * attack * std::exp(-t / 0.09) * std::sin(phase));
+        }
+        // Hat on the off-beat: white noise, first difference for the high end.
+        const auto hatStart = static_cast<std::size_t>(std::lround((b + 0.5) * beat * rate));
+        float last = 0.0f;
+        for (int i = 0; i < hatFrames && hatStart + i < mono.size(); ++i) {
+            double t = static_cast<double>(i) / rate;
+            float noise = random.Range(-1.0f, 1.0f);
+            float high = 0.5f * (noise - last);
+            last = noise;
+            mono[hatStart + i] += static_cast<float>(0.25 * std::exp(-t / 0.012) * high);
+        }
+    }
+    for (float& s : mono) s = std::clamp(s, -1.0f, 1.0f);
+    return Spread(mono, format);
+}
+
+PcmBuffer Voice(float seconds, Format format, std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    std::vector<float> mono(static_cast<std::size_t>(FrameCount(seconds, rate)));
+    RandomGenerator random(seed);
+    // Vowel-ish formant pairs (F1, F2) in Hz.
+    constexpr double kFormants[][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {440, 1020}};
+    std::size_t at = static_cast<std::size_t>(0.05 * rate);
+    while (at < mono.size()) {
+        const auto length = static_cast<std::size_t>(random.Range(0.12f, 0.32f) * rate);
+        const auto& formant = kFormants[random.Range(0, 5)];
+        const double pitch = random.Range(170.0f, 260.0f);
+        const float breath = random.Range(0.1f, 0.4f);
+        Resonator f1(formant[0], 90.0, rate), f2(formant[1], 120.0, rate);
+        double phase = 0.0;
+        std::vector<double> syllable(std::min(length, mono.size() - at));
+        double peak = 1e-9;
+        for (std::size_t i = 0; i < syllable.size(); ++i) {
+            phase += pitch / rate;
+            phase -= std::floor(phase);
+            double buzz = 2.0 * phase - 1.0;
+            double source = (1.0 - breath) * buzz + breath * random.Range(-1.0f, 1.0f);
+            syllable[i] = f1.Process(source) + 0.6 * f2.Process(source);
+            peak = std::max(peak, std::abs(syllable[i]));
+        }
+        for (std::size_t i = 0; i < syllable.size(); ++i) {
+            double envelope = std::sin(std::numbers::pi * static_cast<double>(i) / syllable.size());
+            mono[at + i] = static_cast<float>(0.6 * envelope * syllable[i] / peak);
+        }
+        at += syllable.size() + static_cast<std::size_t>(random.Range(0.04f, 0.15f) * rate);
+    }
+    return Spread(mono, format);
+}
+
+std::string WriteWav(const std::string& path, const PcmBuffer& buffer) {
+    if (buffer.channels < 1 || buffer.sampleRate < 1)
+        return "Cannot write '" + path + "': " + std::to_string(buffer.channels) + " channels at " +
+               std::to_string(buffer.sampleRate) + " Hz";
+    SF_INFO info{};
+    info.samplerate = buffer.sampleRate;
+    info.channels = buffer.channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return "Cannot write '" + path + "': " + sf_strerror(nullptr);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_count_t frames = buffer.frames();
+    sf_count_t written = sf_writef_float(file, buffer.samples.data(), frames);
+    std::string error = written == frames ? "" : "Cannot write '" + path + "': " + sf_strerror(file);
+    if (sf_close(file) != 0 && error.empty()) error = "Cannot write '" + path + "': closing failed";
+    return error;
+}
+
+} // namespace engine::synth

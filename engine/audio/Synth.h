@@ -1,0 +1,38 @@
+#pragma once
+// Generated test audio: tones, a drum loop, voice-line stand-ins. Deterministic for a given
+// seed, so tests and the audiogen tool produce the same files everywhere.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::synth {
+
+inline constexpr std::uint32_t kDefaultSeed = 20240601;
+
+struct Format {
+    int sampleRate = 44100;
+    int channels = 1; // the mono signal copied to every channel
+};
+
+struct PcmBuffer {
+    int sampleRate = 44100;
+    int channels = 1;
+    std::vector<float> samples; // interleaved
+    int frames() const { return channels > 0 ? static_cast<int>(samples.size() / channels) : 0; }
+};
+
+// A sine of amplitude (1 = full scale).
+PcmBuffer Tone(float frequency, float seconds, float amplitude = 0.5f, Format format = {});
+
+// A kick on every beat (a decaying low sine sweeping down) and a hi-hat (a short burst of
+// high-passed noise) half-way between beats. The first kick is at time 0.
+PcmBuffer DrumLoop(float seconds, float bpm = 120.0f, Format format = {}, std::uint32_t seed = kDefaultSeed);
+
+// Speech-like syllables: buzz and breath through two formant resonators, with short pauses.
+PcmBuffer Voice(float seconds, Format format = {}, std::uint32_t seed = kDefaultSeed);
+
+// Writes 16-bit PCM WAV; returns an error naming the file, or "".
+std::string WriteWav(const std::string& path, const PcmBuffer& buffer);
+
+} // namespace engine::synth

@@ -1,0 +1,95 @@
+// `storybook play SCRIPT [flags]`: the command line, and the flags a script names on its first line.
+
+#include "player/Session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace player {
+namespace {
+
+void AddPlayFlags(CLI::App& app, Options& o) {
+    // A flag given twice keeps its last value: the command line comes after the script's flags.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--fps", o.fps, "frames per second of game time (default 60)")->check(CLI::Range(1, 1000));
+    app.add_option("--seed", o.seed, "seed of the random generator (default 1)");
+    app.add_option("--start", o.start, "scene to start in (default: build index 0)");
+    app.add_flag("--vr360", o.vr360, "set the 360 flag before the start scene");
+    app.add_option("--platform", o.platform, "desktop or android (default desktop)")
+        ->check(CLI::IsMember({"desktop", "android"}));
+    app.add_option("--camera", o.camera, "camera permission at start: granted or denied (default granted)")
+        ->check(CLI::IsMember({"granted", "denied"}));
+    app.add_option("--data-dir", o.dataDir,
+                   "persistent data folder kept between runs (default: a fresh one)");
+    app.add_option("--until", o.until, "run on to this session time after the last line")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--log", o.logFile, "also write the transcript to this file");
+    app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
+    app.add_option("--assets", o.assets, "the build's folder");
+}
+
+// The command line, parsed into `options` over whatever they already hold.
+struct CommandLine {
+    CLI::App app{"Plays the storybook from session scripts.", "storybook"};
+    CLI::App* play = nullptr;
+
+    explicit CommandLine(Options& options) {
+        app.require_subcommand(1);
+        play = app.add_subcommand("play", "play a session script headless");
+        play->add_option("SCRIPT", options.script, "the session script")->required();
+        AddPlayFlags(*play, options);
+    }
+};
+
+// CLI11 takes the words last first.
+void Parse(CLI::App& app, const std::vector<std::string>& args) {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+}
+
+} // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const std::string& defaultAssets) {
+    Options fromCommandLine;
+    CommandLine first(fromCommandLine);
+    try {
+        Parse(first.app, args);
+    } catch (const CLI::ParseError& e) {
+        return first.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
+    }
+
+    std::string error;
+    auto script = LoadScript(fromCommandLine.script, error);
+    if (!script) {
+        err << error << '\n';
+        return kExitBadInput;
+    }
+
+    Options options;
+    options.assets = defaultAssets;
+    if (!script->flags.empty()) {
+        CLI::App flags{"flags of " + script->path};
+        flags.set_help_flag();
+        AddPlayFlags(flags, options);
+        try {
+            Parse(flags, script->flags);
+        } catch (const CLI::ParseError& e) {
+            err << script->path << ":1: " << e.what() << '\n';
+            return kExitBadInput;
+        }
+    }
+    // Parsed again over the script's flags, so what the command line names wins.
+    CommandLine second(options);
+    try {
+        Parse(second.app, args);
+    } catch (const CLI::ParseError& e) {
+        return second.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
+    }
+
+    Session session(std::move(options), std::move(*script), out, err);
+    return session.Run();
+}
+
+} // namespace player
