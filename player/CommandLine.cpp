@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <ostream>
 
 namespace player {
@@ -80,6 +81,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return kExitBadInput;
         }
     }
+    // A build named by the script is found beside the script, wherever the player runs.
+    if (options.assets != defaultAssets && std::filesystem::path(options.assets).is_relative())
+        options.assets = (std::filesystem::path(script->path).parent_path() / options.assets).string();
     // Parsed again over the script's flags, so what the command line names wins.
     CommandLine second(options);
     try {

@@ -199,4 +199,12 @@ REGISTER_TYPE(GameData) {
     type.Field("SceneFullName", &GameData::SceneFullName);
     type.Field("FrontBusSeatUsed", &GameData::FrontBusSeatUsed);
     type.Field("BackBusSeatUsed", &GameData::BackBusSeatUsed);
+    // Bindings carry one argument: a bound LoadScene loads synchronously.
+    type.Operation("LoadScene", +[](SceneName scene) { GameData::LoadScene(scene, false); });
+    type.Operation("LoadNextScene", &GameData::LoadNextScene);
+    type.Operation("LoadSceneWithLoadingBar", &GameData::LoadSceneWithLoadingBar);
+    type.Operation("LoadNextSceneByIndexNumber", &GameData::LoadNextSceneByIndexNumber);
+    type.Operation("LoadNextSceneByIndexNumberAsync", &GameData::LoadNextSceneByIndexNumberAsync);
+    type.Operation("SetSceneToLoadInGameData", &GameData::SetSceneToLoadInGameData);
+    type.Operation("ClearSeatsUsed", &GameData::ClearSeatsUsed);
 }

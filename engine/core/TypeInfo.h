@@ -42,6 +42,7 @@ struct OperationInfo {
     ArgumentKind argument = ArgumentKind::None;
     const struct TypeInfo* enumType = nullptr; // int arguments that name enum values
     std::function<void(void* self, const Argument& argument)> invoke;
+    bool isStatic = false; // class-level: needs no instance
 };
 
 struct EnumEntry {

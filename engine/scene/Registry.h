@@ -383,6 +383,24 @@ public:
                             });
     }
 
+    // Class-level operations: a binding to one needs a target object but no instance on it.
+    template <class R>
+    TypeBuilder& Operation(std::string name, R (*function)()) {
+        AddOperation(std::move(name), ArgumentKind::None, nullptr, [function](void*, const Argument&) { function(); });
+        info_.operations.back().isStatic = true;
+        return *this;
+    }
+
+    template <class R, class A>
+    TypeBuilder& Operation(std::string name, R (*function)(A)) {
+        const TypeInfo* enumType = nullptr;
+        if constexpr (std::is_enum_v<std::decay_t<A>>) enumType = &TypeOf<std::decay_t<A>>();
+        AddOperation(std::move(name), ArgumentKindOf<A>(), enumType,
+                     [function](void*, const Argument& argument) { function(ConvertArgument<A>(argument)); });
+        info_.operations.back().isStatic = true;
+        return *this;
+    }
+
     TypeBuilder& Enum(std::initializer_list<EnumEntry> entries) {
         info_.enumEntries.assign(entries.begin(), entries.end());
         return *this;

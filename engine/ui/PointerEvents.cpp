@@ -1,0 +1,58 @@
+#include "engine/ui/PointerEvents.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+template <class Handler, class Call>
+bool SendTo(SceneObject& object, Call call) {
+    // Copy: a handler may add or remove components, or destroy the object.
+    std::vector<Ref<Component>> components;
+    for (auto& c : object.components())
+        components.emplace_back(c.get());
+    bool taken = false;
+    for (auto& ref : components) {
+        Component* c = ref.get();
+        if (!c || c->destroyRequested()) continue;
+        if (auto* behaviour = dynamic_cast<Behaviour*>(c); behaviour && !behaviour->enabled()) continue;
+        if (auto* handler = dynamic_cast<Handler*>(c)) {
+            call(*handler);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+bool SendOne(SceneObject& object, PointerEventKind kind, const PointerEventData& event) {
+    switch (kind) {
+    case PointerEventKind::Enter:
+        return SendTo<PointerEnterHandler>(object, [&](auto& h) { h.OnPointerEnter(event); });
+    case PointerEventKind::Exit:
+        return SendTo<PointerExitHandler>(object, [&](auto& h) { h.OnPointerExit(event); });
+    case PointerEventKind::Down:
+        return SendTo<PointerDownHandler>(object, [&](auto& h) { h.OnPointerDown(event); });
+    case PointerEventKind::Up:
+        return SendTo<PointerUpHandler>(object, [&](auto& h) { h.OnPointerUp(event); });
+    case PointerEventKind::Click:
+        return SendTo<PointerClickHandler>(object, [&](auto& h) { h.OnPointerClick(event); });
+    }
+    return false;
+}
+
+} // namespace
+
+SceneObject* SendPointerEvent(SceneObject& object, PointerEventKind kind, PointerEventData event) {
+    for (SceneObject* at = &object; at; at = at->parent()) {
+        Ref<SceneObject> keep(at);
+        event.target = keep;
+        if (SendOne(*at, kind, event)) return keep.get();
+        if (!keep) return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// Pointer events, shared by the screen pointer (touches, the mouse) and the gaze pointer. A
+// component takes an event by deriving from its handler; the pointer that hit an object sends
+// the event to every enabled handler on it, and walks up to the nearest ancestor with a handler
+// when the hit object has none.
+
+#include "engine/core/Object.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class SceneObject;
+
+enum class PointerSource { Screen, Gaze };
+
+struct PointerEventData {
+    PointerSource source = PointerSource::Screen;
+    int pointerId = 0;
+    glm::vec2 position{0.0f};      // screen pixels (the screen centre for gaze)
+    glm::vec3 worldPosition{0.0f}; // where the ray met the target (gaze and world canvases)
+    Ref<SceneObject> target;       // the object the event is for
+    Ref<SceneObject> pressed;      // the object the pointer went down on, if still held
+};
+
+class PointerEnterHandler {
+public:
+    virtual ~PointerEnterHandler() = default;
+    virtual void OnPointerEnter(const PointerEventData& event) = 0;
+};
+class PointerExitHandler {
+public:
+    virtual ~PointerExitHandler() = default;
+    virtual void OnPointerExit(const PointerEventData& event) = 0;
+};
+class PointerDownHandler {
+public:
+    virtual ~PointerDownHandler() = default;
+    virtual void OnPointerDown(const PointerEventData& event) = 0;
+};
+class PointerUpHandler {
+public:
+    virtual ~PointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& event) = 0;
+};
+// A click is a down and an up on the same object.
+class PointerClickHandler {
+public:
+    virtual ~PointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& event) = 0;
+};
+
+enum class PointerEventKind { Enter, Exit, Down, Up, Click };
+
+// Sends one event to the handlers of `object`, or of its nearest ancestor that has one;
+// returns the object that took it (nullptr when none did).
+SceneObject* SendPointerEvent(SceneObject& object, PointerEventKind kind, PointerEventData event);
+
+} // namespace engine
