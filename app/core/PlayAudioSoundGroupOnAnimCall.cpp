@@ -11,7 +11,9 @@ void PlayAudioSoundGroupOnAnimCall::Start() {
     if (!AudioChannel) AudioChannel = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
 }
 
-void PlayAudioSoundGroupOnAnimCall::PlayCharAudioEevent(int SoundId) { PlayCharAudioEevent(SoundId, 1.0f, 0.0f); }
+void PlayAudioSoundGroupOnAnimCall::PlayCharAudioEevent(int SoundId) {
+    PlayCharAudioEevent(SoundId, 1.0f, 0.0f);
+}
 
 void PlayAudioSoundGroupOnAnimCall::PlayCharAudioEevent(int SoundId, float playbackVolume,
                                                         float FadeInAudioVolumeTime) {
@@ -52,8 +54,8 @@ void PlayAudioSoundGroupOnAnimCall::PlaySoundWPitchShift(int soundID) {
 }
 
 void PlayAudioSoundGroupOnAnimCall::PlayRandomBoskBarkWhine() {
-    float r = engine::Random::Range(0.0f, 9.0f);
-    int entry = r < 2.0f ? 6 : r < 4.0f ? 5 : 4;
+    const int r = engine::Random::Range(0, 10); // 0..9
+    const int entry = r <= 1 ? 6 : r <= 3 ? 5 : 4;
     PlayCharAudioEevent(entry, 1.0f, 0.0f);
 }
 
@@ -61,11 +63,13 @@ void PlayAudioSoundGroupOnAnimCall::PlayRandomBrambleClomp() {
     PlayCharAudioEevent(engine::Random::Range(2, 6), 1.0f, 0.0f);
 }
 
-void PlayAudioSoundGroupOnAnimCall::WaitThenPlaySound(float delayToStart, int soundIndexNumber, float soundVolume) {
+void PlayAudioSoundGroupOnAnimCall::WaitThenPlaySound(float delayToStart, int soundIndexNumber,
+                                                      float soundVolume) {
     StartSequence(PlayAfter(delayToStart, soundIndexNumber, soundVolume));
 }
 
-engine::Sequence PlayAudioSoundGroupOnAnimCall::PlayAfter(float delay, int soundIndexNumber, float soundVolume) {
+engine::Sequence PlayAudioSoundGroupOnAnimCall::PlayAfter(float delay, int soundIndexNumber,
+                                                          float soundVolume) {
     co_await engine::Wait(delay);
     PlayCharAudioEevent(soundIndexNumber, soundVolume, 0.0f);
 }
@@ -124,11 +128,17 @@ float PlayAudioSoundGroupOnAnimCall::GetLength() const {
     return AudioChannel && AudioChannel->clip ? AudioChannel->clip->length() : 0.0f;
 }
 
-float PlayAudioSoundGroupOnAnimCall::GetPitch() const { return AudioChannel ? AudioChannel->pitch : 1.0f; }
+float PlayAudioSoundGroupOnAnimCall::GetPitch() const {
+    return AudioChannel ? AudioChannel->pitch : 1.0f;
+}
 
-void PlayAudioSoundGroupOnAnimCall::WaitThenSetIgnoreReticleRay(float WaiTtime) { StartSequence(WaitOnly(WaiTtime)); }
+void PlayAudioSoundGroupOnAnimCall::WaitThenSetIgnoreReticleRay(float WaiTtime) {
+    StartSequence(WaitOnly(WaiTtime));
+}
 
-engine::Sequence PlayAudioSoundGroupOnAnimCall::WaitOnly(float seconds) { co_await engine::Wait(seconds); }
+engine::Sequence PlayAudioSoundGroupOnAnimCall::WaitOnly(float seconds) {
+    co_await engine::Wait(seconds);
+}
 
 REGISTER_TYPE(AudioItemDataClass) {
     type.Field("AudioToPlay", &AudioItemDataClass::AudioToPlay);
@@ -157,4 +167,7 @@ REGISTER_TYPE(PlayAudioSoundGroupOnAnimCall) {
     type.Operation("SetVolume", &G::SetVolume);
     type.Operation("PlayAmbientMusicOnAudioSource", &G::PlayAmbientMusicOnAudioSource);
     type.Operation("WaitThenSetIgnoreReticleRay", &G::WaitThenSetIgnoreReticleRay);
+    type.Operation("WaitThenPlaySound", &G::WaitThenPlaySound);
+    type.Operation("FadeAudioSource", &G::FadeAudioSource);
+    type.Operation("FadeAudioSourceDestroyOnCompletion", &G::FadeAudioSourceDestroyOnCompletion);
 }

@@ -20,10 +20,12 @@ class Component;
 class SceneObject;
 class LoadContext;
 
-// An operation's argument as bindings and animation events carry it.
-using Argument = std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>>;
+// An operation's argument as bindings and animation events carry it. Operations of two or three
+// number parameters take them as one list ("arg": [0.15, 2]).
+using Argument =
+    std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>, std::vector<float>>;
 
-enum class ArgumentKind { None, Bool, Int, Float, String, Object };
+enum class ArgumentKind { None, Bool, Int, Float, String, Object, Numbers };
 
 // Accessors take the object as void*: for component types a Component*, for records the record
 // itself, and nullptr for class-level state.
@@ -43,6 +45,7 @@ struct OperationInfo {
     const struct TypeInfo* enumType = nullptr; // int arguments that name enum values
     std::function<void(void* self, const Argument& argument)> invoke;
     bool isStatic = false; // class-level: needs no instance
+    int numberCount = 0;   // ArgumentKind::Numbers: how many numbers the list holds
 };
 
 struct EnumEntry {

@@ -1,5 +1,6 @@
 #include "engine/math/Math.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -183,6 +184,21 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     Quaternion r = glm::inverse(a) * b;
     float s = glm::length(Vector3(r.x, r.y, r.z));
     return 2.0f * std::atan2(s, std::abs(r.w)) * Rad2Deg;
+}
+
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
+    t = Clamp01(t);
+    const float la = glm::length(a), lb = glm::length(b);
+    if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+    const Vector3 ua = a / la, ub = b / lb;
+    const float radians = std::acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+    if (radians < 1e-6f) return a + (b - a) * t;
+    Vector3 axis = glm::cross(ua, ub);
+    if (glm::length(axis) < 1e-6f) {
+        // Opposite: any perpendicular axis gives an arc of the right length.
+        axis = glm::cross(ua, std::abs(ua.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0));
+    }
+    return (AngleAxis(glm::degrees(radians) * t, axis) * ua) * (la + (lb - la) * t);
 }
 
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {

@@ -104,6 +104,10 @@ Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
 // tangent parallel to the normal (or zero) becomes some perpendicular direction.
 void OrthoNormalize(Vector3& normal, Vector3& tangent);
 
+// Turns a towards b along the arc between them, t clamped to [0, 1], the length going from
+// |a| to |b| on the way. Opposite directions turn about some perpendicular axis.
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
+
 // ---- rotations
 
 inline Vector3 Rotate(const Quaternion& q, const Vector3& v) {

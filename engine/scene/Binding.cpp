@@ -3,11 +3,25 @@
 #include "engine/core/Log.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
+
+bool FitsInt(const json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= std::numeric_limits<int>::max();
+    const auto v = value.get<std::int64_t>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+bool FitsFloat(const json& value) {
+    const double v = value.get<double>();
+    return std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max();
+}
 
 // The argument as the operation takes it; enum operations also take value names.
 std::string ReadArgument(const OperationInfo& op, const json& value, Argument& out) {
@@ -15,23 +29,25 @@ std::string ReadArgument(const OperationInfo& op, const json& value, Argument& o
     case ArgumentKind::None:
         return "operation '" + op.name + "' takes no argument";
     case ArgumentKind::Bool:
-        if (!value.is_boolean()) return "operation '" + op.name + "' takes true or false, got " + JsonKind(value);
+        if (!value.is_boolean())
+            return "operation '" + op.name + "' takes true or false, got " + JsonKind(value);
         out = value.get<bool>();
         return {};
     case ArgumentKind::Int:
         if (value.is_number_integer()) {
+            if (!FitsInt(value)) return "operation '" + op.name + "' takes a whole number in int range";
             out = value.get<int>();
             return {};
         }
         if (op.enumType && value.is_string()) {
             const EnumEntry* entry = op.enumType->FindEnum(value.get<std::string>());
-            if (!entry) return std::string("'").append(value.get<std::string>()).append("' is not a value of ").append(op.enumType->name);
+            if (!entry) return "'" + value.get<std::string>() + "' is not a value of " + op.enumType->name;
             out = static_cast<int>(entry->value);
             return {};
         }
         return "operation '" + op.name + "' takes a whole number, got " + JsonKind(value);
     case ArgumentKind::Float:
-        if (!value.is_number() || !std::isfinite(value.get<double>()))
+        if (!value.is_number() || !FitsFloat(value))
             return "operation '" + op.name + "' takes a number, got " + JsonKind(value);
         out = value.get<float>();
         return {};
@@ -41,8 +57,28 @@ std::string ReadArgument(const OperationInfo& op, const json& value, Argument& o
         return {};
     case ArgumentKind::Object:
         return "operation '" + op.name + "' takes an object, which bindings cannot carry";
+    case ArgumentKind::Numbers: {
+        const std::string wanted =
+            "operation '" + op.name + "' takes a list of " + std::to_string(op.numberCount) + " numbers";
+        if (!value.is_array() || value.size() != static_cast<std::size_t>(op.numberCount)) return wanted;
+        std::vector<float> numbers;
+        for (const json& item : value) {
+            if (!item.is_number() || !FitsFloat(item)) return wanted;
+            numbers.push_back(item.get<float>());
+        }
+        out = std::move(numbers);
+        return {};
+    }
     }
     return "unknown argument kind";
+}
+
+// A missing "arg" is only right for an operation without a parameter.
+std::string CheckArgument(const OperationInfo& op, const json* arg, Argument& out) {
+    if (arg) return ReadArgument(op, *arg, out);
+    if (op.argument != ArgumentKind::None) return "operation '" + op.name + "' needs an \"arg\"";
+    out = std::monostate{};
+    return {};
 }
 
 } // namespace
@@ -58,40 +94,49 @@ std::string LoadBinding(Binding& binding, const json& value, LoadContext& contex
     if (operation == value.end() || !operation->is_string()) return "a binding needs an \"operation\" name";
     binding = Binding{};
     binding.operation = operation->get<std::string>();
+    auto argIt = value.find("arg");
+    const json* arg = argIt == value.end() ? nullptr : &*argIt;
 
     const TypeInfo* type = nullptr;
     if (auto t = value.find("type"); t != value.end()) {
         if (!t->is_string()) return "\"type\" must be a component type name";
         binding.type = t->get<std::string>();
         type = TypeRegistry::Find(binding.type);
-        if (!type || type->kind != TypeInfo::Kind::Component) return "no component type named '" + binding.type + "'";
+        if (!type || type->kind != TypeInfo::Kind::Component)
+            return "no component type named '" + binding.type + "'";
         const OperationInfo* op = type->FindOperation(binding.operation);
         if (!op) return binding.type + " has no operation '" + binding.operation + "'";
-        if (auto arg = value.find("arg"); arg != value.end()) {
-            if (std::string e = ReadArgument(*op, *arg, binding.argument); !e.empty()) return e;
-        }
-    } else if (auto arg = value.find("arg"); arg != value.end()) {
-        // Without a type the argument travels as written, like an animation event's.
-        if (arg->is_boolean())
-            binding.argument = arg->get<bool>();
-        else if (arg->is_number_integer())
-            binding.argument = arg->get<int>();
-        else if (arg->is_number() && std::isfinite(arg->get<double>()))
-            binding.argument = arg->get<float>();
-        else if (arg->is_string())
-            binding.argument = arg->get<std::string>();
-        else
-            return "\"arg\" must be a boolean, a number or a text, got " + JsonKind(*arg);
+        if (std::string e = CheckArgument(*op, arg, binding.argument); !e.empty()) return e;
     }
 
     std::string path = target->get<std::string>();
     Binding* self = &binding;
+    // Without a type, the operations are those of the target's components, known once it exists.
+    std::optional<json> untypedArg;
+    if (!type && arg) untypedArg = *arg;
+    // A class-level operation needs a target object but no instance on it.
     const bool classLevel = type && type->FindOperation(binding.operation)->isStatic;
-    context.Defer([self, path, type, classLevel](LoadContext& ctx) -> std::string {
+    context.Defer([self, path, type, classLevel, untypedArg](LoadContext& ctx) -> std::string {
         SceneObject* object = ctx.FindPath(path);
         if (!object) return ctx.Error("binding: no object at path '" + path + "'");
         if (type && !classLevel && !object->GetComponent(*type))
             return ctx.Error("binding: object '" + path + "' has no " + type->name + " component");
+        if (!type) {
+            bool any = false;
+            for (auto& c : object->components()) {
+                const OperationInfo* op = c->type().FindOperation(self->operation);
+                if (!op) continue;
+                Argument argument;
+                std::string e = CheckArgument(*op, untypedArg ? &*untypedArg : nullptr, argument);
+                if (!e.empty())
+                    return ctx.Error("binding: " + c->type().name + "." + self->operation + ": " + e);
+                if (!any) self->argument = std::move(argument);
+                any = true;
+            }
+            if (!any)
+                return ctx.Error("binding: nothing on '" + path + "' has operation '" + self->operation +
+                                 "'");
+        }
         self->target = Ref<SceneObject>(object);
         return {};
     });
@@ -133,8 +178,30 @@ void InvokeAll(const std::vector<Binding>& bindings) {
 }
 
 bool CallsOperation(const std::vector<Binding>& bindings, std::string_view typeDotOperation) {
-    for (const Binding& binding : bindings)
-        if (binding.Name() == typeDotOperation) return true;
+    const auto dot = typeDotOperation.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view typeName = typeDotOperation.substr(0, dot);
+    const std::string_view operation = typeDotOperation.substr(dot + 1);
+    const TypeInfo* asked = nullptr;
+    for (const Binding& binding : bindings) {
+        if (binding.operation != operation) continue;
+        if (binding.type == typeName) return true;
+        // Also a call through a base type, or without one, that lands on a component of the
+        // asked type.
+        SceneObject* object = binding.target.get();
+        if (!object) continue;
+        if (!asked) asked = TypeRegistry::Find(typeName);
+        if (!asked) return false;
+        const TypeInfo* named = binding.type.empty() ? nullptr : TypeRegistry::Find(binding.type);
+        if (!binding.type.empty()) {
+            Component* c = named ? object->GetComponent(*named) : nullptr;
+            if (c && c->type().IsA(*asked)) return true;
+            continue;
+        }
+        for (auto& c : object->components())
+            if (!c->destroyRequested() && c->type().IsA(*asked) && c->type().FindOperation(operation))
+                return true;
+    }
     return false;
 }
 

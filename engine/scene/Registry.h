@@ -21,8 +21,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <concepts>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -189,7 +191,8 @@ struct FieldTraits<Ref<T>> {
             if constexpr (std::is_same_v<T, SceneObject>) {
                 *target = Ref<T>(object);
             } else {
-                T* component = named ? dynamic_cast<T*>(object->GetComponent(*named)) : object->GetComponent<T>();
+                T* component =
+                    named ? dynamic_cast<T*>(object->GetComponent(*named)) : object->GetComponent<T>();
                 if (!component)
                     return ctx.Error("object '" + path + "' has no " + (named ? named : &TypeOf<T>())->name +
                                      " component");
@@ -300,6 +303,24 @@ constexpr ArgumentKind ArgumentKindOf() {
         return ArgumentKind::Object;
 }
 
+// Calls f with each number converted to its parameter type (whole numbers round).
+template <class... A, class F>
+void CallWithNumbers(const std::vector<float>& numbers, F f) {
+    std::size_t i = 0;
+    auto next = [&]<class P>() -> std::decay_t<P> {
+        const float value = numbers[i++];
+        if constexpr (std::is_same_v<std::decay_t<P>, bool>)
+            return value != 0.0f;
+        else if constexpr (std::is_integral_v<std::decay_t<P>>)
+            return static_cast<std::decay_t<P>>(std::lround(value));
+        else
+            return static_cast<std::decay_t<P>>(value);
+    };
+    // Braced initialisation evaluates left to right.
+    std::tuple<std::decay_t<A>...> values{next.template operator()<A>()...};
+    std::apply(f, values);
+}
+
 template <class T>
 class TypeBuilder {
 public:
@@ -383,10 +404,28 @@ public:
                             });
     }
 
+    // Two or three number parameters, carried as one list of numbers.
+    template <class R, class... A, class U = T>
+    requires(sizeof...(A) >= 2 && (std::is_arithmetic_v<std::decay_t<A>> &&
+                                   ...)) TypeBuilder& Operation(std::string name, R (U::*method)(A...)) {
+        AddOperation(std::move(name), ArgumentKind::Numbers, nullptr,
+                     [method](void* self, const Argument& argument) {
+                         const auto* numbers = std::get_if<std::vector<float>>(&argument);
+                         if (!numbers || numbers->size() != sizeof...(A))
+                             return; // checked when the call was loaded
+                         CallWithNumbers<A...>(*numbers, [&](auto... values) {
+                             (static_cast<T*>(SelfAs<T>(self))->*method)(values...);
+                         });
+                     });
+        info_.operations.back().numberCount = static_cast<int>(sizeof...(A));
+        return *this;
+    }
+
     // Class-level operations: a binding to one needs a target object but no instance on it.
     template <class R>
     TypeBuilder& Operation(std::string name, R (*function)()) {
-        AddOperation(std::move(name), ArgumentKind::None, nullptr, [function](void*, const Argument&) { function(); });
+        AddOperation(std::move(name), ArgumentKind::None, nullptr,
+                     [function](void*, const Argument&) { function(); });
         info_.operations.back().isStatic = true;
         return *this;
     }

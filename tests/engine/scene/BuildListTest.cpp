@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
-    const fs::path dir = fs::temp_directory_path() / ("storybook-buildlist-" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("storybook-buildlist-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes/One.json") << R"({"objects": []})";
     Assets::SetRoot(dir);
@@ -31,7 +32,8 @@ TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
     const Case cases[] = {
         {"{\"scenes\": [\n  \"scenes/One.json\",\n]}", file + ":3:"},
         {"[\"scenes/One.json\"]", file + ": expected {\"scenes\""},
-        {"{\"scenes\": [\"scenes/One.json\", 7]}", file + ": scenes[1] must be a path inside the asset folder"},
+        {"{\"scenes\": [\"scenes/One.json\", 7]}",
+         file + ": scenes[1] must be a path inside the asset folder"},
         {"{\"scenes\": [\"../outside.json\"]}", file + ": scenes[0] must be a path inside the asset folder"},
         {"{\"scenes\": []}", file + ": the build lists no scenes"},
     };
