@@ -1,0 +1,81 @@
+#pragma once
+// The image-target tracker: its runtime, its image tracker, the datasets it loaded, and the
+// device model that says what the camera sees.
+//
+// At step 1 of every frame each enabled ImageTargetBehaviour is Tracked when the runtime is
+// started, the image tracker runs, its target is in a loaded dataset and its page is in view;
+// otherwise NoPose. Changes are reported to the target's handlers right there. While a target is
+// found and the device has a camera position, the object named "ARCamera" takes that position in
+// the frame of the target found first, looking at the target with the top of the page up.
+
+#include "engine/core/World.h"
+#include "engine/tracking/ImageTargetBehaviour.h"
+#include "engine/tracking/TrackerDataset.h"
+#include "engine/tracking/TrackerDevice.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class TrackerSystem final : public WorldSystem {
+public:
+    static constexpr const char* kCameraObjectName = "ARCamera";
+
+    void OnFrameBegin() override;
+
+    TrackerDevice& device() { return device_; }
+
+    // Starts the runtime once: loads every dataset the build packages (from the persistent data
+    // on Android, where start-up copies them, else from the streaming assets), logging one error
+    // per dataset that cannot be used. Then, and on every later call, starts the image tracker.
+    void StartRuntime();
+    // Forgets the datasets; found targets are reported lost at the next frame.
+    void StopRuntime();
+    bool runtimeStarted() const { return runtime_; }
+
+    // False (and nothing happens) while the runtime is not started.
+    bool StartImageTracker();
+    // Nothing is found while stopped: found targets are reported lost at the next frame, and
+    // pages still in view are found again once it starts.
+    void StopImageTracker() { imageTracker_ = false; }
+    bool imageTrackerRunning() const { return imageTracker_; }
+
+    const std::vector<TrackerDataset>& datasets() const { return datasets_; }
+    // The first loaded target of that name.
+    const ImageTargetInfo* FindTarget(std::string_view name) const;
+    // Enabled image-target behaviours, in the order they were enabled.
+    std::size_t targetCount() const { return targets_.size(); }
+
+private:
+    friend class ImageTargetBehaviour;
+    void Add(ImageTargetBehaviour& target);
+    void Remove(ImageTargetBehaviour& target);
+    TargetStatus StatusFor(ImageTargetBehaviour& target);
+    void PlaceCamera();
+
+    TrackerDevice device_;
+    std::vector<Ref<ImageTargetBehaviour>> targets_;
+    std::vector<TrackerDataset> datasets_;
+    bool datasetsComplete_ = false; // every packaged dataset loaded: a missing target is the scene's fault
+    bool runtime_ = false;
+    bool imageTracker_ = false;
+    std::uint64_t runtimeStarts_ = 0;
+    std::uint64_t foundCount_ = 0;
+};
+
+// What app code calls: the tracker of the current world.
+class TrackerRuntime {
+public:
+    static void Start() { System().StartRuntime(); }
+    static void Stop() { System().StopRuntime(); }
+    static bool started() { return System().runtimeStarted(); }
+    static bool StartImageTracker() { return System().StartImageTracker(); }
+    static void StopImageTracker() { System().StopImageTracker(); }
+    static bool imageTrackerRunning() { return System().imageTrackerRunning(); }
+    static TrackerDevice& device() { return System().device(); }
+    static TrackerSystem& System() { return World::Current().System<TrackerSystem>(); }
+};
+
+} // namespace engine
