@@ -1,0 +1,69 @@
+#pragma once
+// The gaze pointer of a viewer: each frame a ray from the main camera's position along its
+// forward meets the nearest gaze target, and the pointer events of engine/ui/PointerEvents.h go
+// to what it meets. Gaze targets are colliders that are not triggers (Physics::Raycast) and the
+// graphics of world-space canvases that catch the pointer, seen from the front
+// (PointerEventSystem::RaycastWorld); a canvas in a collider's plane wins over it.
+//
+// Events go out as the screen pointer sends them (engine/ui/PointerEvents.h): enter and exit to
+// the objects the hovered chain gains and loses, so moving between parts of one button sends
+// nothing to the button. A press is the viewer's trigger: with `clickOnTap` a screen tap while
+// gazing sends down when the pointer goes down and up when it goes up, then a click when the gaze
+// is still on the same click handler; `Click()` does all three at once from code. Put one on the
+// main camera (or anywhere in the view's scene): the first enabled pointer casts, at the start of
+// every frame after the head pose is applied (see XrSystem.h).
+
+#include "engine/core/Component.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/xr/Camera.h"
+
+#include <vector>
+
+namespace engine {
+
+struct GazeHit {
+    Ref<SceneObject> object;
+    Vector3 point{0.0f};
+    float distance = 0.0f;
+};
+
+class GazePointer final : public Behaviour {
+public:
+    static constexpr int kPointerId = -1;
+
+    bool clickOnTap = true;
+
+    // What the last cast met; nullptr when nothing (or when it is gone).
+    SceneObject* target() const { return hit_.object.get(); }
+    const GazeHit& lastHit() const { return hit_; }
+    // Down, up and click on the current target, at once.
+    void Click();
+
+    static GazePointer* current();
+    // The nearest gaze target along the ray within maxDistance.
+    static bool Raycast(const Ray& ray, float maxDistance, GazeHit& hit);
+    // Where to look to gaze at object: its collider's centre, its rectangle's centre, or else its
+    // position.
+    static Vector3 AimPoint(const SceneObject& object);
+
+    // Casts from the main camera and sends what changed; the XR system calls it once a frame.
+    void Cast();
+
+    void OnEnable() override;
+    void OnDisable() override; // forgets the target without sending exit
+    void OnDestroy() override;
+
+private:
+    PointerEventData EventData() const;
+    void Hover(SceneObject* hit);
+    void Press();
+    void Release();
+
+    GazeHit hit_;
+    std::vector<Ref<SceneObject>> hoverChain_; // the hit object and its ancestors
+    Ref<SceneObject> pressed_;                 // took the down (or is the click handler)
+    Ref<SceneObject> clickTarget_;             // the click handler the press went down on
+    bool pressing_ = false;
+};
+
+} // namespace engine

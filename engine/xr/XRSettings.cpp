@@ -1,0 +1,82 @@
+#include "engine/xr/XRSettings.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/Registry.h"
+#include "engine/xr/XrSystem.h"
+
+#include <functional>
+
+namespace engine {
+
+XrSystem& XRSettings::system() {
+    return World::Current().System<XrSystem>();
+}
+
+std::string XRSettings::loadedDeviceName() {
+    return system().loadedDeviceName();
+}
+
+void XRSettings::LoadDeviceByName(std::string_view name) {
+    system().LoadDeviceByName(name);
+}
+
+bool XRSettings::enabled() {
+    return system().enabled();
+}
+
+void XRSettings::SetEnabled(bool enabled) {
+    system().SetEnabled(enabled);
+}
+
+bool XRSettings::isDeviceActive() {
+    return system().stereo();
+}
+
+std::vector<std::string> XRSettings::supportedDevices() {
+    return system().supportedDevices();
+}
+
+Quaternion InputTracking::GetLocalRotation(XRNode) {
+    const XrSystem& xr = XRSettings::system();
+    return xr.tracking() ? xr.head().rotation() : math::Identity();
+}
+
+Vector3 InputTracking::GetLocalPosition(XRNode node) {
+    if (!XRSettings::system().tracking()) return math::Zero;
+    const float side = node == XRNode::LeftEye ? -0.5f : node == XRNode::RightEye ? 0.5f : 0.0f;
+    return GetLocalRotation(node) * (math::Right * (side * kEyeSeparation));
+}
+
+namespace {
+
+// A read-only value of class-level state, for checks ("XRSettings.loadedDeviceName").
+template <class Value>
+void AddClassProperty(TypeInfo& type, std::string name, Value (*read)()) {
+    FieldInfo field;
+    field.name = std::move(name);
+    field.isStatic = true;
+    field.readOnly = true;
+    field.load = [](void*, const nlohmann::json&, LoadContext&) { return std::string("is read-only"); };
+    field.text = [read](const void*) { return FieldTraits<std::decay_t<Value>>::Text(read()); };
+    type.fields.push_back(std::move(field));
+}
+
+Quaternion CenterEyeRotation() {
+    return InputTracking::GetLocalRotation(XRNode::CenterEye);
+}
+
+} // namespace
+} // namespace engine
+
+REGISTER_TYPE_NAMED(engine::XRSettings, "XRSettings") {
+    using engine::XRSettings;
+    engine::TypeInfo& info = engine::TypeOf<XRSettings>();
+    engine::AddClassProperty(info, "loadedDeviceName", &XRSettings::loadedDeviceName);
+    engine::AddClassProperty(info, "enabled", &XRSettings::enabled);
+    engine::AddClassProperty(info, "isDeviceActive", &XRSettings::isDeviceActive);
+}
+
+REGISTER_TYPE_NAMED(engine::InputTracking, "InputTracking") {
+    engine::AddClassProperty(engine::TypeOf<engine::InputTracking>(), "centerEyeRotation",
+                             &engine::CenterEyeRotation);
+}

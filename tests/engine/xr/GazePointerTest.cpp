@@ -1,0 +1,279 @@
+// The gaze pointer: enter and exit as the view moves, presses from screen taps and from code,
+// which target wins along the ray, parts of one target, and event triggers from scene files.
+
+#include "engine/xr/GazePointer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/xr/EventTrigger.h"
+#include "tests/engine/fx/SceneText.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::test {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+std::vector<std::string>& Events() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+// Writes down every pointer event its object takes.
+class GazeProbe : public Behaviour,
+                  public PointerEnterHandler,
+                  public PointerExitHandler,
+                  public PointerDownHandler,
+                  public PointerUpHandler,
+                  public PointerClickHandler {
+public:
+    void OnPointerEnter(const PointerEventData& e) override { Note("enter", e); }
+    void OnPointerExit(const PointerEventData& e) override { Note("exit", e); }
+    void OnPointerDown(const PointerEventData& e) override { Note("down", e); }
+    void OnPointerUp(const PointerEventData& e) override { Note("up", e); }
+    void OnPointerClick(const PointerEventData& e) override { Note("click", e); }
+
+private:
+    void Note(const char* what, const PointerEventData& e) {
+        EXPECT_EQ(e.source, PointerSource::Gaze);
+        Events().push_back(name() + " " + what);
+    }
+};
+
+// What event-trigger bindings call.
+class GazeTestSpeaker : public Behaviour {
+public:
+    void Say(std::string text) { Log::Info("speaker: " + text); }
+};
+
+REGISTER_TYPE(GazeTestSpeaker) {
+    type.Operation("Say", &GazeTestSpeaker::Say);
+}
+
+// A camera tagged MainCamera at the origin with a gaze pointer, and the targets of a test.
+struct GazeRig {
+    GazeRig() {
+        Events().clear();
+        SceneObject* eye = SceneObject::Create("Main Camera");
+        eye->SetTag("MainCamera");
+        camera = eye->AddComponent<Camera>();
+        pointer = eye->AddComponent<GazePointer>();
+    }
+    void Look(float pitch, float yaw) { camera->transform().SetLocalRotation(math::Euler(pitch, yaw, 0.0f)); }
+    void Step() { world.Step(kStep); }
+    void Tap(bool down) {
+        world.input().QueuePointer(down, {Screen::width() * 0.5f, Screen::height() * 0.5f});
+        Step();
+    }
+    std::vector<std::string> Take() { return std::exchange(Events(), {}); }
+
+    SceneObject* Box(const char* name, Vector3 at, bool probe = true) {
+        SceneObject* object = SceneObject::Create(name);
+        object->transform().SetPosition(at);
+        object->AddComponent<BoxCollider>();
+        if (probe) object->AddComponent<GazeProbe>();
+        return object;
+    }
+    // A world-space canvas at `at`, facing away from the camera as a viewer reads it.
+    SceneObject* Board(Vector3 at) {
+        SceneObject* board = SceneObject::Create("Board");
+        board->SetActive(false);
+        board->transform().SetPosition(at);
+        board->AddComponent<Canvas>()->renderMode = CanvasRenderMode::WorldSpace;
+        board->AddComponent<RectTransform>()->sizeDelta = {4.0f, 4.0f};
+        board->SetActive(true);
+        return board;
+    }
+    SceneObject* Picture(const char* name, SceneObject* parent, glm::vec2 size, glm::vec2 at, bool probe) {
+        SceneObject* object = SceneObject::Create(name, parent);
+        auto* rect = object->AddComponent<RectTransform>();
+        rect->sizeDelta = size;
+        rect->SetAnchoredPosition(at);
+        object->AddComponent<Image>();
+        if (probe) object->AddComponent<GazeProbe>();
+        return object;
+    }
+
+    World world;
+    Camera* camera = nullptr;
+    GazePointer* pointer = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(GazePointer, EntersOnceWhileOnATargetAndExitsWhenTheViewLeavesIt) {
+    GazeRig rig;
+    SceneObject* ball = rig.Box("Ball", {0, 0, 5});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Ball enter"});
+    EXPECT_EQ(rig.pointer->target(), ball);
+    EXPECT_FLOAT_EQ(rig.pointer->lastHit().distance, 4.5f);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{});
+    rig.Look(0.0f, 90.0f);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Ball exit"});
+    EXPECT_EQ(rig.pointer->target(), nullptr);
+}
+
+TEST(GazePointer, TapsAndCodeClickWhatTheGazeIsOn) {
+    struct Case {
+        const char* what;
+        std::function<void(GazeRig&)> act;
+        Lines events;
+    };
+    const Case cases[] = {
+        {"a tap", [](GazeRig& r) { r.Tap(true), r.Tap(false); }, {"Ball down", "Ball up", "Ball click"}},
+        {"a tap held while looking away",
+         [](GazeRig& r) { r.Tap(true), r.Look(0, 90), r.Tap(false); },
+         {"Ball down", "Ball exit", "Ball up"}},
+        {"a click from code", [](GazeRig& r) { r.pointer->Click(); }, {"Ball down", "Ball up", "Ball click"}},
+        {"a tap with clickOnTap off",
+         [](GazeRig& r) { r.pointer->clickOnTap = false, r.Tap(true), r.Tap(false); },
+         {}},
+        {"a tap on nothing",
+         [](GazeRig& r) { r.Look(0, 180), r.Step(), r.Tap(true), r.Tap(false); },
+         {"Ball exit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GazeRig rig;
+        rig.Box("Ball", {0, 0, 5});
+        rig.Step();
+        ASSERT_EQ(rig.Take(), Lines{"Ball enter"});
+        c.act(rig);
+        EXPECT_EQ(rig.Take(), c.events);
+    }
+}
+
+TEST(GazePointer, TheNearestTargetWinsAndTriggersAndDisabledCollidersLetTheGazeThrough) {
+    GazeRig rig;
+    SceneObject* ball = rig.Box("Ball", {0, 0, 5});
+    rig.Box("Mist", {0, 0, 2})->GetComponent<BoxCollider>()->isTrigger = true;
+    SceneObject* board = rig.Board({0, 0, 3});
+    rig.Picture("Sign", board, {1, 1}, {0, 0}, true);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Sign enter"});
+    EXPECT_NEAR(rig.pointer->lastHit().distance, 3.0f, 1e-5f);
+
+    board->transform().SetPosition({0, 0, 8});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), (Lines{"Sign exit", "Ball enter"}));
+
+    ball->GetComponent<BoxCollider>()->SetEnabled(false);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), (Lines{"Ball exit", "Sign enter"}));
+}
+
+TEST(GazePointer, PartsOfOneTargetShareItsEnterAndAShrunkTargetIsLeft) {
+    GazeRig rig;
+    SceneObject* board = rig.Board({0, 0, 3});
+    SceneObject* button = SceneObject::Create("Button", board);
+    button->AddComponent<RectTransform>()->sizeDelta = {2, 1};
+    button->AddComponent<GazeProbe>();
+    rig.Picture("Left", button, {1, 1}, {-0.5f, 0}, false);
+    rig.Picture("Right", button, {1, 1}, {0.5f, 0}, false);
+
+    rig.Look(0, -5); // about 0.26 left of centre
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Button enter"});
+    EXPECT_EQ(rig.pointer->target()->name(), "Left");
+    rig.Look(0, 5);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{});
+    EXPECT_EQ(rig.pointer->target()->name(), "Right");
+
+    // A button shrunk to nothing for a frame is left and entered again, as a long look relies on.
+    button->transform().SetLocalScale({0, 0, 1});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Button exit"});
+    button->transform().SetLocalScale({1, 1, 1});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Button enter"});
+}
+
+TEST(GazePointer, OnlyAnEnabledPointerCastsAndOnlyTheFirstOne) {
+    GazeRig rig;
+    auto* second = SceneObject::Create("Reticle")->AddComponent<GazePointer>();
+    rig.Box("Ball", {0, 0, 5});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Ball enter"}) << "one pointer casts";
+    EXPECT_EQ(GazePointer::current(), rig.pointer);
+
+    rig.pointer->SetEnabled(false);
+    second->SetEnabled(false);
+    EXPECT_EQ(GazePointer::current(), nullptr);
+    rig.Look(0, 90);
+    rig.Step();
+    rig.Look(0, 0);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{});
+}
+
+TEST(GazePointer, EventTriggersFromSceneFilesCallTheirBindings) {
+    World world;
+    std::string error;
+    ASSERT_TRUE(BuildScene(world, R"([
+        {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "GazePointer"}]},
+        {"name": "Speaker", "components": [{"type": "GazeTestSpeaker"}]},
+        {"name": "Bone", "transform": {"position": [0, 0, 4]}, "components": [
+            {"type": "BoxCollider", "fields": {"center": [0, 0.25, 0]}},
+            {"type": "EventTrigger", "fields": {"entries": [
+                {"event": "PointerEnter", "calls": [{"target": "Speaker", "type": "GazeTestSpeaker",
+                                                     "operation": "Say", "arg": "looked"}]},
+                {"event": "PointerClick", "calls": [
+                    {"target": "Speaker", "type": "GazeTestSpeaker", "operation": "Say", "arg": "picked"},
+                    {"target": "Speaker", "operation": "Say", "arg": "again"}]}]}}]}])",
+                           error))
+        << error;
+    ScopedLogCapture log;
+    world.Step(kStep);
+    EXPECT_TRUE(log.Contains("speaker: looked"));
+    EXPECT_FALSE(log.Contains("speaker: picked"));
+    GazePointer::current()->Click();
+    EXPECT_EQ(log.Count("speaker: picked"), 1u);
+    EXPECT_EQ(log.Count("speaker: again"), 1u);
+
+    auto* trigger = SceneObject::Find("Bone")->GetComponent<EventTrigger>();
+    EXPECT_TRUE(trigger->Calls("GazeTestSpeaker.Say"));
+    EXPECT_FALSE(trigger->Calls("GazeTestSpeaker.Shout"));
+    std::string text;
+    ASSERT_TRUE(ReadFieldText("GazePointer.target", text, error)) << error;
+    EXPECT_EQ(text, "Bone");
+}
+
+TEST(GazePointer, AimPointsAreTheCentresOfWhatTheGazeHits) {
+    GazeRig rig;
+    SceneObject* ball = rig.Box("Ball", {1, 2, 3}, false);
+    ball->transform().SetLocalScale({2, 2, 2});
+    ball->GetComponent<BoxCollider>()->center = {0, 0.5f, 0};
+    SceneObject* character = SceneObject::Create("Character");
+    character->transform().SetPosition({5, 0, 0});
+    SceneObject* body = SceneObject::Create("Body", character);
+    body->transform().SetLocalPosition({0, 1, 0});
+    body->AddComponent<SphereCollider>();
+    SceneObject* board = rig.Board({0, 0, 10});
+    SceneObject* sign = rig.Picture("Sign", board, {1, 1}, {1, 0.5f}, false);
+    SceneObject* marker = SceneObject::Create("Marker");
+    marker->transform().SetPosition({-1, -1, -1});
+
+    EXPECT_LT(glm::distance(GazePointer::AimPoint(*ball), Vector3(1, 3, 3)), 1e-5f);
+    EXPECT_LT(glm::distance(GazePointer::AimPoint(*character), Vector3(5, 1, 0)), 1e-5f);
+    EXPECT_LT(glm::distance(GazePointer::AimPoint(*sign), Vector3(1, 0.5f, 10)), 1e-5f);
+    EXPECT_EQ(GazePointer::AimPoint(*marker), Vector3(-1, -1, -1));
+}
+
+} // namespace
+} // namespace engine::test
