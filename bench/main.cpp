@@ -25,6 +25,8 @@ constexpr RatioGoal kRatios[] = {
     {"sequences-one-per-behaviour/bare-coroutine", "Sequences/Scheduler/perBehaviour:1",
      "Sequences/BareCoroutine", 2.0},
     {"update-dispatch/virtual-loop", "Update/WorldStep", "Update/VirtualLoop", 1.5},
+    {"spectrum-fftw/fftw-raw", "Spectrum/Engine/FFTW", "Spectrum/FftwRaw", 1.5},
+    {"spectrum-kissfft/fftw-raw", "Spectrum/Engine/KissFFT", "Spectrum/FftwRaw", 0.0},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run
@@ -55,6 +57,11 @@ public:
             double subject = PerItem(r.subject), baseline = PerItem(r.baseline);
             if (subject <= 0.0 || baseline <= 0.0) continue; // filtered out or failed
             double ratio = subject / baseline;
+            if (r.goal <= 0.0) { // reported, no goal
+                std::printf("ratio %s: %.2f  (%.2f ns / %.2f ns per item)\n", r.label, ratio, subject * 1e9,
+                            baseline * 1e9);
+                continue;
+            }
             std::printf("ratio %s: %.2f  (%.2f ns / %.2f ns per item; goal <= %.1f: %s)\n", r.label, ratio,
                         subject * 1e9, baseline * 1e9, r.goal, ratio <= r.goal ? "met" : "MISSED");
         }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Registry.h"
 
 #include <algorithm>
@@ -18,6 +19,14 @@ const std::string& NoName() {
 // A very short looping state under a large step would otherwise fire without bound.
 constexpr double kMaxPassesPerStep = 1000.0;
 
+// Seconds by which a point in time may be met early: frame times are single precision, and 30
+// frames of 1/60 s must reach 0.5 s.
+constexpr double kTimeEpsilon = 1e-5;
+
+// The same margin in a state's normalised time.
+double NormalisedEpsilon(const AnimatorState& state) {
+    return kTimeEpsilon / static_cast<double>(state.length);
+}
 
 } // namespace
 
@@ -36,7 +45,7 @@ void Animator::Restart() const {
     built_ = controller.shared();
     layers_.clear();
     parameters_.clear();
-    warnedParameters_.clear();
+    warned_.clear();
     if (!built_) return;
     for (const AnimatorLayer& layer : built_->layers) {
         LayerRun run;
@@ -44,7 +53,8 @@ void Animator::Restart() const {
         run.weight = layer.weight;
         layers_.push_back(run);
     }
-    for (const AnimatorParameter& p : built_->parameters) parameters_.push_back(p.defaultValue);
+    for (const AnimatorParameter& p : built_->parameters)
+        parameters_.push_back(p.defaultValue);
 }
 
 const Animator::LayerRun* Animator::RunOf(int layer) const {
@@ -53,27 +63,27 @@ const Animator::LayerRun* Animator::RunOf(int layer) const {
     return &layers_[static_cast<std::size_t>(layer)];
 }
 
-std::string Animator::ObjectName() const { return sceneObject().path(); }
+void Animator::WarnOnce(const std::string& what) const {
+    if (std::find(warned_.begin(), warned_.end(), what) != warned_.end()) return;
+    warned_.push_back(what);
+    std::string where = "Animator on '" + sceneObject().path() + "'";
+    if (built_) where += " (controller '" + built_->name + "')";
+    Log::Warning(where + ": " + what);
+}
 
 // ---- parameters
-
-void Animator::WarnParameter(std::string_view name, const std::string& what) const {
-    if (std::find(warnedParameters_.begin(), warnedParameters_.end(), name) != warnedParameters_.end()) return;
-    warnedParameters_.emplace_back(name);
-    Log::Warning("Animator on '" + ObjectName() + "': " + what);
-}
 
 int Animator::FindParameter(std::string_view name, AnimatorParameterType type, bool orTrigger) const {
     Sync();
     const int index = built_ ? built_->FindParameter(name) : -1;
     if (index < 0) {
-        WarnParameter(name, "no parameter '" + std::string(name) + "'");
+        WarnOnce("no parameter '" + std::string(name) + "'");
         return -1;
     }
     const AnimatorParameterType actual = built_->parameters[static_cast<std::size_t>(index)].type;
     if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
-        WarnParameter(name, "parameter '" + std::string(name) + "' is a " + ParameterTypeName(actual) + ", not a " +
-                                ParameterTypeName(type));
+        WarnOnce("parameter '" + std::string(name) + "' is of type " + ParameterTypeName(actual) + ", not " +
+                 ParameterTypeName(type));
         return -1;
     }
     return index;
@@ -124,17 +134,21 @@ float Animator::GetFloat(std::string_view name) const {
 bool Animator::ResolveState(const char* operation, std::string_view state, int layer, int& layerOut,
                             int& stateOut) {
     Sync();
+    // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "'" + string.
+    std::string quoted(1, '\'');
+    quoted.append(state).push_back('\'');
     auto fail = [&](const std::string& what) {
-        Log::Warning("Animator on '" + ObjectName() + "': " + operation + ": " + what);
+        WarnOnce(std::string(operation) + ": " + what);
         return false;
     };
-    const std::string quoted = "'" + std::string(state) + "'";
     if (!built_) return fail("no controller to play state " + quoted);
     const int count = static_cast<int>(built_->layers.size());
-    if (layer < -1 || layer >= count) return fail("no layer " + std::to_string(layer) + " for state " + quoted);
-    for (int l = layer < 0 ? 0 : layer; l < (layer < 0 ? count : layer + 1); ++l) {
-        int s = built_->layers[static_cast<std::size_t>(l)].FindState(state);
-        if (s >= 0) {
+    if (layer < -1 || layer >= count)
+        return fail("no layer " + std::to_string(layer) + " for state " + quoted);
+    const int first = layer < 0 ? 0 : layer;
+    const int last = layer < 0 ? count - 1 : layer;
+    for (int l = first; l <= last; ++l) {
+        if (int s = built_->layers[static_cast<std::size_t>(l)].FindState(state); s >= 0) {
             layerOut = l;
             stateOut = s;
             return true;
@@ -148,7 +162,7 @@ bool Animator::ResolveState(const char* operation, std::string_view state, int l
 void Animator::Enter(LayerRun& run, int state, float seconds, float normalizedTime) {
     StateRun entered;
     entered.state = state;
-    entered.time = std::max(0.0f, normalizedTime);
+    entered.time = std::max(0.0f, normalizedTime); // NaN reads as 0 too
     entered.spanFrom = entered.spanTo = entered.time;
     if (seconds > 0.0f) {
         run.next = entered;
@@ -167,8 +181,8 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     Enter(layers_[static_cast<std::size_t>(l)], s, 0.0f, normalizedTime);
 }
 
-void Animator::StartCrossFade(const char* operation, std::string_view state, float duration, bool fixed, int layer,
-                              float normalizedTime) {
+void Animator::StartCrossFade(const char* operation, std::string_view state, float duration, bool fixed,
+                              int layer, float normalizedTime) {
     int l = 0, s = 0;
     if (!ResolveState(operation, state, layer, l, s)) return;
     LayerRun& run = layers_[static_cast<std::size_t>(l)];
@@ -177,8 +191,9 @@ void Animator::StartCrossFade(const char* operation, std::string_view state, flo
         run.current = run.next;
         run.inTransition = false;
     }
-    const AnimatorState& from = built_->layers[static_cast<std::size_t>(l)].states[static_cast<std::size_t>(run.current.state)];
-    Enter(run, s, fixed ? duration : duration * from.length, normalizedTime);
+    const AnimatorLayer& layerData = built_->layers[static_cast<std::size_t>(l)];
+    const float length = layerData.states[static_cast<std::size_t>(run.current.state)].length;
+    Enter(run, s, fixed ? duration : duration * length, normalizedTime);
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer, float normalizedTime) {
@@ -194,7 +209,9 @@ void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int l
 const std::string& Animator::GetCurrentStateName(int layer) const {
     const LayerRun* run = RunOf(layer);
     if (!run) return NoName();
-    return built_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run->current.state)].name;
+    return built_->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(run->current.state)]
+        .name;
 }
 
 float Animator::GetCurrentStateNormalizedTime(int layer) const {
@@ -203,7 +220,12 @@ float Animator::GetCurrentStateNormalizedTime(int layer) const {
 }
 
 bool Animator::IsInState(int layer, std::string_view state) const {
-    return RunOf(layer) && GetCurrentStateName(layer) == state;
+    if (!RunOf(layer)) return false;
+    const std::string& name = GetCurrentStateName(layer);
+    if (state == name) return true;
+    const std::string& layerName = built_->layers[static_cast<std::size_t>(layer)].name;
+    return state.size() == layerName.size() + 1 + name.size() && state.starts_with(layerName) &&
+           state[layerName.size()] == '.' && state.ends_with(name);
 }
 
 bool Animator::IsInTransition(int layer) const {
@@ -214,7 +236,9 @@ bool Animator::IsInTransition(int layer) const {
 const std::string& Animator::GetNextStateName(int layer) const {
     const LayerRun* run = RunOf(layer);
     if (!run || !run->inTransition) return NoName();
-    return built_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run->next.state)].name;
+    return built_->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(run->next.state)]
+        .name;
 }
 
 float Animator::GetNextStateNormalizedTime(int layer) const {
@@ -243,10 +267,10 @@ int Animator::GetLayerIndex(std::string_view layerName) const {
 
 void Animator::SetLayerWeight(int layer, float weight) {
     if (!RunOf(layer)) {
-        Log::Warning("Animator on '" + ObjectName() + "': SetLayerWeight: no layer " + std::to_string(layer));
+        WarnOnce("SetLayerWeight: no layer " + std::to_string(layer));
         return;
     }
-    if (layer == 0) return; // the base layer always counts fully
+    if (layer == 0 || std::isnan(weight)) return; // the base layer always counts fully
     layers_[static_cast<std::size_t>(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 
@@ -269,18 +293,22 @@ void Animator::Advance(const AnimatorLayer& layer, StateRun& run, float deltaTim
     run.entered = false;
     if (state.events.empty() || to < from) return;
 
-    auto inSpan = [&](double t) { return (includesStart ? t >= from : t > from) && t <= to; };
+    // Each span covers (from, to] shifted by the margin, so consecutive spans meet exactly.
+    const double eps = NormalisedEpsilon(state);
+    auto inSpan = [&](double t) {
+        return (includesStart ? t >= from - eps : t > from + eps) && t <= to + eps;
+    };
     if (!state.loop) {
         for (const AnimatorEvent& e : state.events)
-            if (inSpan(e.time)) firedEvents_.push_back(&e);
+            if (inSpan(e.time)) firedEvents_.push_back({&e, &state});
         return;
     }
     // Pass n holds the points n + time; an event at 1 belongs to the pass that ends there.
     const double firstPass = std::max(0.0, std::floor(from) - 1.0);
-    const double lastPass = std::min(std::floor(to), firstPass + kMaxPassesPerStep);
+    const double lastPass = std::min(std::floor(to + eps), firstPass + kMaxPassesPerStep);
     for (double pass = firstPass; pass <= lastPass; pass += 1.0)
         for (const AnimatorEvent& e : state.events)
-            if (inSpan(pass + e.time)) firedEvents_.push_back(&e);
+            if (inSpan(pass + e.time)) firedEvents_.push_back({&e, &state});
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& transition) const {
@@ -320,13 +348,15 @@ void Animator::CheckTransitions(std::size_t layerIndex) {
     LayerRun& run = layers_[layerIndex];
     const StateRun& current = run.current;
     const AnimatorState& state = layer.states[static_cast<std::size_t>(current.state)];
+    const double eps = NormalisedEpsilon(state);
 
     auto exitReached = [&](double exit) {
-        if (!state.loop) return current.spanTo >= exit;
-        // The first point exit + n (n >= 0) not before the span; the span met it if it holds it.
-        double point = std::max(0.0, std::ceil(current.spanFrom - exit)) + exit;
-        if (!current.spanIncludesStart && point <= current.spanFrom) point += 1.0;
-        return point <= current.spanTo;
+        if (!state.loop) return current.spanTo + eps >= exit;
+        // The first point exit + n (n >= 0) the span can hold; the span met it if it holds it.
+        const double from = current.spanFrom + (current.spanIncludesStart ? -eps : eps);
+        double point = std::max(0.0, std::ceil(from - exit)) + exit;
+        if (!current.spanIncludesStart && point <= from) point += 1.0;
+        return point <= current.spanTo + eps;
     };
     auto fire = [&](int index, bool fromAnyState) {
         const AnimatorTransition& t = layer.transitions[static_cast<std::size_t>(index)];
@@ -334,7 +364,8 @@ void Animator::CheckTransitions(std::size_t layerIndex) {
         if (t.hasExitTime && !exitReached(t.exitTime)) return false;
         if (!ConditionsHold(t)) return false;
         for (const AnimatorCondition& c : t.conditions)
-            if (c.mode == AnimatorConditionMode::Trigger) parameters_[static_cast<std::size_t>(c.parameter)].b = false;
+            if (c.mode == AnimatorConditionMode::Trigger)
+                parameters_[static_cast<std::size_t>(c.parameter)].b = false;
         Enter(run, t.to, t.fixedDuration ? t.duration : t.duration * state.length, t.offset);
         return true;
     };
@@ -354,50 +385,72 @@ void Animator::StepLayer(std::size_t layerIndex, float deltaTime) {
     }
     Advance(layer, run.next, deltaTime);
     run.transitionElapsed += std::abs(deltaTime);
-    if (run.transitionElapsed >= run.transitionDuration) {
+    if (run.transitionElapsed + kTimeEpsilon >= run.transitionDuration) {
         run.current = run.next;
         run.inTransition = false;
     }
 }
 
-void Animator::RunLookAtPass() {
+bool Animator::Live() const {
+    if (destroyRequested() || !isActiveAndEnabled()) return false;
+    for (const SceneObject* o = &sceneObject(); o; o = o->parent())
+        if (o->destroyRequested()) return false;
+    return true;
+}
+
+void Animator::CallEvents(const std::shared_ptr<const AnimatorController>& stepped) {
+    std::vector<FiredEvent> events;
+    events.swap(firedEvents_);
     Ref<Animator> self(this);
     SceneObject& object = sceneObject();
-    for (std::size_t l = 0; built_ && l < built_->layers.size(); ++l) {
-        if (!built_->layers[l].ikPass) continue;
-        // Index loop: a hook may add components.
+    for (const FiredEvent& fired : events) {
+        // An event may destroy, disable or deactivate the animator or change its controller:
+        // the rest of the step's events then lapse.
+        if (!self || !Live() || controller.shared() != stepped) return;
+        if (!InvokeOnObject(object, fired.event->operation, fired.event->argument))
+            WarnOnce("event '" + fired.event->operation + "' at " + math::ToText(fired.event->time) +
+                     " of state '" + fired.state->name + "' has no receiver");
+    }
+    events.clear();
+    if (self && firedEvents_.empty()) firedEvents_.swap(events); // keeps the buffer for the next step
+}
+
+void Animator::RunLookAtPass() {
+    lookAtWeight_ = {};
+    // Hooks may change the controller, add components or switch things off: nothing is held
+    // across a call but the object, which outlives the frame.
+    const std::shared_ptr<const AnimatorController> passed = built_;
+    Ref<Animator> self(this);
+    SceneObject& object = sceneObject();
+    for (std::size_t l = 0; l < passed->layers.size(); ++l) {
+        if (!passed->layers[l].ikPass) continue;
         for (std::size_t i = 0; i < object.components().size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(object.components()[i].get());
             if (!b || b == this || b->destroyRequested() || !b->isActiveAndEnabled()) continue;
             b->OnAnimatorIK(static_cast<int>(l));
-            if (!self || !object.activeInHierarchy()) return;
+            if (!self || !Live()) return;
         }
     }
 }
 
 void Animator::Step(float deltaTime) {
+    if (!Live()) return;
     Sync();
     if (!built_) return;
-    // Events may change the controller or the state; what they were read from stays alive.
-    const std::shared_ptr<const AnimatorController> stepped = built_;
     const float scaled = deltaTime * speed;
     firedEvents_.clear();
-    for (std::size_t l = 0; l < layers_.size(); ++l) StepLayer(l, scaled);
+    for (std::size_t l = 0; l < layers_.size(); ++l)
+        StepLayer(l, scaled);
+    const bool lookAt = std::any_of(built_->layers.begin(), built_->layers.end(),
+                                    [](const AnimatorLayer& l) { return l.ikPass; });
+    if (firedEvents_.empty() && !lookAt) return; // nothing calls out: the common case stays cheap
 
+    // Events may change the controller; the events and states they were read from stay alive.
+    const std::shared_ptr<const AnimatorController> stepped = built_;
     Ref<Animator> self(this);
-    if (!firedEvents_.empty()) {
-        std::vector<const AnimatorEvent*> events;
-        events.swap(firedEvents_);
-        SceneObject& object = sceneObject();
-        for (const AnimatorEvent* e : events) {
-            if (!self || destroyRequested() || !object.activeInHierarchy()) return;
-            InvokeOnObject(object, e->operation, e->argument);
-        }
-        if (!self) return;
-        events.clear();
-        if (firedEvents_.empty()) firedEvents_.swap(events); // keeps the buffer for the next step
-    }
-    if (!destroyRequested() && sceneObject().activeInHierarchy()) RunLookAtPass();
+    if (!firedEvents_.empty()) CallEvents(stepped);
+    if (!self || !Live() || controller.shared() != stepped) return;
+    if (lookAt) RunLookAtPass();
 }
 
 // ---- the animation step
@@ -428,13 +481,14 @@ void AnimationSystem::Remove(Animator& animator) {
 
 void AnimationSystem::Compact() {
     std::erase(animators_, nullptr);
-    for (std::size_t i = 0; i < animators_.size(); ++i) animators_[i]->systemSlot_ = i;
+    for (std::size_t i = 0; i < animators_.size(); ++i)
+        animators_[i]->systemSlot_ = i;
     hasGaps_ = false;
 }
 
 std::size_t AnimationSystem::animatorCount() const {
-    return static_cast<std::size_t>(std::count_if(animators_.begin(), animators_.end(),
-                                                  [](const Animator* a) { return a != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(animators_.begin(), animators_.end(), [](const Animator* a) { return a != nullptr; }));
 }
 
 void AnimationSystem::OnAnimationStep() {
@@ -453,7 +507,10 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     using engine::Animator;
     type.Field("controller", &Animator::controller);
     type.Field("speed", &Animator::speed);
+    // Layer 0, for checks.
     type.Property("currentState", [](const Animator& a) { return a.GetCurrentStateName(0); });
+    type.Property("nextState", [](const Animator& a) { return a.GetNextStateName(0); });
+    type.Property("inTransition", [](const Animator& a) { return a.IsInTransition(0); });
     type.Operation("Play", &Animator::PlayByName);
     type.Operation("SetTrigger", &Animator::SetTrigger);
     type.Operation("ResetTrigger", &Animator::ResetTrigger);

@@ -4,14 +4,20 @@
 // time, at most one transition towards a next state, the controller's parameters, animation
 // events and the look-at pass.
 //
-// Each frame the AnimationSystem steps every enabled animator on an active object by
-// Time::deltaTime() x speed (x each state's speed): state times advance, the events they pass
-// are called, transitions are checked (none interrupts another), then behaviours of the object
-// get OnAnimatorIK(layer) for each layer with the look-at pass.
+// Each frame (step 6, after the tweens) the AnimationSystem steps every enabled animator on an
+// active object by Time::deltaTime() x speed (x each state's speed): state times advance and
+// transitions are checked (none interrupts another), layer by layer; then the events the states
+// passed are called, then behaviours of the object get OnAnimatorIK(layer) for each layer with
+// the look-at pass.
 //
 // Normalised time counts passes: 2.25 is a quarter into the third loop; a one-shot state keeps
 // counting past 1 while it holds its last pose. Negative speeds run time back to 0 and fire no
-// events. The state stays as it is while the animator is disabled or its object inactive.
+// events. Points in time (events, exit times, the end of a transition) are met 10 us early
+// at most, so frame times in single precision do not push them a frame late. The state stays as
+// it is while the animator is disabled or its object inactive.
+//
+// Bad requests (an unknown state, layer or parameter, a parameter of another type, an event
+// without a receiver) log one warning per animator and request, and change nothing.
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
@@ -28,7 +34,7 @@ namespace engine {
 
 // The look-at weights as the last SetLookAtWeight gave them.
 struct LookAtWeight {
-    float weight = 0.0f;
+    float weight = 0.0f; // 0: no look-at
     float body = 0.0f;
     float head = 1.0f;
     float eyes = 0.0f;
@@ -47,8 +53,8 @@ public:
     // Restarts every layer in its default state at time 0, parameters at their defaults.
     void SetController(AnimatorControllerRef newController);
 
-    // Parameters. An unknown name, or one of another type, logs once per name and is ignored.
-    // GetBool also reads triggers.
+    // Parameters. An unknown name, or one of another type, is ignored (and reads as false or
+    // 0). GetBool also reads triggers.
     void SetBool(std::string_view name, bool value);
     void SetInteger(std::string_view name, int value);
     void SetFloat(std::string_view name, float value);
@@ -59,16 +65,19 @@ public:
     float GetFloat(std::string_view name) const;
 
     // State changes take effect at once. layer -1 is the first layer that holds the state. An
-    // unknown state (or layer) logs one line and leaves the layer as it is.
+    // unknown state (or layer) leaves the layer as it is.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0.0f);
     // Blends into the state over a fraction of the current state's length. A transition under
     // way completes at once first; one already headed for the same state goes on unchanged.
-    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1, float normalizedTime = 0.0f);
-    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float normalizedTime = 0.0f);
+    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1,
+                   float normalizedTime = 0.0f);
+    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1,
+                              float normalizedTime = 0.0f);
 
     // The current state is a transition's source until the transition completes.
-    const std::string& GetCurrentStateName(int layer) const;
+    const std::string& GetCurrentStateName(int layer) const; // empty without a controller
     float GetCurrentStateNormalizedTime(int layer) const;
+    // state is a state's name, or "Layer.State".
     bool IsInState(int layer, std::string_view state) const;
     bool IsInTransition(int layer) const;
     const std::string& GetNextStateName(int layer) const; // empty outside a transition
@@ -81,16 +90,18 @@ public:
     void SetLayerWeight(int layer, float weight);
     float GetLayerWeight(int layer) const;
 
-    // The look-at pass: behaviours call these from OnAnimatorIK. The values are kept as given
-    // until the next call.
+    // The look-at pass: behaviours call these from OnAnimatorIK. Each pass starts with the
+    // weight at 0 (the position stays), so what reads back is what this frame's pass set.
     void SetLookAtPosition(const glm::vec3& position) { lookAtPosition_ = position; }
-    void SetLookAtWeight(float weight, float body = 0.0f, float head = 1.0f, float eyes = 0.0f, float clamp = 0.5f) {
+    void SetLookAtWeight(float weight, float body = 0.0f, float head = 1.0f, float eyes = 0.0f,
+                         float clamp = 0.5f) {
         lookAtWeight_ = {weight, body, head, eyes, clamp};
     }
     const glm::vec3& lookAtPosition() const { return lookAtPosition_; }
     const LookAtWeight& lookAtWeight() const { return lookAtWeight_; }
 
     // One animation step of deltaTime seconds (before speed): what the system does each frame.
+    // Does nothing unless the animator is enabled on an active object.
     void Step(float deltaTime);
 
     // Bindings and animation events: Play on the first layer that holds the state, at time 0.
@@ -121,10 +132,10 @@ private:
     void Sync() const;
     void Restart() const;
     const LayerRun* RunOf(int layer) const;
-    std::string ObjectName() const;
+    // Logs what once per animator (until the controller changes).
+    void WarnOnce(const std::string& what) const;
     // orTrigger: triggers read as bools.
     int FindParameter(std::string_view name, AnimatorParameterType type, bool orTrigger = false) const;
-    void WarnParameter(std::string_view name, const std::string& what) const;
     bool ResolveState(const char* operation, std::string_view state, int layer, int& layerOut, int& stateOut);
     void StartCrossFade(const char* operation, std::string_view state, float duration, bool fixed, int layer,
                         float normalizedTime);
@@ -133,6 +144,9 @@ private:
     void Advance(const AnimatorLayer& layer, StateRun& run, float deltaTime);
     void CheckTransitions(std::size_t layer);
     bool ConditionsHold(const AnimatorTransition& transition) const;
+    // Enabled on an active object that is not being destroyed.
+    bool Live() const;
+    void CallEvents(const std::shared_ptr<const AnimatorController>& stepped);
     void RunLookAtPass();
 
     // Built from controller the first time the animator is used after controller changed;
@@ -140,9 +154,13 @@ private:
     mutable std::shared_ptr<const AnimatorController> built_;
     mutable std::vector<LayerRun> layers_;
     mutable std::vector<AnimatorParameterValue> parameters_;
-    mutable std::vector<std::string> warnedParameters_;
+    mutable std::vector<std::string> warned_;
 
-    std::vector<const AnimatorEvent*> firedEvents_; // this step's, in order
+    struct FiredEvent {
+        const AnimatorEvent* event;
+        const AnimatorState* state;
+    };
+    std::vector<FiredEvent> firedEvents_; // this step's, in order
     glm::vec3 lookAtPosition_{0.0f};
     LookAtWeight lookAtWeight_;
     AnimationSystem* system_ = nullptr; // the one it is registered with while enabled

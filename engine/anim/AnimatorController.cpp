@@ -71,7 +71,8 @@ private:
         return file_ + ": " + (where.empty() ? "" : where + ": ") + what;
     }
 
-    std::string OnlyKeys(const json& object, const std::string& where, std::initializer_list<const char*> keys) {
+    std::string OnlyKeys(const json& object, const std::string& where,
+                         std::initializer_list<const char*> keys) {
         for (auto& [key, value] : object.items()) {
             bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
             if (!known) return Fail(where, "unknown key '" + key + "'");
@@ -81,7 +82,8 @@ private:
 
     // A required non-empty string.
     std::string Name(const json& object, const char* key, const std::string& where, std::string& out) {
-        if (!object.contains(key) || !object[key].is_string() || object[key].get_ref<const std::string&>().empty())
+        if (!object.contains(key) || !object[key].is_string() ||
+            object[key].get_ref<const std::string&>().empty())
             return Fail(where, std::string("needs a \"") + key + "\" string");
         out = object[key].get<std::string>();
         return {};
@@ -94,15 +96,17 @@ private:
         const json& value = object[key];
         double v = value.is_number() ? value.get<double>() : std::nan("");
         if (!std::isfinite(v) || v < low || v > high)
-            return Fail(where, std::string("\"") + key + "\" must be a number" + (range.empty() ? "" : " " + range) +
-                                   ", got " + (value.is_number() ? value.dump() : JsonKind(value)));
+            return Fail(where, std::string("\"") + key + "\" must be a number" +
+                                   (range.empty() ? "" : " " + range) + ", got " +
+                                   (value.is_number() ? value.dump() : JsonKind(value)));
         out = static_cast<float>(v);
         return {};
     }
 
     std::string Flag(const json& object, const char* key, const std::string& where, bool& out) {
         if (!object.contains(key)) return {};
-        if (!object[key].is_boolean()) return Fail(where, std::string("\"") + key + "\" must be true or false");
+        if (!object[key].is_boolean())
+            return Fail(where, std::string("\"") + key + "\" must be true or false");
         out = object[key].get<bool>();
         return {};
     }
@@ -114,7 +118,8 @@ private:
         if (auto e = Name(entry, "name", where, p.name); !e.empty()) return e;
         where = "parameter '" + p.name + "'";
         if (auto e = OnlyKeys(entry, where, {"name", "type", "default"}); !e.empty()) return e;
-        std::string type = entry.contains("type") && entry["type"].is_string() ? entry["type"].get<std::string>() : "";
+        std::string type =
+            entry.contains("type") && entry["type"].is_string() ? entry["type"].get<std::string>() : "";
         if (type == "bool")
             p.type = AnimatorParameterType::Bool;
         else if (type == "int")
@@ -141,13 +146,22 @@ private:
                 if ((ok = d.is_number() && std::isfinite(d.get<double>()))) p.defaultValue.f = d.get<float>();
                 break;
             }
-            if (!ok) return Fail(where, std::string("\"default\" does not suit a ") + ParameterTypeName(p.type) + " parameter");
+            if (!ok)
+                return Fail(where,
+                            std::string("\"default\" does not suit the type ") + ParameterTypeName(p.type));
         }
         out.parameters.push_back(std::move(p));
         return {};
     }
 
-    static bool IsInt(const json& value) {
+    static bool IsNumberList(const json& value) {
+    if (!value.is_array() || value.empty()) return false;
+    for (const json& n : value)
+        if (!n.is_number() || !std::isfinite(n.get<double>())) return false;
+    return true;
+}
+
+bool IsInt(const json& value) {
         if (!value.is_number_integer()) return false;
         if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= std::numeric_limits<int>::max();
         auto v = value.get<std::int64_t>();
@@ -160,12 +174,14 @@ private:
         if (!entry.is_object()) return Fail(where, "expected an object, got " + JsonKind(entry));
         if (auto e = Name(entry, "name", where, layer.name); !e.empty()) return e;
         where = "layer '" + layer.name + "'";
-        if (auto e = OnlyKeys(entry, where, {"name", "weight", "defaultState", "ikPass", "states", "transitions"});
+        if (auto e =
+                OnlyKeys(entry, where, {"name", "weight", "defaultState", "ikPass", "states", "transitions"});
             !e.empty())
             return e;
         for (std::size_t i = 0; i + 1 < controller.layers.size(); ++i)
             if (controller.layers[i].name == layer.name) return Fail(where, "declared twice");
-        if (auto e = Number(entry, "weight", where, 0.0f, 1.0f, "from 0 to 1", layer.weight); !e.empty()) return e;
+        if (auto e = Number(entry, "weight", where, 0.0f, 1.0f, "from 0 to 1", layer.weight); !e.empty())
+            return e;
         if (index == 0 && layer.weight != 1.0f) return Fail(where, "the first layer's weight is always 1");
         layer.ikPass = index == 0;
         if (auto e = Flag(entry, "ikPass", where, layer.ikPass); !e.empty()) return e;
@@ -201,11 +217,13 @@ private:
         AnimatorState state;
         if (auto e = Name(entry, "name", where, state.name); !e.empty()) return e;
         where = layerWhere + ", state '" + state.name + "'";
-        if (auto e = OnlyKeys(entry, where, {"name", "length", "loop", "speed", "events"}); !e.empty()) return e;
+        if (auto e = OnlyKeys(entry, where, {"name", "length", "loop", "speed", "events"}); !e.empty())
+            return e;
         if (state.name == "any") return Fail(where, "\"any\" is reserved for transitions from any state");
         if (layer.FindState(state.name) >= 0) return Fail(where, "declared twice");
         const float huge = std::numeric_limits<float>::max();
-        if (auto e = Number(entry, "length", where, 0.0f, huge, "greater than 0", state.length); !e.empty()) return e;
+        if (auto e = Number(entry, "length", where, 0.0f, huge, "greater than 0", state.length); !e.empty())
+            return e;
         if (state.length <= 0.0f)
             return Fail(where, "\"length\" must be a number greater than 0, got " + entry["length"].dump());
         if (auto e = Number(entry, "speed", where, -huge, huge, "", state.speed); !e.empty()) return e;
@@ -228,7 +246,8 @@ private:
         if (auto e = OnlyKeys(entry, where, {"time", "operation", "arg"}); !e.empty()) return e;
         AnimatorEvent event;
         if (!entry.contains("time")) return Fail(where, "needs a \"time\"");
-        if (auto e = Number(entry, "time", where, 0.0f, 1.0f, "from 0 to 1", event.time); !e.empty()) return e;
+        if (auto e = Number(entry, "time", where, 0.0f, 1.0f, "from 0 to 1", event.time); !e.empty())
+            return e;
         if (auto e = Name(entry, "operation", where, event.operation); !e.empty()) return e;
         if (entry.contains("arg")) {
             const json& arg = entry["arg"];
@@ -238,8 +257,11 @@ private:
                 event.argument = arg.get<float>();
             else if (arg.is_string())
                 event.argument = arg.get<std::string>();
+            else if (IsNumberList(arg))
+                event.argument = arg.get<std::vector<float>>(); // operations of two or three numbers
             else
-                return Fail(where, "\"arg\" must be an int, a float or a string, got " + JsonKind(arg));
+                return Fail(where, "\"arg\" must be an int, a float, a string or a list of numbers, got " +
+                                       JsonKind(arg));
         }
         state.events.push_back(std::move(event));
         return {};
@@ -250,11 +272,13 @@ private:
         std::string where = layerWhere + ", transition " + std::to_string(index);
         if (!entry.is_object()) return Fail(where, "expected an object, got " + JsonKind(entry));
         auto text = [&](const char* key) {
-            return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string("?");
+            return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>()
+                                                                 : std::string("?");
         };
         where += " (" + text("from") + " -> " + text("to") + ")";
-        if (auto e = OnlyKeys(entry, where,
-                              {"from", "to", "conditions", "exitTime", "duration", "fixedDuration", "offset", "toSelf"});
+        if (auto e = OnlyKeys(
+                entry, where,
+                {"from", "to", "conditions", "exitTime", "duration", "fixedDuration", "offset", "toSelf"});
             !e.empty())
             return e;
 
@@ -272,12 +296,15 @@ private:
         const float huge = std::numeric_limits<float>::max();
         if (entry.contains("exitTime")) {
             t.hasExitTime = true;
-            if (auto e = Number(entry, "exitTime", where, 0.0f, huge, "of at least 0", t.exitTime); !e.empty())
+            if (auto e = Number(entry, "exitTime", where, 0.0f, huge, "of at least 0", t.exitTime);
+                !e.empty())
                 return e;
         }
-        if (auto e = Number(entry, "duration", where, 0.0f, huge, "of at least 0", t.duration); !e.empty()) return e;
+        if (auto e = Number(entry, "duration", where, 0.0f, huge, "of at least 0", t.duration); !e.empty())
+            return e;
         if (auto e = Flag(entry, "fixedDuration", where, t.fixedDuration); !e.empty()) return e;
-        if (auto e = Number(entry, "offset", where, 0.0f, 1.0f, "from 0 to 1", t.offset); !e.empty()) return e;
+        if (auto e = Number(entry, "offset", where, 0.0f, 1.0f, "from 0 to 1", t.offset); !e.empty())
+            return e;
         if (auto e = Flag(entry, "toSelf", where, t.toSelf); !e.empty()) return e;
         if (entry.contains("toSelf") && t.from != AnimatorTransition::kAnyState)
             return Fail(where, "\"toSelf\" applies only to transitions from \"any\"");
@@ -304,8 +331,8 @@ private:
         return {};
     }
 
-    std::string ReadCondition(const json& entry, const std::string& where, const AnimatorController& controller,
-                              AnimatorCondition& c) {
+    std::string ReadCondition(const json& entry, const std::string& where,
+                              const AnimatorController& controller, AnimatorCondition& c) {
         if (!entry.is_object()) return Fail(where, "expected an object, got " + JsonKind(entry));
         if (auto e = OnlyKeys(entry, where, {"parameter", "mode", "value"}); !e.empty()) return e;
         std::string name, mode;
@@ -316,9 +343,9 @@ private:
         if (auto e = Name(entry, "mode", where, mode); !e.empty()) return e;
 
         static const std::map<std::string, AnimatorConditionMode, std::less<>> modes = {
-            {"true", AnimatorConditionMode::True},         {"false", AnimatorConditionMode::False},
-            {"greater", AnimatorConditionMode::Greater},   {"less", AnimatorConditionMode::Less},
-            {"equals", AnimatorConditionMode::Equals},     {"notEqual", AnimatorConditionMode::NotEqual},
+            {"true", AnimatorConditionMode::True},       {"false", AnimatorConditionMode::False},
+            {"greater", AnimatorConditionMode::Greater}, {"less", AnimatorConditionMode::Less},
+            {"equals", AnimatorConditionMode::Equals},   {"notEqual", AnimatorConditionMode::NotEqual},
             {"trigger", AnimatorConditionMode::Trigger},
         };
         auto found = modes.find(mode);
@@ -342,7 +369,8 @@ private:
             break;
         }
         if (!suits)
-            return Fail(where, "mode '" + mode + "' does not suit the " + ParameterTypeName(type) + " parameter '" + name + "'");
+            return Fail(where, "mode '" + mode + "' does not suit the " + ParameterTypeName(type) +
+                                   " parameter '" + name + "'");
 
         if (!numeric) {
             if (entry.contains("value")) return Fail(where, "mode '" + mode + "' takes no \"value\"");
@@ -351,12 +379,13 @@ private:
         if (!entry.contains("value")) return Fail(where, "mode '" + mode + "' needs a \"value\"");
         const json& value = entry["value"];
         if (type == AnimatorParameterType::Int) {
-            if (!IsInt(value)) return Fail(where, "the int parameter '" + name + "' needs an integer \"value\"");
+            if (!IsInt(value))
+                return Fail(where, "the int parameter '" + name + "' needs an integer \"value\"");
             c.intThreshold = value.get<int>();
             return {};
         }
-        return Number(entry, "value", where, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                      "", c.threshold);
+        return Number(entry, "value", where, -std::numeric_limits<float>::max(),
+                      std::numeric_limits<float>::max(), "", c.threshold);
     }
 
     std::string file_;
@@ -369,13 +398,17 @@ bool PlainName(const std::string& name) {
 
 std::map<std::string, std::shared_ptr<const AnimatorController>>& Cache() {
     static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
+    // Registered with the first use, so a program that never loads a controller has no hook.
+    [[maybe_unused]] static const bool hooked =
+        (Assets::AddUnloadHook([] { AnimatorControllerRef::UnloadUnused(); }), true);
     return cache;
 }
 
 } // namespace
 
-std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& json, std::string name,
-                                                                       std::string file, std::string& error) {
+std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& json,
+                                                                       std::string name, std::string file,
+                                                                       std::string& error) {
     auto controller = std::make_shared<AnimatorController>();
     controller->name = std::move(name);
     controller->file = std::move(file);
@@ -394,7 +427,8 @@ AnimatorControllerRef AnimatorControllerRef::Load(const std::string& requested, 
     };
     std::string name = requested;
     if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
-    if (!PlainName(name)) return fail("Animator controller name '" + requested + "' is not a plain file name");
+    if (!PlainName(name))
+        return fail("Animator controller name '" + requested + "' is not a plain file name");
     auto path = Assets::Resolve("animators/" + name + ".json");
     if (!path) return fail("Animator controller name '" + requested + "' leaves the asset folder");
 
@@ -423,8 +457,16 @@ AnimatorControllerRef AnimatorControllerRef::FromJson(const nlohmann::json& json
     return AnimatorControllerRef(std::move(controller));
 }
 
-std::string FieldTraits<AnimatorControllerRef>::Load(AnimatorControllerRef& field, const nlohmann::json& value,
-                                                     LoadContext&) {
+void AnimatorControllerRef::UnloadUnused() {
+    std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::size_t AnimatorControllerRef::cachedCount() {
+    return Cache().size();
+}
+
+std::string FieldTraits<AnimatorControllerRef>::Load(AnimatorControllerRef& field,
+                                                     const nlohmann::json& value, LoadContext&) {
     if (value.is_null()) {
         field = AnimatorControllerRef();
         return {};

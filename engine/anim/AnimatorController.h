@@ -9,7 +9,7 @@
 //   ],
 //   "layers": [                                       at least one; the first is the base layer
 //     {"name": "Base",
-//      "weight": 1,                                   optional, 0..1, default 1; the base layer is always 1
+//      "weight": 1,                                   optional, 0..1, default 1; always 1 on the first
 //      "defaultState": "Idle",                        optional, default the first state
 //      "ikPass": true,                                optional; the look-at pass runs for this layer
 //                                                     (default: on for the first layer only)
@@ -29,13 +29,19 @@
 //
 // States: "loop" (default false) and "speed" (default 1, multiplies the animator's speed).
 // Events: "time" is normalised (0..1), "operation" is called on every behaviour of the
-// animator's object that has it, with "arg" (an int, a float or a string; optional).
+// animator's object that has it, with "arg" (an int, a float, a string, or a list of two or
+// three numbers for operations that take that many; optional). An event
+// fires when the state's time passes it: on a looping state once each pass (an event at 1 ends
+// a pass, one at 0 starts it), on a one-shot state once. A state entered at a time fires the
+// events at that time; running backwards fires none. No receiver on the object is warned once.
 // Transitions: "from" names a state of the same layer, or "any" (any state but the target
 // itself, unless "toSelf": true). All "conditions" must hold; a transition needs conditions or
 // an "exitTime" (normalised time of the source state; on a looping state it is met each time
 // the state passes that point, on a one-shot state from that point on). "duration" (default 0)
 // is a fraction of the source state's length, or seconds with "fixedDuration": true; "offset"
-// is where the destination starts (normalised, default 0).
+// is where the destination starts (normalised, default 0). Transitions are checked after each
+// step while no blend is under way: those from "any" first, then the state's own, in file
+// order; the first that holds fires.
 // Condition modes: "true" / "false" (bool), "greater" / "less" / "equals" / "notEqual" with a
 // "value" (int or float parameter; an integer value for an int), "trigger" (trigger; the
 // transition that fires consumes it).
@@ -147,6 +153,9 @@ public:
     // A controller from JSON in memory (tests, tools); not cached.
     static AnimatorControllerRef FromJson(const nlohmann::json& json, const std::string& name,
                                           std::string* error = nullptr);
+    // Drops cached controllers no animator holds (Assets::UnloadUnusedAssets calls it).
+    static void UnloadUnused();
+    static std::size_t cachedCount();
 
     explicit operator bool() const { return controller_ != nullptr; }
     const AnimatorController* get() const { return controller_.get(); }

@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,7 +18,8 @@ using ClipCache = std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>
 ClipCache& Cache() {
     static ClipCache cache;
     // Registered with the first use, so a program that never loads a clip has no hook.
-    [[maybe_unused]] static const bool hooked = (Assets::AddUnloadHook([] { AudioClip::UnloadUnused(); }), true);
+    [[maybe_unused]] static const bool hooked =
+        (Assets::AddUnloadHook([] { AudioClip::UnloadUnused(); }), true);
     return cache;
 }
 
@@ -25,46 +27,87 @@ struct SndFileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// Frames read per call. The buffer grows with what the file really holds, so a header that
+// claims a huge length cannot make us allocate it up front.
+constexpr sf_count_t kChunkFrames = 1 << 16;
+constexpr sf_count_t kMaxReservedFrames = 1 << 22;
+
 } // namespace
 
-AudioClipRef AudioClip::Load(std::string_view relativePath, std::string* errorOut) {
-    auto fail = [&](const std::string& message) {
-        if (errorOut)
-            *errorOut = message;
-        else
-            Log::Error(message);
-        return AudioClipRef();
+ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
+    ClipLoadResult result;
+    auto fail = [&](ClipLoadFailure failure, std::string message) {
+        result.clip.reset();
+        result.failure = failure;
+        result.error = std::move(message);
+        return result;
     };
     std::optional<std::string> resolved = Assets::Resolve(relativePath);
     if (!resolved)
-        return fail("Audio clip '" + std::string(relativePath) + "': the path leaves the asset folder");
+        return fail(ClipLoadFailure::PathRefused,
+                    "Audio clip '" + std::string(relativePath) + "': the path leaves the asset folder");
     const std::string& file = *resolved;
 
     ClipCache& cache = Cache();
-    if (auto it = cache.find(file); it != cache.end()) return it->second;
+    if (auto it = cache.find(file); it != cache.end()) {
+        result.clip = it->second;
+        return result;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return fail(ClipLoadFailure::NotFound, "Audio clip '" + file + "': no such file");
 
+    const std::string cannot = "Cannot decode audio clip '" + file + "': ";
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> handle(sf_open(file.c_str(), SFM_READ, &info));
-    if (!handle) return fail("Cannot decode audio clip '" + file + "': " + sf_strerror(nullptr));
-    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0 || info.frames > INT32_MAX)
-        return fail("Cannot decode audio clip '" + file + "': unsupported layout");
+    if (!handle) return fail(ClipLoadFailure::Undecodable, cannot + sf_strerror(nullptr));
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
+        return fail(ClipLoadFailure::Undecodable, cannot + "unsupported layout");
+
+    const auto channels = static_cast<std::size_t>(info.channels);
+    std::vector<float> data;
+    data.reserve(static_cast<std::size_t>(std::min(info.frames, kMaxReservedFrames)) * channels);
+    sf_count_t frames = 0;
+    for (;;) {
+        const std::size_t used = data.size();
+        data.resize(used + static_cast<std::size_t>(kChunkFrames) * channels);
+        const sf_count_t got = sf_readf_float(handle.get(), data.data() + used, kChunkFrames);
+        data.resize(used + static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
+        frames += std::max<sf_count_t>(got, 0);
+        if (frames > INT32_MAX) return fail(ClipLoadFailure::Undecodable, cannot + "too long");
+        if (got < kChunkFrames) break;
+    }
+    if (sf_error(handle.get()) != SF_ERR_NO_ERROR)
+        return fail(ClipLoadFailure::Undecodable, cannot + sf_strerror(handle.get()));
+    if (frames < info.frames)
+        return fail(ClipLoadFailure::Undecodable, cannot + "the file ends after " + std::to_string(frames) +
+                                                      " of " + std::to_string(info.frames) + " frames");
+    data.shrink_to_fit();
 
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::filesystem::path(file).stem().string();
     clip->channels_ = info.channels;
     clip->frequency_ = info.samplerate;
-    clip->data_.resize(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_count_t read = sf_readf_float(handle.get(), clip->data_.data(), info.frames);
-    if (read != info.frames) {
-        std::string reason = sf_error(handle.get()) ? sf_strerror(handle.get()) : "the file ends early";
-        return fail("Cannot decode audio clip '" + file + "': " + reason);
-    }
-    clip->samples_ = static_cast<int>(info.frames);
+    clip->samples_ = static_cast<int>(frames);
+    clip->data_ = std::move(data);
     cache.emplace(file, clip);
-    return clip;
+    result.clip = std::move(clip);
+    return result;
 }
 
-AudioClipRef AudioClip::FromPcm(std::string name, int channels, int frequency, std::vector<float> interleaved) {
+AudioClipRef AudioClip::Load(std::string_view relativePath, std::string* error) {
+    ClipLoadResult result = TryLoad(relativePath);
+    if (!result.clip) {
+        if (error)
+            *error = result.error;
+        else
+            Log::Error(result.error);
+    }
+    return result.clip;
+}
+
+AudioClipRef AudioClip::FromPcm(std::string name, int channels, int frequency,
+                                std::vector<float> interleaved) {
     if (channels < 1 || frequency < 1 || interleaved.size() % static_cast<std::size_t>(channels) != 0 ||
         interleaved.size() / channels > INT32_MAX)
         return nullptr;
@@ -81,19 +124,32 @@ void AudioClip::UnloadUnused() {
     std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
-std::size_t AudioClip::cachedCount() { return Cache().size(); }
+std::size_t AudioClip::cachedCount() {
+    return Cache().size();
+}
 
-std::string FieldTraits<AudioClipRef>::Load(AudioClipRef& field, const nlohmann::json& value, LoadContext&) {
+std::string FieldTraits<AudioClipRef>::Load(AudioClipRef& field, const nlohmann::json& value,
+                                            LoadContext& context) {
     if (value.is_null()) {
         field.reset();
         return {};
     }
     if (!value.is_string()) return "expected a clip path or null, got " + JsonKind(value);
-    std::string error;
-    AudioClipRef clip = AudioClip::Load(value.get<std::string>(), &error);
-    if (!clip) return error;
-    field = std::move(clip);
-    return {};
+    ClipLoadResult result = AudioClip::TryLoad(value.get<std::string>());
+    switch (result.failure) {
+    case ClipLoadFailure::None:
+        field = std::move(result.clip);
+        return {};
+    case ClipLoadFailure::Undecodable:
+        // The rest of the scene is fine: this source just has nothing to play.
+        Log::Error(context.Error(result.error));
+        field.reset();
+        return {};
+    case ClipLoadFailure::PathRefused:
+    case ClipLoadFailure::NotFound:
+        break;
+    }
+    return result.error;
 }
 
 } // namespace engine

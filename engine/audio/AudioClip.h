@@ -17,13 +17,26 @@ namespace engine {
 class AudioClip;
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
+// Why a clip did not load: scene files treat a bad path like an unresolved reference, and a
+// file that is there but does not decode as a silent source.
+enum class ClipLoadFailure { None, PathRefused, NotFound, Undecodable };
+
+struct ClipLoadResult {
+    AudioClipRef clip;
+    ClipLoadFailure failure = ClipLoadFailure::None;
+    std::string error; // names the file
+};
+
 class AudioClip {
 public:
-    // Decodes assets/relativePath (e.g. "clips/voice_01.wav"), once: later loads of the same file
-    // share the clip. On failure returns null and sets *error (or logs it) naming the file.
+    // Decodes assets/relativePath (e.g. "clips/voice_01.flac"), once: later loads of the same
+    // file share the clip. Any format libsndfile reads (WAV, FLAC, Ogg Vorbis...).
+    static ClipLoadResult TryLoad(std::string_view relativePath);
+    // The same; on failure null, with the message in *error or, without error, logged.
     static AudioClipRef Load(std::string_view relativePath, std::string* error = nullptr);
     // A clip over PCM made in memory (generated sounds, tests). Null when the layout is invalid.
-    static AudioClipRef FromPcm(std::string name, int channels, int frequency, std::vector<float> interleaved);
+    static AudioClipRef FromPcm(std::string name, int channels, int frequency,
+                                std::vector<float> interleaved);
 
     // Drops cached clips nobody holds any more (also run by Assets::UnloadUnusedAssets).
     static void UnloadUnused();
@@ -33,8 +46,8 @@ public:
     float length() const { return frequency_ > 0 ? static_cast<float>(samples_) / frequency_ : 0.0f; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
-    int samples() const { return samples_; } // frames: one sample per channel each
-    std::span<const float> data() const { return data_; }
+    int samples() const { return samples_; }              // frames: one sample per channel each
+    std::span<const float> data() const { return data_; } // samples() * channels() values
     float Sample(int frame, int channel) const {
         return data_[static_cast<std::size_t>(frame) * channels_ + channel];
     }
@@ -48,7 +61,9 @@ private:
     std::vector<float> data_;
 };
 
-// Scene files name a clip by its path under the asset folder, or null.
+// Scene files name a clip by its path under the asset folder ("clips/VO_Test_2s.flac"), or
+// null. A path that leaves the folder or names no file fails the load; a file that does not
+// decode is reported once and leaves the field empty, so its source stays silent.
 template <>
 struct FieldTraits<AudioClipRef> {
     static std::string Load(AudioClipRef& field, const nlohmann::json& value, LoadContext& context);

@@ -19,6 +19,11 @@ void AudioSource::Rebind() {
 void AudioSource::Play() {
     if (!Bound()) Rebind();
     if (!clip) return;
+    // Only enabled sources have a running clock; one that "played" while off would never end.
+    if (!isActiveAndEnabled()) {
+        Log::Warning("AudioSource '" + sceneObject().path() + "': cannot play while disabled or inactive");
+        return;
+    }
     if (playing_ && !paused_) position_ = 0.0;
     playing_ = true;
     paused_ = false;
@@ -39,8 +44,12 @@ void AudioSource::UnPause() {
     if (isPaused()) paused_ = false;
 }
 
-bool AudioSource::isPlaying() const { return Bound() && clip && playing_ && !paused_; }
-bool AudioSource::isPaused() const { return Bound() && clip && playing_ && paused_; }
+bool AudioSource::isPlaying() const {
+    return Bound() && clip && playing_ && !paused_;
+}
+bool AudioSource::isPaused() const {
+    return Bound() && clip && playing_ && paused_;
+}
 
 float AudioSource::time() const {
     if (!Bound() || !clip) return 0.0f;
@@ -53,7 +62,8 @@ void AudioSource::SetTime(float seconds) {
         position_ = 0.0;
         return;
     }
-    position_ = std::min(static_cast<double>(seconds) * clip->frequency(), static_cast<double>(clip->samples()));
+    position_ =
+        std::min(static_cast<double>(seconds) * clip->frequency(), static_cast<double>(clip->samples()));
 }
 
 int AudioSource::timeSamples() const {
@@ -77,37 +87,44 @@ void AudioSource::Advance(double seconds) {
         Stop();
         return;
     }
-    position_ += seconds * clip->frequency();
+    const double step = seconds * clip->frequency();
+    if (!std::isfinite(step)) return; // a NaN or absurd pitch must not poison the clock
+    position_ += step;
     if (loop) {
         position_ = std::fmod(position_, frames);
         if (position_ < 0.0) position_ += frames;
+        if (position_ >= frames) position_ = 0.0; // a tiny negative rest rounds up to the end
     } else if (position_ >= frames || position_ < 0.0) {
         Stop();
     }
 }
 
 bool AudioSource::GetSpectrumData(std::span<float> out, int channel, FftWindow window) {
-    std::fill(out.begin(), out.end(), 0.0f);
+    // Every way out but the analysis itself leaves silence behind.
+    auto silence = [&](bool ok) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return ok;
+    };
     const bool sized = out.size() <= static_cast<std::size_t>(SpectrumAnalyzer::kMaxBins) &&
                        SpectrumAnalyzer::ValidBinCount(static_cast<int>(out.size()));
     if (!sized) {
         Log::Error("AudioSource '" + sceneObject().path() + "': spectrum size " + std::to_string(out.size()) +
                    " is not a power of two from " + std::to_string(SpectrumAnalyzer::kMinBins) + " to " +
                    std::to_string(SpectrumAnalyzer::kMaxBins));
-        return false;
+        return silence(false);
     }
     const int bins = static_cast<int>(out.size());
-    if (!isPlaying()) return true;
+    if (!isPlaying()) return silence(true);
     if (channel < 0 || channel >= clip->channels()) {
         Log::Error("AudioSource '" + sceneObject().path() + "': clip '" + clip->name() + "' has no channel " +
                    std::to_string(channel));
-        return false;
+        return silence(false);
     }
     const float gain = mute ? 0.0f : static_cast<float>(volume);
-    if (gain == 0.0f) return true;
+    if (gain == 0.0f) return silence(true);
     if (!analyzer_ || analyzer_->bins() != bins) analyzer_ = SpectrumAnalyzer::Create(bins);
-    if (!analyzer_) return false;
-    analyzer_->AnalyzeClip(*clip, channel, static_cast<int>(std::floor(position_)), loop, gain, window, out);
+    if (!analyzer_) return silence(false);
+    analyzer_->AnalyzeClip(*clip, channel, position_, pitch, loop, gain, window, out);
     return true;
 }
 

@@ -51,7 +51,8 @@ public:
     bool mute = false; // the clock runs, nothing is heard
 
     // From the start when already playing; a paused source resumes; a stopped one starts at
-    // time() (0 unless set). Nothing happens without a clip.
+    // time() (0 unless set). Nothing happens without a clip, and only a warning while the
+    // source is disabled or its object inactive.
     void Play();
     // Back to time 0, not playing.
     void Stop();
@@ -67,18 +68,19 @@ public:
     int timeSamples() const;
     void SetTimeSamples(int frames);
 
-    // Magnitudes of what the source plays now: the out.size() * 2 frames of the channel that end
-    // at the playback position (wrapping to the clip's end when looping, silence before the
-    // start otherwise), times volume; see Spectrum.h for the scaling. out.size() is a power of
-    // two from 64 to 8192 (1024 usual). All zeros when not playing or muted. False, with one
-    // log line, for a bad size or channel.
+    // Magnitudes of what the source plays now: the last out.size() * 2 output samples of the
+    // channel, ending at the playback position and taken at the source's pitch (wrapping past
+    // the clip's ends when looping, silence there otherwise), times volume; see Spectrum.h for
+    // the scaling. out.size() is a power of two from 64 to 8192 (1024 usual). All zeros when
+    // not playing or muted. False, with one log line, for a bad size or channel.
     bool GetSpectrumData(std::span<float> out, int channel = 0, FftWindow window = FftWindow::BlackmanHarris);
 
     // Moves the playhead by seconds of clip time: a non-looping source stops past either end,
-    // a looping one wraps. The audio system calls it once per frame.
+    // a looping one wraps; a step that is not finite is ignored. The audio system calls it once
+    // per frame.
     void Advance(double seconds);
 
-    void OnEnable() override; // plays when playOnAwake and a clip is set
+    void OnEnable() override;  // plays when playOnAwake and a clip is set
     void OnDisable() override; // stops
     void OnDestroy() override;
 
@@ -104,10 +106,14 @@ struct AudioVoice {
     int priority = 128;
 };
 
+// What the mix runs at when no device says otherwise (headless).
+inline constexpr int kDefaultOutputSampleRate = 48000;
+
 // Where sound would go. None is attached headless.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
+    virtual int sampleRate() const { return kDefaultOutputSampleRate; }
     // Once per frame, after the clocks advanced by seconds of unscaled time.
     virtual void Render(std::span<const AudioVoice> voices, float seconds) = 0;
 };
@@ -118,6 +124,7 @@ public:
 
     void SetOutput(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
     AudioOutput* output() const { return output_.get(); }
+    int outputSampleRate() const { return output_ ? output_->sampleRate() : kDefaultOutputSampleRate; }
     // Enabled sources, in the order they were enabled.
     std::size_t sourceCount() const { return sources_.size(); }
 

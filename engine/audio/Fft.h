@@ -19,8 +19,15 @@ public:
 
     // Number of real input samples.
     int size() const { return size_; }
-    // Reads size() samples and writes size()/2 + 1 bins (DC to Nyquist), unscaled.
-    virtual void Forward(const float* in, std::complex<float>* out) = 0;
+
+    // The transform's own buffers, laid out as its library likes them best: fill input() with
+    // size() samples, Execute(), read size()/2 + 1 bins (DC to Nyquist, unscaled) from output().
+    virtual float* input() = 0;
+    virtual const std::complex<float>* output() const = 0;
+    virtual void Execute() = 0;
+
+    // The same over caller's arrays, by copy.
+    void Forward(const float* in, std::complex<float>* out);
 
 private:
     int size_;

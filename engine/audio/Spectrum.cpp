@@ -2,7 +2,9 @@
 
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <numeric>
 
@@ -55,23 +57,24 @@ std::unique_ptr<SpectrumAnalyzer> SpectrumAnalyzer::Create(std::unique_ptr<RealF
 }
 
 SpectrumAnalyzer::SpectrumAnalyzer(std::unique_ptr<RealFft> fft)
-    : fft_(std::move(fft)), bins_(fft_->size() / 2), frame_(static_cast<std::size_t>(fft_->size())),
-      spectrum_(static_cast<std::size_t>(bins_ + 1)) {}
+    : fft_(std::move(fft)), bins_(fft_->size() / 2) {}
 
 void SpectrumAnalyzer::PrepareWindow(FftWindow window) {
     if (windowReady_ && window == window_) return;
     weights_ = WindowCoefficients(window, windowSize());
     double sum = std::accumulate(weights_.begin(), weights_.end(), 0.0);
-    for (float& w : weights_) w = static_cast<float>(w / sum);
+    for (float& w : weights_)
+        w = static_cast<float>(w / sum);
     window_ = window;
     windowReady_ = true;
 }
 
 void SpectrumAnalyzer::TransformPrepared(std::span<float> out) {
-    fft_->Forward(frame_.data(), spectrum_.data());
+    fft_->Execute();
+    const std::complex<float>* spectrum = fft_->output();
     std::size_t count = std::min(out.size(), static_cast<std::size_t>(bins_));
     for (std::size_t k = 0; k < count; ++k) {
-        float re = spectrum_[k].real(), im = spectrum_[k].imag();
+        float re = spectrum[k].real(), im = spectrum[k].imag();
         out[k] = std::sqrt(re * re + im * im);
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), 0.0f);
@@ -79,45 +82,90 @@ void SpectrumAnalyzer::TransformPrepared(std::span<float> out) {
 
 void SpectrumAnalyzer::Analyze(std::span<const float> samples, FftWindow window, std::span<float> out) {
     PrepareWindow(window);
-    std::size_t n = std::min(samples.size(), frame_.size());
-    for (std::size_t i = 0; i < n; ++i) frame_[i] = samples[i] * weights_[i];
-    std::fill(frame_.begin() + static_cast<std::ptrdiff_t>(n), frame_.end(), 0.0f);
+    float* frame = fft_->input();
+    const std::size_t size = static_cast<std::size_t>(windowSize());
+    const std::size_t n = std::min(samples.size(), size);
+    for (std::size_t i = 0; i < n; ++i)
+        frame[i] = samples[i] * weights_[i];
+    std::fill(frame + n, frame + size, 0.0f);
     TransformPrepared(out);
 }
 
-void SpectrumAnalyzer::AnalyzeClip(const AudioClip& clip, int channel, int endFrame, bool looping, float gain,
-                                   FftWindow window, std::span<float> out) {
-    if (channel < 0 || channel >= clip.channels()) {
+void SpectrumAnalyzer::AnalyzeClip(const AudioClip& clip, int channel, double end, double step, bool looping,
+                                   float gain, FftWindow window, std::span<float> out) {
+    if (channel < 0 || channel >= clip.channels() || !(std::abs(end) < 1e15) || !std::isfinite(step)) {
         std::fill(out.begin(), out.end(), 0.0f);
         return;
     }
     PrepareWindow(window);
     const int n = windowSize();
-    const int frames = clip.samples();
-    const int stride = clip.channels();
+    float* frame = fft_->input();
+    const std::int64_t frames = clip.samples();
+    const std::int64_t stride = clip.channels();
     const float* data = clip.data().data();
-    const std::int64_t start = static_cast<std::int64_t>(endFrame) - n;
-    if (start >= 0 && start + n <= frames) {
-        const float* src = data + start * stride + channel;
-        for (int i = 0; i < n; ++i) frame_[i] = src[static_cast<std::ptrdiff_t>(i) * stride] * gain * weights_[i];
+    // A frame index inside the clip, or -1 for silence.
+    auto frameAt = [&](std::int64_t f) -> std::int64_t {
+        if (f >= 0 && f < frames) return f;
+        if (!looping || frames == 0) return -1;
+        f %= frames;
+        return f < 0 ? f + frames : f;
+    };
+    auto sampleAt = [&](std::int64_t f) {
+        std::int64_t at = frameAt(f);
+        return at < 0 ? 0.0f : data[at * stride + channel];
+    };
+
+    if (step == 1.0) {
+        // Unpitched: whole frames, and one straight copy when the window lies inside the clip.
+        const std::int64_t start = static_cast<std::int64_t>(std::floor(end)) - n;
+        if (start >= 0 && start + n <= frames) {
+            const float* src = data + start * stride + channel;
+            if (stride == 1) { // mono: a loop the compiler can vectorise
+                for (int i = 0; i < n; ++i)
+                    frame[i] = src[i] * gain * weights_[i];
+            } else {
+                for (int i = 0; i < n; ++i)
+                    frame[i] = src[i * stride] * gain * weights_[i];
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                frame[i] = sampleAt(start + i) * gain * weights_[i];
+        }
     } else {
         for (int i = 0; i < n; ++i) {
-            std::int64_t f = start + i;
-            if (looping && frames > 0) f = ((f % frames) + frames) % frames;
-            float v = (f >= 0 && f < frames) ? data[f * stride + channel] : 0.0f;
-            frame_[i] = v * gain * weights_[i];
+            double x = end - static_cast<double>(n - i) * step;
+            if (looping && frames > 0) {
+                x = std::fmod(x, static_cast<double>(frames));
+                if (x < 0.0) x += static_cast<double>(frames);
+            } else if (!(x > -1.0 && x < static_cast<double>(frames))) {
+                frame[i] = 0.0f;
+                continue;
+            }
+            const double base = std::floor(x);
+            const auto f = static_cast<std::int64_t>(base);
+            const float t = static_cast<float>(x - base);
+            const float a = sampleAt(f), b = sampleAt(f + 1);
+            frame[i] = (a + (b - a) * t) * gain * weights_[i];
         }
     }
     TransformPrepared(out);
 }
 
 float SpectralFlux::Between(std::span<const float> previous, std::span<const float> current) {
-    std::size_t n = std::min(previous.size(), current.size());
+    const std::size_t n = std::min(previous.size(), current.size());
+    // Eight running sums rather than one: a single chain of dependent adds is what would
+    // limit the speed, and a fixed order keeps the result the same on every run.
+    constexpr std::size_t kLanes = 8;
+    float lanes[kLanes] = {};
+    std::size_t k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        for (std::size_t j = 0; j < kLanes; ++j)
+            lanes[j] += std::max(current[k + j] - previous[k + j], 0.0f);
     float sum = 0.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-        float rise = current[k] - previous[k];
-        if (rise > 0.0f) sum += rise;
-    }
+    for (; k < n; ++k)
+        sum += std::max(current[k] - previous[k], 0.0f);
+    for (float lane : lanes)
+        sum += lane;
     return sum;
 }
 

@@ -42,10 +42,12 @@ public:
     // bin is left out).
     void Analyze(std::span<const float> samples, FftWindow window, std::span<float> out);
 
-    // The windowSize() frames of one channel of clip that end just before endFrame, times gain.
-    // Frames before the clip's start wrap to its end when looping, else read as silence.
-    void AnalyzeClip(const AudioClip& clip, int channel, int endFrame, bool looping, float gain, FftWindow window,
-                     std::span<float> out);
+    // What a voice at clip position `end` (in frames) has just played of one channel: the
+    // windowSize() output samples before it, taken `step` clip frames apart (the pitch; negative
+    // plays backwards), linearly interpolated unless step is 1, times gain. Positions outside the
+    // clip wrap when looping, else read as silence.
+    void AnalyzeClip(const AudioClip& clip, int channel, double end, double step, bool looping, float gain,
+                     FftWindow window, std::span<float> out);
 
 private:
     explicit SpectrumAnalyzer(std::unique_ptr<RealFft> fft);
@@ -57,8 +59,6 @@ private:
     FftWindow window_ = FftWindow::BlackmanHarris;
     bool windowReady_ = false;
     std::vector<float> weights_; // window over its sum
-    std::vector<float> frame_;   // windowed input of the transform
-    std::vector<std::complex<float>> spectrum_;
 };
 
 // Sum of positive bin increases from one spectrum to the next.

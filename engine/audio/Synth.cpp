@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace engine::synth {
@@ -24,7 +25,8 @@ PcmBuffer Spread(const std::vector<float>& mono, Format format) {
     out.channels = std::max(format.channels, 1);
     out.samples.resize(mono.size() * out.channels);
     for (std::size_t i = 0; i < mono.size(); ++i)
-        for (int c = 0; c < out.channels; ++c) out.samples[i * out.channels + c] = mono[i];
+        for (int c = 0; c < out.channels; ++c)
+            out.samples[i * out.channels + c] = mono[i];
     return out;
 }
 
@@ -90,7 +92,8 @@ PcmBuffer DrumLoop(float seconds, float bpm, Format format, std::uint32_t seed) 
             mono[hatStart + i] += static_cast<float>(0.25 * std::exp(-t / 0.012) * high);
         }
     }
-    for (float& s : mono) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : mono)
+        s = std::clamp(s, -1.0f, 1.0f);
     return Spread(mono, format);
 }
 
@@ -127,21 +130,31 @@ PcmBuffer Voice(float seconds, Format format, std::uint32_t seed) {
     return Spread(mono, format);
 }
 
-std::string WriteWav(const std::string& path, const PcmBuffer& buffer) {
-    if (buffer.channels < 1 || buffer.sampleRate < 1)
-        return "Cannot write '" + path + "': " + std::to_string(buffer.channels) + " channels at " +
-               std::to_string(buffer.sampleRate) + " Hz";
+std::string WriteFile(const std::string& path, const PcmBuffer& buffer) {
+    const std::string cannot = "Cannot write '" + path + "': ";
+    const std::string extension = std::filesystem::path(path).extension().string();
     SF_INFO info{};
+    if (extension == ".flac")
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    else if (extension == ".wav")
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    else
+        return cannot + "the name must end in .flac or .wav";
+    if (buffer.channels < 1 || buffer.sampleRate < 1 || buffer.samples.size() % buffer.channels != 0)
+        return cannot + std::to_string(buffer.samples.size()) + " samples in " +
+               std::to_string(buffer.channels) + " channels at " + std::to_string(buffer.sampleRate) + " Hz";
     info.samplerate = buffer.sampleRate;
     info.channels = buffer.channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    if (!sf_format_check(&info))
+        return cannot + "this build of libsndfile cannot write " + std::to_string(buffer.channels) +
+               " channels at " + std::to_string(buffer.sampleRate) + " Hz as " + extension;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return "Cannot write '" + path + "': " + sf_strerror(nullptr);
+    if (!file) return cannot + sf_strerror(nullptr);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    sf_count_t frames = buffer.frames();
-    sf_count_t written = sf_writef_float(file, buffer.samples.data(), frames);
-    std::string error = written == frames ? "" : "Cannot write '" + path + "': " + sf_strerror(file);
-    if (sf_close(file) != 0 && error.empty()) error = "Cannot write '" + path + "': closing failed";
+    const sf_count_t frames = buffer.frames();
+    const sf_count_t written = sf_writef_float(file, buffer.samples.data(), frames);
+    std::string error = written == frames ? "" : cannot + sf_strerror(file);
+    if (sf_close(file) != 0 && error.empty()) error = cannot + "closing failed";
     return error;
 }
 

@@ -32,7 +32,8 @@ PcmBuffer DrumLoop(float seconds, float bpm = 120.0f, Format format = {}, std::u
 // Speech-like syllables: buzz and breath through two formant resonators, with short pauses.
 PcmBuffer Voice(float seconds, Format format = {}, std::uint32_t seed = kDefaultSeed);
 
-// Writes 16-bit PCM WAV; returns an error naming the file, or "".
-std::string WriteWav(const std::string& path, const PcmBuffer& buffer);
+// Writes 16-bit PCM, as FLAC when path ends in ".flac" and as WAV when it ends in ".wav";
+// returns an error naming the file, or "".
+std::string WriteFile(const std::string& path, const PcmBuffer& buffer);
 
 } // namespace engine::synth

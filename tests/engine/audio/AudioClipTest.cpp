@@ -3,12 +3,15 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneFile.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace engine::test {
@@ -26,9 +29,9 @@ TEST(AudioClip, DecodesGeneratedFiles) {
     };
     const Case cases[] = {
         {"clips/tone_440.wav", synth::Tone(440.0f, 2.0f), "tone_440", 1, 44100, 88200},
-        {"clips/stereo.wav", synth::Tone(1000.0f, 0.5f, 0.8f, {48000, 2}), "stereo", 2, 48000, 24000},
-        {"clips/drums.wav", synth::DrumLoop(8.0f), "drums", 1, 44100, 352800},
-        {"clips/voice_selka_01.wav", synth::Voice(3.5f, {22050, 1}), "voice_selka_01", 1, 22050, 77175},
+        {"clips/stereo.flac", synth::Tone(1000.0f, 0.5f, 0.8f, {48000, 2}), "stereo", 2, 48000, 24000},
+        {"clips/drums.flac", synth::DrumLoop(8.0f, 120.0f, {22050, 1}), "drums", 1, 22050, 176400},
+        {"clips/VO_Selka_01.wav", synth::Voice(3.5f, {22050, 1}), "VO_Selka_01", 1, 22050, 77175},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -42,19 +45,19 @@ TEST(AudioClip, DecodesGeneratedFiles) {
         EXPECT_EQ(clip->samples(), c.samples);
         EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.samples) / c.frequency);
         ASSERT_EQ(clip->data().size(), c.buffer.samples.size());
-        // What comes back is what was written, within one 16-bit step, channel for channel.
+        // What comes back is what was written, within 16-bit rounding, channel for channel.
         float worst = 0.0f;
         for (std::size_t i = 0; i < c.buffer.samples.size(); ++i)
             worst = std::max(worst, std::abs(clip->data()[i] - c.buffer.samples[i]));
-        EXPECT_LE(worst, 1.0f / 32768.0f);
+        EXPECT_LE(worst, kPcm16Tolerance);
     }
 }
 
 TEST(AudioClip, StereoFramesKeepTheirChannels) {
     TempAssets assets;
     synth::PcmBuffer buffer{44100, 2, {0.5f, -0.25f, 0.125f, -0.75f, 0.0f, 1.0f}};
-    assets.Write("clips/pairs.wav", buffer);
-    AudioClipRef clip = AudioClip::Load("clips/pairs.wav");
+    assets.Write("clips/pairs.flac", buffer);
+    AudioClipRef clip = AudioClip::Load("clips/pairs.flac");
     ASSERT_TRUE(clip);
     ASSERT_EQ(clip->samples(), 3);
     EXPECT_NEAR(clip->Sample(0, 0), 0.5f, 1e-4f);
@@ -83,35 +86,57 @@ TEST(AudioClip, LoadsOnceAndUnloadDropsOnlyUnusedClips) {
     EXPECT_EQ(a->samples(), 4410);
 }
 
-TEST(AudioClip, UndecodableFileIsNamedWithTheReason) {
+TEST(AudioClip, FailuresNameTheFileAndTheirKind) {
     TempAssets assets;
-    std::ofstream(assets.Path("clips/garbage.wav"), std::ios::binary) << "RIFF? not really a wave file at all";
-    std::ofstream(assets.Path("clips/empty.wav"), std::ios::binary);
-    for (const char* file : {"clips/garbage.wav", "clips/empty.wav", "clips/missing.wav"}) {
-        SCOPED_TRACE(file);
+    std::ofstream(assets.Path("clips/garbage.wav"), std::ios::binary)
+        << "RIFF? not really a wave file at all";
+    std::ofstream(assets.Path("clips/empty.flac"), std::ios::binary);
+    // A FLAC cut off half-way: its header promises more frames than follow.
+    assets.Write("clips/cut.flac", synth::Voice(2.0f));
+    std::filesystem::resize_file(assets.Path("clips/cut.flac"),
+                                 std::filesystem::file_size(assets.Path("clips/cut.flac")) / 2);
+    std::filesystem::create_directories(assets.Path("clips/folder.wav"));
+
+    struct Case {
+        const char* file;
+        ClipLoadFailure failure;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"clips/garbage.wav", ClipLoadFailure::Undecodable,
+         "Cannot decode audio clip '" + assets.Path("clips/garbage.wav") + "': "},
+        {"clips/empty.flac", ClipLoadFailure::Undecodable,
+         "Cannot decode audio clip '" + assets.Path("clips/empty.flac") + "': "},
+        {"clips/cut.flac", ClipLoadFailure::Undecodable,
+         "Cannot decode audio clip '" + assets.Path("clips/cut.flac") + "': "},
+        {"clips/missing.wav", ClipLoadFailure::NotFound,
+         "Audio clip '" + assets.Path("clips/missing.wav") + "': no such file"},
+        {"clips/folder.wav", ClipLoadFailure::NotFound,
+         "Audio clip '" + assets.Path("clips/folder.wav") + "': no such file"},
+        {"../outside.wav", ClipLoadFailure::PathRefused,
+         "Audio clip '../outside.wav': the path leaves the asset folder"},
+        {"clips/../../outside.wav", ClipLoadFailure::PathRefused,
+         "Audio clip 'clips/../../outside.wav': the path leaves the asset folder"},
+        {"/tmp/outside.wav", ClipLoadFailure::PathRefused,
+         "Audio clip '/tmp/outside.wav': the path leaves the asset folder"},
+        {"", ClipLoadFailure::PathRefused, "Audio clip '': the path leaves the asset folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         ScopedLogCapture log;
-        std::string error;
-        EXPECT_FALSE(AudioClip::Load(file, &error));
-        const std::string prefix = "Cannot decode audio clip '" + assets.Path(file) + "': ";
-        ASSERT_EQ(error.rfind(prefix, 0), 0u) << error;
-        EXPECT_GT(error.size(), prefix.size()) << "sndfile's reason follows the file";
+        ClipLoadResult result = AudioClip::TryLoad(c.file);
+        EXPECT_FALSE(result.clip);
+        EXPECT_EQ(result.failure, c.failure);
+        ASSERT_EQ(result.error.rfind(c.start, 0), 0u) << result.error;
+        if (c.failure == ClipLoadFailure::Undecodable) {
+            EXPECT_GT(result.error.size(), c.start.size()) << "the reason follows the file";
+        }
         EXPECT_TRUE(log.sink().lines().empty()) << "the caller took the message";
 
-        EXPECT_FALSE(AudioClip::Load(file));
+        EXPECT_FALSE(AudioClip::Load(c.file));
         ASSERT_EQ(log.sink().lines().size(), 1u);
         EXPECT_EQ(log.sink().lines()[0].level, LogLevel::Error);
-        EXPECT_EQ(log.sink().lines()[0].text, error);
-    }
-}
-
-TEST(AudioClip, PathLeavingTheAssetFolderIsRefused) {
-    TempAssets assets;
-    assets.Write("outside.wav", synth::Tone(440.0f, 0.1f)); // reachable only by climbing out of clips/
-    for (const char* path : {"../outside.wav", "clips/../../outside.wav", "/tmp/outside.wav", ""}) {
-        SCOPED_TRACE(path);
-        std::string error;
-        EXPECT_FALSE(AudioClip::Load(path, &error));
-        EXPECT_EQ(error, "Audio clip '" + std::string(path) + "': the path leaves the asset folder");
+        EXPECT_EQ(log.sink().lines()[0].text, result.error);
     }
 }
 
@@ -140,19 +165,40 @@ std::string FieldText(const AudioSource& source, const char* field) {
     return info ? info->text(static_cast<const Component*>(&source)) : "<no field>";
 }
 
-TEST(AudioClipField, SceneFileNamesTheClipByPath) {
+const std::string kPlace = "scenes/page1.json: object 'Narrator', component 'AudioSource', field ";
+
+TEST(AudioClipField, SceneFileSetsTheSourceAndReadsItsState) {
     TempAssets assets;
-    assets.Write("clips/voice_selka_01.wav", synth::Voice(0.5f));
+    World world;
+    assets.Write("clips/VO_Selka_01.flac", synth::Voice(1.0f));
     std::string error;
-    auto object = BuildSource({{"clip", "clips/voice_selka_01.wav"}, {"volume", 0.25}, {"loop", true}}, error);
-    ASSERT_TRUE(object) << error;
-    auto* source = object->GetComponent<AudioSource>();
+    auto built = BuildSource({{"clip", "clips/VO_Selka_01.flac"},
+                              {"volume", 0.25},
+                              {"pitch", 2},
+                              {"loop", true},
+                              {"priority", 0},
+                              {"playOnAwake", false},
+                              {"mute", true}},
+                             error);
+    ASSERT_TRUE(built) << error;
+    auto* source = built->GetComponent<AudioSource>();
     ASSERT_TRUE(source);
-    ASSERT_TRUE(source->clip);
-    EXPECT_EQ(source->clip, AudioClip::Load("clips/voice_selka_01.wav"));
-    EXPECT_EQ(FieldText(*source, "clip"), "voice_selka_01");
-    EXPECT_EQ(FieldText(*source, "volume"), "0.25");
-    EXPECT_TRUE(source->loop);
+    EXPECT_EQ(source->clip, AudioClip::Load("clips/VO_Selka_01.flac"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"clip", "VO_Selka_01"}, {"volume", "0.25"},     {"pitch", "2"},
+        {"loop", "true"},        {"priority", "0"},      {"playOnAwake", "false"},
+        {"mute", "true"},        {"isPlaying", "false"}, {"time", "0"},
+    };
+    for (const auto& [field, text] : expected)
+        EXPECT_EQ(FieldText(*source, field), text) << field;
+
+    SceneObject* object = world.Attach(std::move(built), world.persistentScene());
+    source = object->GetComponent<AudioSource>();
+    EXPECT_FALSE(source->isPlaying()) << "playOnAwake is off";
+    source->Play();
+    world.Run(2, 0.125f);
+    EXPECT_EQ(FieldText(*source, "isPlaying"), "true");
+    EXPECT_EQ(FieldText(*source, "time"), "0.5") << "two frames of 0.125 s at pitch 2";
 
     auto empty = BuildSource({{"clip", nullptr}}, error);
     ASSERT_TRUE(empty) << error;
@@ -160,30 +206,56 @@ TEST(AudioClipField, SceneFileNamesTheClipByPath) {
     EXPECT_EQ(FieldText(*empty->GetComponent<AudioSource>(), "clip"), "null");
 }
 
-TEST(AudioClipField, BadValuesFailTheLoadNamingTheField) {
+TEST(AudioClipField, UndecodableClipIsReportedOnceAndTheSourceStaysSilent) {
     TempAssets assets;
-    std::ofstream(assets.Path("clips/broken.wav"), std::ios::binary) << "not audio";
-    const std::string place = "scenes/page1.json: object 'Narrator', component 'AudioSource', field 'clip': ";
+    World world;
+    std::ofstream(assets.Path("clips/broken.flac"), std::ios::binary) << "fLaC, or so it says";
+    ScopedLogCapture log;
+    std::string error;
+    auto built = BuildSource({{"clip", "clips/broken.flac"}, {"loop", true}}, error);
+    ASSERT_TRUE(built) << "the rest of the scene still loads: " << error;
+    SceneObject* object = world.Attach(std::move(built), world.persistentScene());
+    auto* source = object->GetComponent<AudioSource>();
+    EXPECT_FALSE(source->clip);
+    EXPECT_TRUE(source->loop) << "the other fields still load";
+    source->Play();
+    world.Run(3, 0.125f);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->time(), 0.0f);
+    std::vector<float> spectrum(1024, 1.0f);
+    EXPECT_TRUE(source->GetSpectrumData(spectrum));
+    EXPECT_EQ(*std::max_element(spectrum.begin(), spectrum.end()), 0.0f);
+
+    ASSERT_EQ(log.sink().lines().size(), 1u);
+    EXPECT_EQ(log.sink().lines()[0].level, LogLevel::Error);
+    const std::string start =
+        kPlace + "'clip': Cannot decode audio clip '" + assets.Path("clips/broken.flac") + "': ";
+    EXPECT_EQ(log.sink().lines()[0].text.rfind(start, 0), 0u) << log.sink().lines()[0].text;
+}
+
+TEST(AudioClipField, BadPathsAndValuesFailTheLoadNamingTheField) {
+    TempAssets assets;
     struct Case {
-        nlohmann::json value;
-        std::string expectedStart;
+        nlohmann::json fields;
+        std::string error;
     };
     const Case cases[] = {
-        {"clips/broken.wav", place + "Cannot decode audio clip '" + assets.Path("clips/broken.wav") + "': "},
-        {"clips/nope.wav", place + "Cannot decode audio clip '" + assets.Path("clips/nope.wav") + "': "},
-        {"../secrets.wav", place + "Audio clip '../secrets.wav': the path leaves the asset folder"},
-        {12, place + "expected a clip path or null, got "},
+        {{{"clip", "clips/nope.flac"}},
+         kPlace + "'clip': Audio clip '" + assets.Path("clips/nope.flac") + "': no such file"},
+        {{{"clip", "../secrets.wav"}},
+         kPlace + "'clip': Audio clip '../secrets.wav': the path leaves the asset folder"},
+        {{{"clip", 12}}, kPlace + "'clip': expected a clip path or null, got an integer"},
+        {{{"volume", "loud"}}, kPlace + "'volume': expected a number, got a string"},
+        {{{"isPlaying", true}}, kPlace + "'isPlaying': is read-only"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value.dump());
+        SCOPED_TRACE(c.fields.dump());
+        ScopedLogCapture log;
         std::string error;
-        EXPECT_FALSE(BuildSource({{"clip", c.value}}, error));
-        EXPECT_EQ(error.rfind(c.expectedStart, 0), 0u) << error;
+        EXPECT_FALSE(BuildSource(c.fields, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(log.sink().lines().empty()) << "the load's error is the one message";
     }
-    std::string error;
-    EXPECT_FALSE(BuildSource({{"volume", "loud"}}, error));
-    EXPECT_EQ(error, "scenes/page1.json: object 'Narrator', component 'AudioSource', field 'volume': expected a "
-                     "number, got a string");
 }
 
 } // namespace

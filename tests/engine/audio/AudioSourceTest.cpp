@@ -2,6 +2,7 @@
 // play on awake, and what an output device is handed.
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -17,7 +18,9 @@ namespace {
 constexpr float kStep = 0.125f; // exact in binary, so clock sums compare exactly
 
 // One second of a quiet tone at 1000 frames per second: time() * 1000 == timeSamples().
-AudioClipRef OneSecondClip() { return ClipOf(synth::Tone(100.0f, 1.0f, 0.5f, {1000, 1}), "beep"); }
+AudioClipRef OneSecondClip() {
+    return ClipOf(synth::Tone(100.0f, 1.0f, 0.5f, {1000, 1}), "beep");
+}
 
 class AudioSourceTest : public ::testing::Test {
 protected:
@@ -45,9 +48,15 @@ TEST_F(AudioSourceClock, AdvancesByUnscaledTimeTimesPitch) {
         float expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 4, 0.5f},   {2.0f, 1.0f, 3, 0.75f}, {0.5f, 1.0f, 4, 0.25f},
-        {1.0f, 0.0f, 4, 0.5f},   // a paused game still hears its music
-        {1.0f, 0.25f, 2, 0.25f}, {0.0f, 1.0f, 4, 0.0f},
+        {1.0f, 1.0f, 4, 0.5f},
+        {2.0f, 1.0f, 3, 0.75f},
+        {0.5f, 1.0f, 4, 0.25f},
+        {1.0f, 0.0f, 4, 0.5f}, // a paused game still hears its music
+        {1.0f, 0.25f, 2, 0.25f},
+        {0.0f, 1.0f, 4, 0.0f},
+        // A pitch that is not a number holds the clock rather than poisoning it.
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f, 4, 0.0f},
+        {std::numeric_limits<float>::infinity(), 1.0f, 4, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << ", timeScale " << c.timeScale);
@@ -236,6 +245,28 @@ TEST_F(AudioSourceAwake, DisablingStopsAndEnablingPlaysFromTheStart) {
     object->SetActive(false);
     object->SetActive(true);
     EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioSourceAwake, PlayIsRefusedWhileDisabledOrInactive) {
+    SceneObject* object = SceneObject::Create("Ambience");
+    auto* source = object->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->clip = clip;
+    for (bool inactive : {true, false}) {
+        SCOPED_TRACE(inactive ? "inactive object" : "disabled source");
+        if (inactive)
+            object->SetActive(false);
+        else
+            source->SetEnabled(false);
+        ScopedLogCapture log;
+        source->Play();
+        EXPECT_FALSE(source->isPlaying()) << "its clock would never run";
+        EXPECT_TRUE(log.Contains("AudioSource 'Ambience': cannot play while disabled or inactive"));
+        world.Run(2, kStep);
+        object->SetActive(true);
+        source->SetEnabled(true);
+        EXPECT_FALSE(source->isPlaying()) << "nor does it start later";
+    }
 }
 
 class RecordingOutput final : public AudioOutput {

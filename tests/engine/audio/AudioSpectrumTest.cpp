@@ -14,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace engine::test {
@@ -33,7 +34,8 @@ int BinOf(float frequency, int rate = kRate) {
 
 float MaxAbs(const std::vector<float>& values) {
     float m = 0.0f;
-    for (float v : values) m = std::max(m, std::abs(v));
+    for (float v : values)
+        m = std::max(m, std::abs(v));
     return m;
 }
 
@@ -70,12 +72,14 @@ std::vector<float> ReferenceSpectrum(const std::vector<float>& samples, FftWindo
     const int n = static_cast<int>(samples.size());
     std::vector<float> w = WindowCoefficients(window, n);
     double sum = 0.0;
-    for (float x : w) sum += x;
+    for (float x : w)
+        sum += x;
     std::vector<float> out(static_cast<std::size_t>(n / 2));
     for (int k = 0; k < n / 2; ++k) {
         std::complex<double> acc;
         for (int i = 0; i < n; ++i)
-            acc += static_cast<double>(samples[i] * w[i]) * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+            acc +=
+                static_cast<double>(samples[i] * w[i]) * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
         out[k] = static_cast<float>(std::abs(acc) / sum);
     }
     return out;
@@ -119,14 +123,36 @@ TEST_P(AudioSpectrumBackend, MatchesAPlainDiscreteTransform) {
     // Three tones and an offset, so that phase, layout and scaling mistakes all show.
     std::vector<float> samples(2 * kSmall);
     for (int i = 0; i < 2 * kSmall; ++i)
-        samples[i] = 0.1f + 0.5f * std::sin(0.3f * i) + 0.25f * std::cos(1.7f * i + 0.4f) + 0.1f * std::sin(2.9f * i);
+        samples[i] =
+            0.1f + 0.5f * std::sin(0.3f * i) + 0.25f * std::cos(1.7f * i + 0.4f) + 0.1f * std::sin(2.9f * i);
     for (FftWindow window : {FftWindow::Rectangular, FftWindow::Hanning, FftWindow::BlackmanHarris}) {
         SCOPED_TRACE(static_cast<int>(window));
         std::vector<float> out(kSmall);
         analyzer->Analyze(samples, window, out);
         std::vector<float> expected = ReferenceSpectrum(samples, window);
-        for (int k = 0; k < kSmall; ++k) ASSERT_NEAR(out[k], expected[k], 1e-5f) << "bin " << k;
+        for (int k = 0; k < kSmall; ++k)
+            ASSERT_NEAR(out[k], expected[k], 1e-5f) << "bin " << k;
     }
+}
+
+TEST_P(AudioSpectrumBackend, ForwardOverCallersArraysMatchesItsOwnBuffers) {
+    constexpr int kSize = 256;
+    auto fft = CreateRealFft(kSize, GetParam());
+    ASSERT_TRUE(fft);
+    std::vector<float> in(kSize + 1);
+    for (int i = 0; i <= kSize; ++i)
+        in[i] = std::sin(0.37f * i) + 0.25f * std::cos(1.9f * i);
+    std::copy(in.begin() + 1, in.end(), fft->input());
+    fft->Execute();
+    std::vector<std::complex<float>> own(fft->output(), fft->output() + kSize / 2 + 1);
+    // One float off the allocator's alignment on both sides.
+    std::vector<float> out(kSize + 3);
+    fft->Forward(in.data() + 1, reinterpret_cast<std::complex<float>*>(out.data() + 1));
+    for (int k = 0; k <= kSize / 2; ++k) {
+        ASSERT_EQ(out[1 + 2 * k], own[k].real()) << "bin " << k;
+        ASSERT_EQ(out[2 + 2 * k], own[k].imag()) << "bin " << k;
+    }
+    EXPECT_NEAR(own[0].real(), std::accumulate(in.begin() + 1, in.end(), 0.0f), 1e-3f) << "bin 0 is the sum";
 }
 
 TEST_P(AudioSpectrumBackend, SilenceGivesZeros) {
@@ -155,7 +181,8 @@ TEST(AudioSpectrumBackends, FftwOnlyWhenBuiltWithIt) {
     EXPECT_FALSE(SpectrumAnalyzer::Create(kBins, FftBackend::Fftw));
 #endif
     EXPECT_FALSE(CreateRealFft(2047, FftBackend::KissFft));
-    for (int bins : {0, 32, 1000, 16384}) EXPECT_FALSE(SpectrumAnalyzer::Create(bins)) << bins;
+    for (int bins : {0, 32, 1000, 16384})
+        EXPECT_FALSE(SpectrumAnalyzer::Create(bins)) << bins;
 }
 
 class AudioSourceSpectrum : public ::testing::Test {
@@ -232,6 +259,36 @@ TEST_F(AudioSourceSpectrum, StartOfAClipWrapsOnlyWhenLooping) {
     EXPECT_GT(Spectrum(source)[BinOf(1000.0f)], 0.4f) << "a loop's start follows its end";
 }
 
+TEST_F(AudioSourceSpectrum, PitchShiftsWhatIsHeard) {
+    struct Case {
+        float pitch;
+        float heard; // Hz
+    };
+    for (const Case c :
+         {Case{2.0f, 2000.0f}, Case{0.5f, 500.0f}, Case{1.5f, 1500.0f}, Case{-1.0f, 1000.0f}}) {
+        SCOPED_TRACE(c.pitch);
+        World w;
+        AudioSource& source = MakeSource(synth::Tone(1000.0f, 4.0f, 1.0f));
+        source.pitch = c.pitch;
+        source.SetTime(2.0f);
+        std::vector<float> out = Spectrum(source);
+        EXPECT_EQ(PeakBin(out), BinOf(c.heard));
+        EXPECT_GT(out[PeakBin(out)], 0.4f) << "interpolation keeps the tone's level";
+    }
+}
+
+TEST_F(AudioSourceSpectrum, PitchedWindowWrapsOnlyWhenLooping) {
+    // At pitch 2 the window reaches 4096 clip frames back: past the start of this clip.
+    AudioSource& source = MakeSource(synth::Tone(1000.0f, 1.0f, 1.0f));
+    source.pitch = 2.0f;
+    source.SetTimeSamples(2048);
+    const float partial = Spectrum(source)[BinOf(2000.0f)];
+    source.loop = true;
+    const float wrapped = Spectrum(source)[BinOf(2000.0f)];
+    EXPECT_GT(wrapped, 0.4f);
+    EXPECT_LT(partial, 0.75f * wrapped) << "half the window is silence without the loop";
+}
+
 TEST_F(AudioSourceSpectrum, SilentUnlessSomethingIsHeard) {
     struct Case {
         const char* name;
@@ -243,7 +300,11 @@ TEST_F(AudioSourceSpectrum, SilentUnlessSomethingIsHeard) {
         {"muted", [](AudioSource& s) { s.mute = true; }},
         {"volume 0", [](AudioSource& s) { s.volume = 0.0f; }},
         {"no clip", [](AudioSource& s) { s.clip.reset(); }},
-        {"silent clip", [](AudioSource& s) { s.clip = ClipOf(synth::Tone(1000.0f, 1.0f, 0.0f)); s.Play(); }},
+        {"silent clip",
+         [](AudioSource& s) {
+             s.clip = ClipOf(synth::Tone(1000.0f, 1.0f, 0.0f));
+             s.Play();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +330,8 @@ TEST_F(AudioSourceSpectrum, OtherPowerOfTwoSizesWorkAndOthersAreRefused) {
     ScopedLogCapture log;
     std::vector<float> odd(1000, 1.0f);
     EXPECT_FALSE(source.GetSpectrumData(odd, 0, FftWindow::BlackmanHarris));
-    EXPECT_TRUE(log.Contains("AudioSource 'Music': spectrum size 1000 is not a power of two from 64 to 8192"));
+    EXPECT_TRUE(
+        log.Contains("AudioSource 'Music': spectrum size 1000 is not a power of two from 64 to 8192"));
     EXPECT_EQ(MaxAbs(odd), 0.0f);
 }
 

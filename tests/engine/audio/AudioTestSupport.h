@@ -13,6 +13,9 @@
 
 namespace engine::test {
 
+// A sample written as 16-bit PCM and read back is off by at most one step and a little scale.
+inline constexpr float kPcm16Tolerance = 1.5f / 32768.0f;
+
 // Points the asset root at a fresh folder for the test's lifetime; the cached clips of that
 // folder are dropped again afterwards.
 class TempAssets {
@@ -38,7 +41,7 @@ public:
 
     // Writes buffer as assets/relative and returns relative.
     std::string Write(const std::string& relative, const synth::PcmBuffer& buffer) const {
-        std::string error = synth::WriteWav(Path(relative), buffer);
+        std::string error = synth::WriteFile(Path(relative), buffer);
         EXPECT_EQ(error, "");
         return relative;
     }
