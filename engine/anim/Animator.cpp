@@ -511,6 +511,9 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     type.Property("currentState", [](const Animator& a) { return a.GetCurrentStateName(0); });
     type.Property("nextState", [](const Animator& a) { return a.GetNextStateName(0); });
     type.Property("inTransition", [](const Animator& a) { return a.IsInTransition(0); });
+    // What this frame's look-at pass set.
+    type.Property("lookAtPosition", [](const Animator& a) { return a.lookAtPosition(); });
+    type.Property("lookAtWeight", [](const Animator& a) { return a.lookAtWeight().weight; });
     type.Operation("Play", &Animator::PlayByName);
     type.Operation("SetTrigger", &Animator::SetTrigger);
     type.Operation("ResetTrigger", &Animator::ResetTrigger);

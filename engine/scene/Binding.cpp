@@ -102,10 +102,13 @@ std::string LoadBinding(Binding& binding, const json& value, LoadContext& contex
         if (!t->is_string()) return "\"type\" must be a component type name";
         binding.type = t->get<std::string>();
         type = TypeRegistry::Find(binding.type);
-        if (!type || type->kind != TypeInfo::Kind::Component)
-            return "no component type named '" + binding.type + "'";
+        if (!type || type->kind == TypeInfo::Kind::Enum || type->kind == TypeInfo::Kind::Unregistered)
+            return "no type named '" + binding.type + "'";
         const OperationInfo* op = type->FindOperation(binding.operation);
         if (!op) return binding.type + " has no operation '" + binding.operation + "'";
+        // Of a type that is not a component, only class-level operations can be called.
+        if (type->kind != TypeInfo::Kind::Component && !op->isStatic)
+            return binding.type + " is not a component type";
         if (std::string e = CheckArgument(*op, arg, binding.argument); !e.empty()) return e;
     }
 

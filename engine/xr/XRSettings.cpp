@@ -74,6 +74,8 @@ REGISTER_TYPE_NAMED(engine::XRSettings, "XRSettings") {
     engine::AddClassProperty(info, "loadedDeviceName", &XRSettings::loadedDeviceName);
     engine::AddClassProperty(info, "enabled", &XRSettings::enabled);
     engine::AddClassProperty(info, "isDeviceActive", &XRSettings::isDeviceActive);
+    type.Operation("LoadDeviceByName", &XRSettings::LoadDeviceByName);
+    type.Operation("SetEnabled", &XRSettings::SetEnabled);
 }
 
 REGISTER_TYPE_NAMED(engine::InputTracking, "InputTracking") {
