@@ -1,5 +1,8 @@
 #include "app/core/GameData.h"
 
+#include "app/ui/UIScreen_LoadingBar.h"
+#include "app/ui/UIScreen_Manager.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -18,42 +21,19 @@ bool GameData::BackBusSeatUsed = false;
 std::shared_ptr<engine::AsyncOperation> GameData::LoadingSceneAsyncOp;
 
 namespace {
-engine::Ref<engine::Component> uiManagerCache;
-
-// The screen-space loading bar is reached through the manager's registered operations, so the
-// core does not depend on the screen layer's headers.
-void CallUIManager(std::string_view operation, const engine::Argument& argument) {
-    engine::Component* manager = GameData::UIManager();
-    if (!manager) return;
-    if (const engine::OperationInfo* op = manager->type().FindOperation(operation))
-        op->invoke(manager, argument);
-}
-
-void SetLoadingBarFill(float progress) {
-    engine::Component* manager = GameData::UIManager();
-    if (!manager) return;
-    const engine::FieldInfo* field = manager->type().FindField("uiScreen_LoadingBar");
-    if (!field) return;
-    std::string path = field->text(manager);
-    if (engine::SceneObject* bar = engine::World::Current().FindObject(path, true))
-        engine::InvokeOnObject(*bar, "SetFill", progress);
-}
+engine::Ref<UIScreen_Manager> uiManagerCache;
 } // namespace
 
-engine::Component* GameData::UIManager() {
-    if (!uiManagerCache) uiManagerCache = engine::Ref<engine::Component>(GetUIScreenManager());
+UIScreen_Manager* GameData::UIManager() {
+    if (!uiManagerCache) uiManagerCache = engine::Ref<UIScreen_Manager>(GetUIScreenManager());
     return uiManagerCache.get();
 }
 
-void GameData::SetUIManager(engine::Component* manager) {
-    uiManagerCache = engine::Ref<engine::Component>(manager);
-}
+void GameData::SetUIManager(UIScreen_Manager* manager) { uiManagerCache = engine::Ref<UIScreen_Manager>(manager); }
 
-engine::Component* GameData::GetUIScreenManager() {
+UIScreen_Manager* GameData::GetUIScreenManager() {
     engine::SceneObject* object = engine::SceneObject::Find("UISCREEN_MANAGER");
-    const engine::TypeInfo* type = engine::TypeRegistry::Find("UIScreen_Manager");
-    if (!object || !type) return nullptr;
-    return object->GetComponent(*type);
+    return object ? object->GetComponent<UIScreen_Manager>() : nullptr;
 }
 
 GameData* GameData::CreateInstanceOfGameData() {
@@ -150,15 +130,19 @@ engine::Sequence GameData::AsynchronousLoadLevel(std::string sceneToLoadName, Lo
     if (!op || barType == LoadingBarType::None) co_return;
     op->allowSceneActivation = false;
     const bool screenSpace = barType == LoadingBarType::ScreenSpace;
-    if (screenSpace) CallUIManager("GoTo_LoadingBar", true);
+    if (screenSpace)
+        if (UIScreen_Manager* manager = UIManager()) manager->GoTo_LoadingBar(true);
     while (!op->isDone()) {
         // The loader reports 0.9 when all that is left is activation: that counts as full.
         float progress = std::clamp(op->progress() / 0.9f, 0.0f, 1.0f);
         engine::Log::Info("Loading progress: " + engine::math::ToText(progress * 100.0f) + "%");
-        if (screenSpace) SetLoadingBarFill(progress);
+        if (screenSpace)
+            if (UIScreen_Manager* manager = UIManager(); manager && manager->uiScreen_LoadingBar)
+                manager->uiScreen_LoadingBar->SetFill(progress);
         if (op->progress() >= 0.9f) {
             op->allowSceneActivation = true;
-            if (screenSpace) CallUIManager("End_LoadingBar", true);
+            if (screenSpace)
+                if (UIScreen_Manager* manager = UIManager()) manager->End_LoadingBar(true);
         }
         co_await engine::NextFrame();
     }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class UIScreen_Manager;
+
 class GameData : public engine::Behaviour {
 public:
     static engine::Ref<GameData> Instance;
@@ -24,10 +26,10 @@ public:
     static std::shared_ptr<engine::AsyncOperation> LoadingSceneAsyncOp;
 
     // The screen-space UI manager of the current scene, cached; looked up again once its object
-    // is gone. (Typed as a component until the screen layer exists.)
-    static engine::Component* UIManager();
-    static void SetUIManager(engine::Component* manager);
-    static engine::Component* GetUIScreenManager();
+    // is gone.
+    static UIScreen_Manager* UIManager();
+    static void SetUIManager(UIScreen_Manager* manager);
+    static UIScreen_Manager* GetUIScreenManager();
 
     static GameData* CreateInstanceOfGameData();
     static void LoadNextScene();
