@@ -27,6 +27,9 @@ constexpr RatioGoal kRatios[] = {
     {"update-dispatch/virtual-loop", "Update/WorldStep", "Update/VirtualLoop", 1.5},
     {"spectrum-fftw/fftw-raw", "Spectrum/Engine/FFTW", "Spectrum/FftwRaw", 1.5},
     {"spectrum-kissfft/fftw-raw", "Spectrum/Engine/KissFFT", "Spectrum/FftwRaw", 0.0},
+    {"tweens/bare-loop", "Tweens/Step", "Tweens/BareTransformLoop", 0.0},
+    {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
+    {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run

@@ -155,7 +155,7 @@ private:
     }
 
     static bool IsNumberList(const json& value) {
-    if (!value.is_array() || value.empty()) return false;
+    if (!value.is_array() || value.size() < 2 || value.size() > 3) return false;
     for (const json& n : value)
         if (!n.is_number() || !std::isfinite(n.get<double>())) return false;
     return true;
@@ -260,7 +260,7 @@ bool IsInt(const json& value) {
             else if (IsNumberList(arg))
                 event.argument = arg.get<std::vector<float>>(); // operations of two or three numbers
             else
-                return Fail(where, "\"arg\" must be an int, a float, a string or a list of numbers, got " +
+                return Fail(where, "\"arg\" must be an int, a float, a string or a list of two or three numbers, got " +
                                        JsonKind(arg));
         }
         state.events.push_back(std::move(event));

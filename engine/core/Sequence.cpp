@@ -43,9 +43,10 @@ Sequence::ChildAwaiter Sequence::promise_type::await_transform(Sequence child) n
 bool Sequence::ChildAwaiter::await_suspend(Handle parent) noexcept {
     auto& self = parent.promise().state;
     self->wait = WaitKind::Sequence;
-    self->awaited = child;
-    self->ownsAwaited = owns;
-    child->waiters.push_back(self);
+    SequenceState::Links& links = self->Linked();
+    links.awaited = child;
+    links.ownsAwaited = owns;
+    child->Linked().waiters.push_back(self);
     return true;
 }
 
@@ -95,7 +96,8 @@ void Scheduler::EnqueueEndOfFrame(std::shared_ptr<SequenceState> state) {
 
 void Scheduler::Resume(SequenceState& state) {
     if (state.done || !state.handle || state.running) return;
-    if (state.wait == WaitKind::Until || state.wait == WaitKind::While) state.predicate = nullptr;
+    if ((state.wait == WaitKind::Until || state.wait == WaitKind::While) && state.links)
+        state.links->predicate = nullptr;
     state.wait = WaitKind::None;
     state.running = true;
     state.handle.resume();
@@ -107,10 +109,14 @@ void Scheduler::Destroy(SequenceState& state) {
     bool finishedNormally = state.done;
     state.done = true;
     state.wait = WaitKind::None;
-    state.predicate = nullptr;
+    ++ended_;
     if (auto h = std::exchange(state.handle, {})) h.destroy();
-    if (state.ownsAwaited && state.awaited) Stop(state.awaited);
-    state.awaited.reset();
+    if (state.links) {
+        state.links->predicate = nullptr;
+        auto awaited = std::move(state.links->awaited);
+        if (state.links->ownsAwaited && awaited) Stop(awaited);
+        state.links->ownsAwaited = false;
+    }
     if (!finishedNormally) WakeWaiters(state, false);
 }
 
@@ -133,15 +139,16 @@ void Scheduler::StopAll() {
 }
 
 void Scheduler::WakeWaiters(SequenceState& finished, bool immediately) {
-    auto waiters = std::move(finished.waiters);
-    finished.waiters.clear();
+    if (!finished.links) return;
+    auto waiters = std::move(finished.links->waiters);
+    finished.links->waiters.clear();
     for (auto& weak : waiters) {
         auto waiter = weak.lock();
-        if (!waiter || waiter->done || waiter->wait != WaitKind::Sequence ||
-            waiter->awaited.get() != &finished)
+        if (!waiter || waiter->done || waiter->wait != WaitKind::Sequence || !waiter->links ||
+            waiter->links->awaited.get() != &finished)
             continue;
-        waiter->awaited.reset();
-        waiter->ownsAwaited = false;
+        waiter->links->awaited.reset();
+        waiter->links->ownsAwaited = false;
         if (immediately && !waiter->running)
             Resume(*waiter);
         else
@@ -173,16 +180,20 @@ void Scheduler::ResumeFrameWaits() {
             if (s->elapsed + kWaitEpsilon >= s->target) Resume(*s);
             break;
         case WaitKind::Until:
-            if (s->predicate()) Resume(*s);
+            if (s->links->predicate()) Resume(*s);
             break;
         case WaitKind::While:
-            if (!s->predicate()) Resume(*s);
+            if (!s->links->predicate()) Resume(*s);
             break;
         default:
             break;
         }
     }
-    std::erase_if(live_, [](const std::shared_ptr<SequenceState>& s) { return s->done; });
+    // Most frames end no sequence: skip the sweep then.
+    if (ended_ > 0) {
+        std::erase_if(live_, [](const std::shared_ptr<SequenceState>& s) { return s->done; });
+        ended_ = 0;
+    }
 }
 
 void Scheduler::ResumeEndOfFrameWaits() {

@@ -28,20 +28,30 @@ enum class WaitKind : std::uint8_t {
     Ready
 };
 
+// What the scheduler keeps of a sequence. The fields read every frame come first and stay
+// small; predicates and awaiting, which few sequences use, live in `links`, made on first use.
 struct SequenceState {
     std::coroutine_handle<> handle; // null once the frame is gone
     Behaviour* owner = nullptr;
+    std::uint64_t waitFrame = 0;
+    double elapsed = 0.0;
+    double target = 0.0;
     WaitKind wait = WaitKind::None;
     bool done = false;
     bool running = false;
     bool stopRequested = false;
-    bool ownsAwaited = false; // the awaited sequence was started inline and stops with this one
-    std::uint64_t waitFrame = 0;
-    double elapsed = 0.0;
-    double target = 0.0;
-    std::function<bool()> predicate;
-    std::shared_ptr<SequenceState> awaited;
-    std::vector<std::weak_ptr<SequenceState>> waiters;
+
+    struct Links {
+        std::function<bool()> predicate;
+        std::shared_ptr<SequenceState> awaited;
+        bool ownsAwaited = false; // the awaited sequence was started inline and stops with this one
+        std::vector<std::weak_ptr<SequenceState>> waiters;
+    };
+    std::unique_ptr<Links> links;
+    Links& Linked() {
+        if (!links) links = std::make_unique<Links>();
+        return *links;
+    }
 };
 
 // A handle to a started sequence; stays valid to hold after the sequence ended.
@@ -126,11 +136,11 @@ public:
         StateAwaiter await_transform(NextFrame) noexcept { return Suspend(WaitKind::NextFrame, 0.0); }
         StateAwaiter await_transform(EndOfFrame) noexcept;
         StateAwaiter await_transform(WaitUntil w) noexcept {
-            state->predicate = std::move(w.predicate);
+            state->Linked().predicate = std::move(w.predicate);
             return Suspend(WaitKind::Until, 0.0);
         }
         StateAwaiter await_transform(WaitWhile w) noexcept {
-            state->predicate = std::move(w.predicate);
+            state->Linked().predicate = std::move(w.predicate);
             return Suspend(WaitKind::While, 0.0);
         }
         ChildAwaiter await_transform(Sequence child) noexcept;
@@ -205,6 +215,7 @@ private:
     float unscaledDeltaTime_ = 0.0f;
     std::vector<std::shared_ptr<SequenceState>> live_;
     std::vector<std::shared_ptr<SequenceState>> endOfFrame_;
+    std::size_t ended_ = 0; // sequences ended since live_ was last swept
 };
 
 } // namespace engine

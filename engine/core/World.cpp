@@ -79,7 +79,7 @@ void World::Step(float deltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        Dispatch(&Scene::fixedUpdate_, &Behaviour::FixedUpdate);
+        Dispatch(&Scene::fixedUpdate_, [](Behaviour* b) { b->FixedUpdate(); });
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->OnFixedStep();
         time_.inFixedStep = false;
@@ -87,7 +87,7 @@ void World::Step(float deltaTime) {
 
     // 4. Start, then Update
     RunStarts();
-    Dispatch(&Scene::update_, &Behaviour::Update);
+    Dispatch(&Scene::update_, [](Behaviour* b) { b->Update(); });
 
     // 5. sequences waiting for a frame or for time
     scheduler_.ResumeFrameWaits();
@@ -99,7 +99,7 @@ void World::Step(float deltaTime) {
         systems_[i]->OnAnimationStep();
 
     // 7. LateUpdate
-    Dispatch(&Scene::lateUpdate_, &Behaviour::LateUpdate);
+    Dispatch(&Scene::lateUpdate_, [](Behaviour* b) { b->LateUpdate(); });
 
     // 8. render, then sequences waiting for the end of the frame
     for (std::size_t i = 0; i < systems_.size(); ++i)
@@ -133,14 +133,16 @@ void World::RunStarts() {
         run(*scenes_[i]);
 }
 
-template <class Member>
-void World::Dispatch(Member list, void (Behaviour::*hook)()) {
+// The hook is a lambda rather than a member pointer: a plain virtual call is cheaper than a
+// call through a pointer to a virtual member.
+template <class Member, class Hook>
+void World::Dispatch(Member list, Hook hook) {
     auto dispatch = [&](Scene& scene) {
         auto& behaviours = scene.*list;
         // Index loop: hooks may add behaviours, which then wait for their Start.
         for (std::size_t i = 0; i < behaviours.size(); ++i) {
             Behaviour* b = behaviours[i];
-            if (b->enabledState_ && b->started_) (b->*hook)();
+            if (b->enabledState_ && b->started_) hook(b);
         }
     };
     dispatch(*persistent_);

@@ -97,8 +97,8 @@ private:
 
     void AddSystemInstance(std::type_index type, std::unique_ptr<WorldSystem> system);
     void RunStarts();
-    template <class Member>
-    void Dispatch(Member list, void (Behaviour::*hook)());
+    template <class Member, class Hook>
+    void Dispatch(Member list, Hook hook);
     void ProcessDestroys();
     void TearDown(SceneObject& object);
     void TearDown(Component& component);

@@ -6,8 +6,9 @@
 //    "arg": "SelectVRMode"}
 //
 // `type` may be left out: the call then goes to every component of the target that has the
-// operation. The argument is checked against the operation when the scene loads, so a binding
-// that loaded always calls something real.
+// operation. The argument is checked against the operation (against each one, without a type)
+// when the scene loads, and an operation with a parameter needs its "arg", so a binding that
+// loaded always calls something real with a value it takes.
 
 #include "engine/scene/Registry.h"
 
@@ -26,13 +27,14 @@ struct Binding {
 
     // Calls the operation; false (and one log line) when the target is gone or lacks it.
     bool Invoke() const;
-    // "Type.Operation", as session scripts name a binding.
-    std::string Name() const { return type + "." + operation; }
+    // "Type.Operation", as session scripts name a binding; the operation alone without a type.
+    std::string Name() const { return type.empty() ? operation : type + "." + operation; }
 };
 
 // Calls each binding in order; one whose target is gone logs and is skipped.
 void InvokeAll(const std::vector<Binding>& bindings);
-// True when a binding of the list calls "Type.Operation".
+// True when a binding of the list calls "Type.Operation": named so, or through a base type or
+// without a type landing on a component of that type.
 bool CallsOperation(const std::vector<Binding>& bindings, std::string_view typeDotOperation);
 
 std::string LoadBinding(Binding& binding, const nlohmann::json& value, LoadContext& context);

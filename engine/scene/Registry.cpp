@@ -1,8 +1,10 @@
 #include "engine/scene/Registry.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <cstdio>
+#include <set>
 
 namespace engine {
 
@@ -88,11 +90,18 @@ std::string ObjectPathText(const SceneObject* object) {
 }
 
 std::string FieldTraits<AnimationCurve>::Load(AnimationCurve& field, const nlohmann::json& value,
-                                              LoadContext&) {
+                                              LoadContext& context) {
     std::string error;
     auto curve = CurveFromJson(value, error);
     if (!curve) return error;
     field = std::move(*curve);
+    // Legal but seldom meant: it evaluates to 0 everywhere. Said once per place, not per copy of
+    // a template.
+    if (field.length() == 0) {
+        static std::set<std::string> reported;
+        std::string message = context.Error("curve has no keys; it evaluates to 0");
+        if (reported.insert(message).second) Log::Warning(message);
+    }
     return {};
 }
 

@@ -147,7 +147,7 @@ std::string SceneBuilder::LoadTransform(SceneObject& object, const nlohmann::jso
             error = FieldTraits<glm::vec3>::Load(v, value, context);
             t.SetLocalPosition(v);
         } else if (key == "rotation") {
-            glm::quat q;
+            glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
             error = FieldTraits<glm::quat>::Load(q, value, context);
             t.SetLocalRotation(q);
         } else if (key == "scale") {

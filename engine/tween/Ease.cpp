@@ -53,5 +53,6 @@ float Evaluate(Ease ease, float t) {
 } // namespace engine
 
 REGISTER_TYPE_NAMED(engine::Ease, "Ease") {
-    type.Enum({{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"OutBounce", 4}, {"Spring", 5}});
+    type.Enum(
+        {{"Linear", 0}, {"InQuad", 1}, {"OutQuad", 2}, {"InOutQuad", 3}, {"OutBounce", 4}, {"Spring", 5}});
 }

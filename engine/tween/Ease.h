@@ -13,7 +13,8 @@ enum class Ease : std::uint8_t {
     InOutQuad, // 2t^2 up to the middle, mirrored after
     OutBounce, // four parabolic bounces settling on 1
     // A damped overshoot: 1 - (1 - t) e^(-4t) cos(3 pi t). The (1 - t) factor makes it end exactly
-    // at 1; it first reaches 1 at t = 1/6, peaks near 1.18, and meets 1 again at t = 1/2 and 5/6.
+    // at 1; it first reaches 1 at t = 1/6, peaks near 1.21 (t = 0.28), and meets 1 again at t = 1/2
+    // and 5/6.
     Spring,
 };
 

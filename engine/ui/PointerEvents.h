@@ -1,8 +1,18 @@
 #pragma once
 // Pointer events, shared by the screen pointer (touches, the mouse) and the gaze pointer. A
 // component takes an event by deriving from its handler; the pointer that hit an object sends
-// the event to every enabled handler on it, and walks up to the nearest ancestor with a handler
-// when the hit object has none.
+// the event to every handler on it that is active and enabled, and walks up to the nearest
+// ancestor with a handler when the hit object has none.
+//
+// What a pointer sends, as the screen pointer does it (engine/ui/PointerEventSystem.h):
+// - enter / exit: when the object under the pointer changes, exit to the old object and each
+//   ancestor up to the one both share (not included), then enter likewise to the new ones;
+//   directly, without walking up;
+// - down: walks up from the hit object; the object that took it is the pressed one (when none
+//   did, the nearest click handler is);
+// - up: to the pressed object, wherever the pointer is now;
+// - click: to the nearest click handler of the object under the pointer at the up, when it is
+//   also the nearest click handler of the object the pointer went down on.
 
 #include "engine/core/Object.h"
 
@@ -55,5 +65,9 @@ enum class PointerEventKind { Enter, Exit, Down, Up, Click };
 // Sends one event to the handlers of `object`, or of its nearest ancestor that has one;
 // returns the object that took it (nullptr when none did).
 SceneObject* SendPointerEvent(SceneObject& object, PointerEventKind kind, PointerEventData event);
+// Sends one event to the handlers of `object` alone; false when it has none.
+bool SendPointerEventTo(SceneObject& object, PointerEventKind kind, PointerEventData event);
+// `object` or its nearest ancestor with a handler of kind; nullptr when there is none.
+SceneObject* FindPointerHandler(SceneObject& object, PointerEventKind kind);
 
 } // namespace engine
