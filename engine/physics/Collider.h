@@ -73,8 +73,8 @@ struct ContactPoint {
 // A contact as one side sees it: everything named here is the other side.
 struct Collision {
     Ref<Collider> collider;
-    Ref<Rigidbody> rigidbody;     // empty when the other collider is static
-    Ref<SceneObject> sceneObject; // the other collider's object
+    Ref<Rigidbody> rigidbody;           // empty when the other collider is static
+    Ref<SceneObject> sceneObject;       // the other collider's object
     std::vector<ContactPoint> contacts; // empty on exit
     // The other side's velocity minus this side's, at the first contact point, before the step
     // resolved the contact.

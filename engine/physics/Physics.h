@@ -23,10 +23,12 @@ class Physics {
 public:
     // Rays longer than this are cut to it: single-precision hits lose their accuracy beyond.
     static constexpr float kMaxRayDistance = 10000.0f;
+    static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
     // The closest non-trigger collider along the ray; false when none is within maxDistance
-    // or the direction is zero.
-    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit);
+    // or the direction is zero. A collider that holds the origin is not hit.
+    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                        RaycastHit& hit);
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit) {
         return Raycast(origin, direction, kMaxRayDistance, hit);
     }

@@ -7,7 +7,9 @@
 // Hooks go to every enabled behaviour on the collider's object and, when it differs, on its
 // rigidbody's object. Contacts are reported when at least one side is a dynamic body; trigger
 // overlaps when at least one side has a rigidbody. A collider that leaves the world
-// (deactivated, disabled, destroyed) ends its contacts at once with exit hooks.
+// (deactivated, disabled, destroyed) ends its contacts at once with exit hooks; its own side hears
+// them only when its object stays. A side hears stays and the exit of a pair only after it heard
+// the enter.
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -33,7 +35,8 @@ public:
     void SetGravity(const glm::vec3& gravity);
 
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit);
-    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance);
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                       float maxDistance);
 
     // What the simulation holds after the last Sync.
     std::size_t bodyCount() const;
