@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -15,6 +18,54 @@ Scheduler*& CurrentScheduler() {
 // Frame times are single precision; a wait that lands within this of its target has reached it.
 constexpr double kWaitEpsilon = 1e-5;
 } // namespace
+
+namespace {
+
+struct SlotList {
+    std::size_t size = 0;
+    void* free = nullptr; // each free slot holds the next one
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::size_t used = 0; // slots handed out of the newest block
+};
+
+constexpr std::size_t kSlotsPerBlock = 4096;
+
+SlotList& ListFor(std::size_t size) {
+    // Never freed: states may be released by objects destroyed after any static would be.
+    static auto* lists = new std::vector<SlotList>();
+    for (SlotList& list : *lists)
+        if (list.size == size) return list;
+    lists->push_back(SlotList{size, nullptr, {}, 0});
+    return lists->back();
+}
+
+std::size_t SlotSize(std::size_t size) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return (std::max(size, sizeof(void*)) + align - 1) / align * align;
+}
+
+} // namespace
+
+void* SlotPool::Allocate(std::size_t size) {
+    const std::size_t slot = SlotSize(size);
+    SlotList& list = ListFor(slot);
+    if (list.free) {
+        void* p = list.free;
+        list.free = *static_cast<void**>(p);
+        return p;
+    }
+    if (list.blocks.empty() || list.used == kSlotsPerBlock) {
+        list.blocks.push_back(std::make_unique<std::byte[]>(slot * kSlotsPerBlock));
+        list.used = 0;
+    }
+    return list.blocks.back().get() + slot * list.used++;
+}
+
+void SlotPool::Free(void* p, std::size_t size) noexcept {
+    SlotList& list = ListFor(SlotSize(size));
+    *static_cast<void**>(p) = list.free;
+    list.free = p;
+}
 
 Sequence::StateAwaiter Sequence::promise_type::Suspend(WaitKind kind, double target) noexcept {
     state->wait = kind;

@@ -5,6 +5,7 @@
 //   handle = StartSequence(Open());
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,35 @@ enum class WaitKind : std::uint8_t {
     EndOfFrame,
     Sequence,
     Ready
+};
+
+// Fixed-size slots handed out from large blocks, so the states of sequences started one after
+// another sit next to each other and the frame pass walks memory in order. One pool per slot
+// size, for the main thread (sequences run nowhere else); slots are reused, blocks are kept.
+class SlotPool {
+public:
+    static void* Allocate(std::size_t size);
+    static void Free(void* slot, std::size_t size) noexcept;
+};
+
+template <class T>
+struct SlotAllocator {
+    using value_type = T;
+    SlotAllocator() = default;
+    template <class U>
+    SlotAllocator(const SlotAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(SlotPool::Allocate(sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) return ::operator delete(p);
+        SlotPool::Free(p, sizeof(T));
+    }
+    template <class U>
+    bool operator==(const SlotAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 // What the scheduler keeps of a sequence. The fields read every frame come first and stay
@@ -118,7 +148,7 @@ public:
     };
 
     struct promise_type {
-        std::shared_ptr<SequenceState> state = std::make_shared<SequenceState>();
+        std::shared_ptr<SequenceState> state = std::allocate_shared<SequenceState>(SlotAllocator<SequenceState>());
 
         Sequence get_return_object() {
             state->handle = Handle::from_promise(*this);
