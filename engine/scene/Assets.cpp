@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct AssetState {
     std::string root = "assets";
+    std::string base; // a build this one extends: files not found in root are looked up here
     std::vector<std::function<void()>> unloadHooks;
     int unloads = 0;
     int collects = 0;
@@ -19,6 +20,13 @@ AssetState& State() {
 
 void Assets::SetRoot(std::string root) {
     State().root = std::move(root);
+    State().base.clear();
+}
+void Assets::SetBase(std::string base) {
+    State().base = std::move(base);
+}
+const std::string& Assets::base() {
+    return State().base;
 }
 const std::string& Assets::root() {
     return State().root;
@@ -29,7 +37,15 @@ std::optional<std::string> Assets::Resolve(std::string_view relative) {
     if (rel.empty() || rel.is_absolute()) return std::nullopt;
     rel = rel.lexically_normal();
     if (rel.empty() || *rel.begin() == "..") return std::nullopt;
-    return (std::filesystem::path(State().root) / rel).string();
+    std::filesystem::path own = std::filesystem::path(State().root) / rel;
+    if (!State().base.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(own, ec)) {
+            std::filesystem::path inherited = std::filesystem::path(State().base) / rel;
+            if (std::filesystem::exists(inherited, ec)) return inherited.string();
+        }
+    }
+    return own.string();
 }
 
 void Assets::AddUnloadHook(std::function<void()> hook) {

@@ -10,9 +10,15 @@ namespace engine {
 
 class Assets {
 public:
+    // Setting the root forgets the base.
     static void SetRoot(std::string root);
     static const std::string& root();
-    // root/relative, or nullopt when relative would leave the asset folder.
+    // A build may extend another (tests extend the app's build): what its own folder lacks is
+    // taken from the base folder.
+    static void SetBase(std::string base);
+    static const std::string& base();
+    // root/relative (or base/relative when only the base has it), or nullopt when relative
+    // would leave the asset folder.
     static std::optional<std::string> Resolve(std::string_view relative);
 
     // Unused-asset unloading and collection: caches register hooks; callers count on them.

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneFile.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -23,6 +24,19 @@ bool SceneManager::LoadBuildList(const std::string& file, std::string& error) {
     if (!json->is_object() || !json->contains("scenes") || !(*json)["scenes"].is_array()) {
         error = file + ": expected {\"scenes\": [\"scenes/NAME.json\", ...]}";
         return false;
+    }
+    if (auto base = json->find("base"); base != json->end()) {
+        if (!base->is_string()) {
+            error = file + ": \"base\" must be the path of the build this one extends";
+            return false;
+        }
+        std::filesystem::path folder = std::filesystem::path(file).parent_path() / base->get<std::string>();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            error = file + ": base build '" + base->get<std::string>() + "' is not a folder";
+            return false;
+        }
+        Assets::SetBase(std::filesystem::weakly_canonical(folder, ec).string());
     }
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < (*json)["scenes"].size(); ++i) {

@@ -30,7 +30,7 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
     };
     if (!ValidName(name)) return fail("Template name '" + name + "' is not a plain name");
     auto& cache = Cache();
-    std::string file = Assets::root() + "/templates/" + name + ".json";
+    std::string file = Assets::Resolve("templates/" + name + ".json").value_or(std::string());
     if (auto it = cache.find(file); it != cache.end()) return TemplateRef(it->second);
     std::string error;
     auto json = ReadJsonFile(file, error);

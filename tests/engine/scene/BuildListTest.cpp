@@ -56,5 +56,34 @@ TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
     fs::remove_all(dir);
 }
 
+TEST(BuildList, ABuildExtendsItsBaseForWhatItLacks) {
+    const fs::path dir = fs::temp_directory_path() / ("storybook-buildbase-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir / "app/templates");
+    fs::create_directories(dir / "test/scenes");
+    fs::create_directories(dir / "test/templates");
+    std::ofstream(dir / "app/templates/Shared.json") << "{}";
+    std::ofstream(dir / "app/templates/Mine.json") << "{}";
+    std::ofstream(dir / "test/templates/Mine.json") << "{}";
+    std::ofstream(dir / "test/scenes/One.json") << R"({"objects": []})";
+    const std::string file = (dir / "test/build.json").string();
+    std::ofstream(file) << R"({"base": "../app", "scenes": ["scenes/One.json"]})";
+
+    Assets::SetRoot((dir / "test").string());
+    World world;
+    std::string error;
+    ASSERT_TRUE(world.scenes().LoadBuildList(file, error)) << error;
+    EXPECT_EQ(Assets::Resolve("templates/Shared.json"), (dir / "app/templates/Shared.json").string());
+    EXPECT_EQ(Assets::Resolve("templates/Mine.json"), (dir / "test/templates/Mine.json").string())
+        << "the build's own file wins";
+    EXPECT_EQ(Assets::Resolve("templates/None.json"), (dir / "test/templates/None.json").string());
+    EXPECT_FALSE(Assets::Resolve("../app/templates/Shared.json")) << "still confined";
+
+    std::ofstream(file, std::ios::trunc) << R"({"base": "../nowhere", "scenes": ["scenes/One.json"]})";
+    EXPECT_FALSE(world.scenes().LoadBuildList(file, error));
+    EXPECT_NE(error.find("base build '../nowhere' is not a folder"), std::string::npos) << error;
+    Assets::SetRoot(".");
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace engine::test
