@@ -170,15 +170,16 @@ engine::Sequence TweenAnimDirector::HideTweens() {
     }
 }
 
+// The callbacks are copied before they run: one may set the director's next callback.
 void TweenAnimDirector::ShowCompleted() {
     isAnimPlaying = false;
-    if (onShowComplete) onShowComplete();
+    if (auto callback = onShowComplete) callback();
 }
 
 void TweenAnimDirector::HideCompleted() {
     isAnimPlaying = false;
     if (mainRootToHideOnHide) mainRootToHideOnHide->SetActive(false);
-    if (onHideComplete) onHideComplete();
+    if (auto callback = onHideComplete) callback();
 }
 
 REGISTER_TYPE(TweenAnimConfig) {

@@ -27,7 +27,7 @@ void UIScreen::ShowScreen(bool instant) {
 
 void UIScreen::ShowScreenComplete() {
     if (TweenDirector) TweenDirector->SetObjects(1.0f);
-    if (onShowComplete) onShowComplete();
+    if (auto callback = onShowComplete) callback(); // a copy: it may replace itself
 }
 
 void UIScreen::HideScreen(bool instant) {
@@ -42,7 +42,7 @@ void UIScreen::HideScreen(bool instant) {
 void UIScreen::HideScreenComplete() {
     if (TweenDirector) TweenDirector->SetObjects(0.0f);
     if (MainRoot) MainRoot->SetActive(false);
-    if (onHideComplete) onHideComplete();
+    if (auto callback = onHideComplete) callback();
 }
 
 REGISTER_TYPE(UIScreen) { RegisterScreenFields(type); }
