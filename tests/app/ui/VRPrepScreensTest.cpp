@@ -482,7 +482,7 @@ TEST_F(LoadingBarLoadTest, FollowsAnAsynchronousLoad) {
     fill->fillAmount = 0.5f;
     Frames(1);
 
-    manager->StartSequence(GameData::AsynchronousLoadLevel("B1Cover", LoadingBarType::ScreenSpace));
+    manager->StartSequence(GameData::AsynchronousLoadLevel("EULA", LoadingBarType::ScreenSpace));
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_TRUE(bar->isPulsing);
     EXPECT_EQ(fill->fillAmount, 0.0f);
@@ -499,7 +499,7 @@ TEST_F(LoadingBarLoadTest, FollowsAnAsynchronousLoad) {
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(bar->isPulsing);
     Frames(2);
-    EXPECT_EQ(ActiveScene(), "B1Cover");
+    EXPECT_EQ(ActiveScene(), "EULA");
 }
 
 } // namespace

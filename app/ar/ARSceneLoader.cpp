@@ -1,0 +1,10 @@
+#include "app/ar/ARSceneLoader.h"
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneManager.h"
+
+void ARSceneLoader::Start() {
+    engine::SceneManager::Get().LoadScene("ARBook", engine::LoadSceneMode::Single);
+}
+
+REGISTER_TYPE(ARSceneLoader) {}

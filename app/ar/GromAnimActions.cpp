@@ -1,0 +1,148 @@
+#include "app/ar/GromAnimActions.h"
+
+#include "app/ar/ARSceneDirector.h"
+#include "app/ar/AR_Booklet_Target.h"
+#include "app/core/GameData.h"
+#include "app/core/PlayAudioSoundGroupOnAnimCall.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/scene/Registry.h"
+#include "engine/xr/Camera.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kWorldSpaceUIManagerObject = "WSUI_ZV4_UI_Manager";
+constexpr const char* kWorldSpaceUIManagerType = "WorldSpace_UIManager";
+constexpr float kBallArrives = 0.94f; // of the way to the camera
+constexpr int kMaxFlightSteps = 1000;
+
+// Calls a registered operation of a component whose type this relay does not include.
+void CallOperation(engine::Behaviour& target, const char* operation, const engine::Argument& argument) {
+    if (const engine::OperationInfo* op = target.type().FindOperation(operation))
+        engine::InvokeOperation(*op, &target, argument);
+    else
+        engine::Log::Warning(target.type().name + " has no operation " + operation);
+}
+
+void PlayEntry(engine::SceneObject* object, int entry) {
+    if (!object) return;
+    if (auto* group = object->GetComponent<PlayAudioSoundGroupOnAnimCall>())
+        group->PlayCharAudioEevent(entry);
+}
+
+} // namespace
+
+void GromAnimActions::Start() {
+    if (engine::SceneObject* managerObject = engine::SceneObject::Find(kWorldSpaceUIManagerObject))
+        if (const engine::TypeInfo* managerType = engine::TypeRegistry::Find(kWorldSpaceUIManagerType))
+            UIManager = engine::Ref<engine::Behaviour>(
+                dynamic_cast<engine::Behaviour*>(managerObject->GetComponent(*managerType)));
+    for (engine::Component* found :
+         engine::World::Current().FindComponents(engine::TypeOf<ARSceneDirector>(), false)) {
+        arSceneDirector = engine::Ref<ARSceneDirector>(static_cast<ARSceneDirector*>(found));
+        break;
+    }
+}
+
+void GromAnimActions::GromThrowCakeAnimAction() {
+    if (AR_Booklet_Target* foodFight = GromAR.get()) {
+        foodFight->GromThrowCakeAnimAction(engine::SceneObject::Find("ARCamera"));
+    } else if (engine::Behaviour* deck = GetCruisingSceneController.get()) {
+        CallOperation(*deck, "StartFlyCakeToCamera",
+                      engine::Ref<engine::SceneObject>(engine::SceneObject::Find("Main Camera")));
+    }
+}
+
+void GromAnimActions::FlyVolleyBallToCamera() {
+    if (AR_Booklet_Target* volleyball = arBookletTargetVolleyball.get())
+        volleyball->StartFlyVolleyBallToCamera();
+    else
+        StartFlyVolleyBallToCamera();
+}
+
+void GromAnimActions::StartFlyVolleyBallToCamera() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || !VolleyBall) return; // nothing to fly, or nowhere to fly to
+    StartSequence(FlyVolleyBallToCameraVR(engine::Ref<engine::SceneObject>(&camera->sceneObject())));
+}
+
+engine::Sequence GromAnimActions::FlyVolleyBallToCameraVR(engine::Ref<engine::SceneObject> cameraObject) {
+    engine::Log::Info(std::string(79, 'G'));
+    VolleyBall->SetParent(nullptr, true);
+    co_await engine::NextFrame();
+
+    if (!VolleyBall || !cameraObject) co_return;
+    PlayEntry(VolleyBall.get(), 0);
+    if (engine::SceneObject* sprite = engine::SceneObject::Find("VolleyballSprite"))
+        if (auto* spriteAnim = sprite->GetComponent<engine::Animator>()) spriteAnim->Play("VolleyballScream");
+    const glm::vec3 start = VolleyBall->transform().position();
+    const glm::vec3 end = cameraObject->transform().position();
+    float progress = 0.0f;
+    const float speed = 1.0f;
+    int count = 0;
+    while (true) {
+        if (!VolleyBall) co_return;
+        const int before = count;
+        engine::Transform& ball = VolleyBall->transform();
+        ball.LookAt(end, glm::vec3(0.0f, 0.0f, 1.0f));
+        progress += speed * engine::Time::deltaTime();
+        ball.SetPosition(glm::mix(start, end, progress));
+        ++count;
+        if (before > kMaxFlightSteps) break; // a stalled clock still ends the flight
+        co_await engine::NextFrame();
+        if (progress >= kBallArrives) break;
+    }
+
+    if (VolleyBall && cameraObject) VolleyBall->SetParent(cameraObject.get(), true);
+    if (GromAnim) PlayEntry(&GromAnim->sceneObject(), 2);
+    if (engine::Behaviour* manager = UIManager.get()) CallOperation(*manager, "FadeOutScreen", true);
+    co_await engine::Wait(3.0f);
+    GameData::LoadSceneWithLoadingBar(SceneName::ZV4_DolphinSurfing);
+}
+
+void GromAnimActions::GromWaterSplash() {
+    if (AR_Booklet_Target* volleyball = arBookletTargetVolleyball.get()) {
+        const ARMonsterVolleyballData& data = volleyball->arMonsterVolleyballData;
+        if (data.GromAnim)
+            StartSequence(
+                WaterSplashAt(data.WaterSplash, data.GromAnim->sceneObject().transform().position()));
+    } else if (GromPelvis) {
+        StartSequence(WaterSplashAt(WaterSplash, GromPelvis->transform().position()));
+    }
+}
+
+engine::Sequence GromAnimActions::WaterSplashAt(engine::TemplateRef splash, glm::vec3 point) {
+    if (!splash) co_return;
+    engine::Ref<engine::SceneObject> copy(
+        engine::Instantiate(splash, point, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
+    co_await engine::NextFrame();
+    // Down onto the water surface.
+    if (copy) {
+        const glm::vec3 at = copy->transform().position();
+        copy->transform().SetPosition(glm::vec3(at.x, 0.0f, at.z));
+    }
+}
+
+REGISTER_TYPE(GromAnimActions) {
+    using G = GromAnimActions;
+    type.Field("GromAR", &G::GromAR);
+    type.Field("GetCruisingSceneController", &G::GetCruisingSceneController);
+    type.Field("arBookletTargetVolleyball", &G::arBookletTargetVolleyball);
+    type.Field("VolleyBall", &G::VolleyBall);
+    type.Field("WaterSplash", &G::WaterSplash);
+    type.Field("UIManager", &G::UIManager);
+    type.Field("arSceneDirector", &G::arSceneDirector);
+    type.Field("GromAnim", &G::GromAnim);
+    type.Field("GromPelvis", &G::GromPelvis);
+    type.Operation("GromThrowCakeAnimAction", &G::GromThrowCakeAnimAction);
+    type.Operation("FlyVolleyBallToCamera", &G::FlyVolleyBallToCamera);
+    type.Operation("GromWaterSplash", &G::GromWaterSplash);
+    type.Operation("StartFlyVolleyBallToCamera", &G::StartFlyVolleyBallToCamera);
+}
