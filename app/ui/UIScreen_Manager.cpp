@@ -111,6 +111,8 @@ void UIScreen_Manager::GoTo_SwitchViewer() {
 void UIScreen_Manager::ShowInstruction(const std::string& info, const std::string& buttonText, bool showIcon,
                                        bool showCharacter, float showButtonDelay) {
     if (!uiScreen_Instruction) return;
+    // The instruction's completed hide clears its action: hand it over again each time.
+    uiScreen_Instruction->onActionButton = Call(&UIScreen_Manager::OnClickActionPlayWithoutBook);
     uiScreen_Instruction->Populate(info, buttonText, showIcon, showCharacter, showButtonDelay);
     uiScreen_Instruction->ShowScreen(false);
 }

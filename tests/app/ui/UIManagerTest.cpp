@@ -1,6 +1,7 @@
 // The UI event manager on its own: event log lines, bulk hiding of its child screens, the black
 // panels, and the click handlers' callbacks. The screens' own behaviour is tested with each screen.
 
+#include "app/ui/UIScreen_Instruction.h"
 #include "app/ui/UIScreen_Manager.h"
 
 #include "engine/core/Log.h"
@@ -120,6 +121,18 @@ TEST_F(UIManager, TestTriggerRaisesTheSelectedEvent) {
     EXPECT_TRUE(backdrop->activeSelf());
     EXPECT_TRUE(log.Contains("TRIGGER UI EVENT: Dismiss_VR"));
     EXPECT_TRUE(manager->GetVisibleScreens().empty());
+}
+
+TEST_F(UIManager, TheInstructionGetsItsPlayWithoutBookActionEachTimeItShows) {
+    auto* object = engine::SceneObject::Create("Instruction", managerObject);
+    auto* instruction = object->AddComponent<UIScreen_Instruction>();
+    instruction->MainRoot = engine::Ref<engine::SceneObject>(engine::SceneObject::Create("Root", object));
+    manager->uiScreen_Instruction = engine::Ref<UIScreen_Instruction>(instruction);
+    instruction->onActionButton = nullptr; // as a completed hide leaves it
+    manager->TriggerUIEvent(UIEventTrigger::AR_Begins);
+    ASSERT_TRUE(instruction->onActionButton);
+    instruction->onActionButton();
+    EXPECT_TRUE(log.Contains("OnClickActionPlayWithoutBook"));
 }
 
 } // namespace
