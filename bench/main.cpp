@@ -30,6 +30,7 @@ constexpr RatioGoal kRatios[] = {
     {"tweens/bare-loop", "Tweens/Step", "Tweens/BareTransformLoop", 0.0},
     {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
     {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
+    {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run

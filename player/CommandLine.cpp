@@ -1,6 +1,10 @@
-// `storybook play SCRIPT [flags]`: the command line, and the flags a script names on its first line.
+// `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
+// script names on its first line.
 
 #include "player/Session.h"
+#if STORYBOOK_WINDOW
+#include "player/Window.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -30,16 +34,32 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--assets", o.assets, "the build's folder");
 }
 
+void AddWindowFlags(CLI::App& app, Options& o) {
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--seed", o.seed, "seed of the random generator (default 1)");
+    app.add_option("--start", o.start, "scene to start in (default: build index 0)");
+    app.add_flag("--vr360", o.vr360, "set the 360 flag before the start scene");
+    app.add_option("--platform", o.platform, "desktop or android (default desktop)")
+        ->check(CLI::IsMember({"desktop", "android"}));
+    app.add_option("--camera", o.camera, "camera permission at start: granted or denied (default granted)")
+        ->check(CLI::IsMember({"granted", "denied"}));
+    app.add_option("--data-dir", o.dataDir, "persistent data folder (default $XDG_DATA_HOME/storybook)");
+    app.add_option("--assets", o.assets, "the build's folder");
+}
+
 // The command line, parsed into `options` over whatever they already hold.
 struct CommandLine {
-    CLI::App app{"Plays the storybook from session scripts.", "storybook"};
+    CLI::App app{"Plays the storybook from session scripts, or in a window.", "storybook"};
     CLI::App* play = nullptr;
+    CLI::App* window = nullptr;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
         play = app.add_subcommand("play", "play a session script headless");
         play->add_option("SCRIPT", options.script, "the session script")->required();
         AddPlayFlags(*play, options);
+        window = app.add_subcommand("window", "run the build in a desktop window");
+        AddWindowFlags(*window, options);
     }
 };
 
@@ -59,6 +79,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         Parse(first.app, args);
     } catch (const CLI::ParseError& e) {
         return first.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
+    }
+    if (first.window->parsed()) {
+#if STORYBOOK_WINDOW
+        if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;
+        return RunWindow(std::move(fromCommandLine), out, err);
+#else
+        err << "window: this storybook was built without SDL2\n";
+        return kExitBadInput;
+#endif
     }
 
     std::string error;

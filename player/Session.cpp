@@ -246,7 +246,9 @@ void Session::CaptureFrame(const ScriptLine& line) {
     char name[64];
     std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
                   line.number);
-    engine::ScreenCapture::CaptureToPng(fs::path(options_.framesDir) / name);
+    // Not through the engine log: frames must not change what the checks read.
+    const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
+    if (!error.empty()) Print("frame not written: " + error);
 }
 
 void Session::Print(std::string_view text) {

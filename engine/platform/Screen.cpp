@@ -4,6 +4,8 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -14,6 +16,7 @@ namespace {
 struct ScreenState {
     int width = Screen::kDefaultWidth;
     int height = Screen::kDefaultHeight;
+    FramePainter base;
     FramePainter painter;
 };
 
@@ -41,6 +44,10 @@ bool Screen::SetSize(int width, int height) {
     return true;
 }
 
+void ScreenCapture::SetBasePainter(FramePainter painter) {
+    State().base = std::move(painter);
+}
+
 void ScreenCapture::SetPainter(FramePainter painter) {
     State().painter = std::move(painter);
 }
@@ -64,7 +71,20 @@ bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
         Log::Error("Screenshot refused: multiplier " + std::to_string(multiplier) + " is below 1");
         return false;
     }
+    if (std::string error = WritePng(target, multiplier); !error.empty()) {
+        Log::Error("Screenshot could not be saved to " + error);
+        return false;
+    }
+    Log::Info("Screenshot saved: " + target.string());
+    return true;
+}
 
+std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
+    if (multiplier < 1) return file.string() + ": multiplier " + std::to_string(multiplier) + " is below 1";
+    // A multiplier from content must not overflow the size; cairo refuses what is merely too big.
+    if (multiplier > std::numeric_limits<int>::max() / std::max(Screen::width(), Screen::height()))
+        return file.string() + ": multiplier " + std::to_string(multiplier) + ": " +
+               cairo_status_to_string(CAIRO_STATUS_INVALID_SIZE);
     const int width = Screen::width() * multiplier;
     const int height = Screen::height() * multiplier;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
@@ -72,21 +92,20 @@ bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
     cairo_status_t status = cairo_surface_status(surface.get());
     if (status == CAIRO_STATUS_SUCCESS) {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-        if (State().painter)
-            State().painter(cr.get(), width, height);
+        const ScreenState& state = State();
+        if (state.painter)
+            state.painter(cr.get(), width, height);
+        else if (state.base)
+            state.base(cr.get(), width, height);
         else
             PaintDefault(cr.get(), width, height);
         cairo_surface_flush(surface.get());
         status = cairo_status(cr.get());
     }
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface.get(), target.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        Log::Error("Screenshot could not be saved to " + target.string() + " (" + std::to_string(width) +
-                   "x" + std::to_string(height) + "): " + cairo_status_to_string(status));
-        return false;
-    }
-    Log::Info("Screenshot saved: " + target.string());
-    return true;
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface.get(), file.c_str());
+    if (status == CAIRO_STATUS_SUCCESS) return {};
+    return file.string() + " (" + std::to_string(width) + "x" + std::to_string(height) +
+           "): " + cairo_status_to_string(status);
 }
 
 } // namespace engine

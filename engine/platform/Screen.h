@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace engine {
 
@@ -23,13 +24,18 @@ using FramePainter = std::function<void(cairo_t*, int width, int height)>;
 
 class ScreenCapture {
 public:
-    // The renderer installs its painter; an empty one restores the default (a dark background).
+    // The frame renderer installs itself as the base painter at start-up. SetPainter puts another
+    // one over it (tests); an empty one goes back to the base, or, without one, to PaintDefault.
+    static void SetBasePainter(FramePainter painter);
     static void SetPainter(FramePainter painter);
     static void PaintDefault(cairo_t* cr, int width, int height);
 
     // Renders the frame at `multiplier` × the screen size into a PNG. A relative path is taken from
     // the persistent-data folder and may not leave it; an absolute path is the caller's choice.
     static bool CaptureToPng(const std::filesystem::path& path, int multiplier = 1);
+    // The same into exactly `file`, without a log line (the player's frames must not show in
+    // the log its checks read). "" when written, else why not.
+    static std::string WritePng(const std::filesystem::path& file, int multiplier = 1);
 };
 
 } // namespace engine
