@@ -137,13 +137,13 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& path
 
         std::vector<std::string> rest(words.begin() + 1, words.end());
         std::size_t nameWords = 0;
-        const VerbSpec* spec = verbs.Match(rest, nameWords, message);
-        if (!spec) return fail(message);
+        const VerbSpec* verbSpec = verbs.Match(rest, nameWords, message);
+        if (!verbSpec) return fail(message);
         parsed.args.assign(rest.begin() + static_cast<std::ptrdiff_t>(nameWords), rest.end());
-        message = VerbTable::CheckArguments(*spec, parsed.args);
-        if (!message.empty()) return fail(spec->name + ": " + message);
-        parsed.verb = spec->name;
-        parsed.spec = spec;
+        message = VerbTable::CheckArguments(*verbSpec, parsed.args);
+        if (!message.empty()) return fail(verbSpec->name + ": " + message);
+        parsed.verb = verbSpec->name;
+        parsed.verbSpec = verbSpec;
         previous = parsed.time;
         script.lines.push_back(std::move(parsed));
     }

@@ -16,7 +16,7 @@ struct ScriptLine {
     double time = 0;  // seconds since the session began, relative times resolved
     std::string verb; // the verb's name as in the table: "tap", "expect scene"
     std::vector<std::string> args;
-    const VerbSpec* spec = nullptr;
+    const VerbSpec* verbSpec = nullptr;
 
     // Argument i read as a number; only for arguments the signature declares as numbers.
     double Number(std::size_t i) const;

@@ -151,8 +151,8 @@ void Session::PlayFrames() {
     const float step = 1.0f / static_cast<float>(options_.fps);
     const auto& lines = script_.lines;
     auto dispatch = [this](const ScriptLine& line) {
-        if (line.spec->handler)
-            line.spec->handler(*this, line);
+        if (line.verbSpec->handler)
+            line.verbSpec->handler(*this, line);
         else
             Fail(line, "not available: " + line.verb);
     };
@@ -164,7 +164,7 @@ void Session::PlayFrames() {
         RunScheduled();
         while (!stopped_ && nextLine_ < lines.size() && lines[nextLine_].time <= time_ + kTimeSlack) {
             const ScriptLine& line = lines[nextLine_++];
-            if (line.spec->phase == VerbPhase::Input)
+            if (line.verbSpec->phase == VerbPhase::Input)
                 dispatch(line);
             else
                 afterFrame_.push_back([&line, dispatch] { dispatch(line); });

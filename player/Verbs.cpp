@@ -132,13 +132,13 @@ bool VerbTable::Add(std::string name, std::string_view signature, VerbPhase phas
                     std::string& error) {
     if (name.empty() || name.find('"') != std::string::npos) return error = "bad verb name", false;
     if (verbs_.contains(name)) return error = "verb '" + name + "' is already declared", false;
-    VerbSpec spec;
-    spec.name = name;
-    spec.signature = std::string(signature);
-    spec.phase = phase;
-    spec.handler = std::move(handler);
-    if (!ParseSignature(signature, spec.params, error)) return false;
-    verbs_.emplace(std::move(name), std::move(spec));
+    VerbSpec verbSpec;
+    verbSpec.name = name;
+    verbSpec.signature = std::string(signature);
+    verbSpec.phase = phase;
+    verbSpec.handler = std::move(handler);
+    if (!ParseSignature(signature, verbSpec.params, error)) return false;
+    verbs_.emplace(std::move(name), std::move(verbSpec));
     return true;
 }
 
@@ -158,13 +158,13 @@ const VerbSpec* VerbTable::Match(const std::vector<std::string>& words, std::siz
                                  std::string& error) const {
     if (words.empty()) return error = "missing verb", nullptr;
     if (words.size() >= 2)
-        if (const VerbSpec* spec = Find(words[0] + " " + words[1])) {
+        if (const VerbSpec* verbSpec = Find(words[0] + " " + words[1])) {
             nameWords = 2;
-            return spec;
+            return verbSpec;
         }
-    if (const VerbSpec* spec = Find(words[0])) {
+    if (const VerbSpec* verbSpec = Find(words[0])) {
         nameWords = 1;
-        return spec;
+        return verbSpec;
     }
     // A family such as "expect": say which member is missing or unknown.
     auto family = verbs_.lower_bound(words[0] + " ");
@@ -175,11 +175,11 @@ const VerbSpec* VerbTable::Match(const std::vector<std::string>& words, std::siz
     return error = "unknown verb '" + words[0] + "'", nullptr;
 }
 
-std::string VerbTable::CheckArguments(const VerbSpec& spec, const std::vector<std::string>& args) {
+std::string VerbTable::CheckArguments(const VerbSpec& verbSpec, const std::vector<std::string>& args) {
     std::size_t next = 0;
-    for (std::size_t i = 0; i < spec.params.size(); ++i) {
-        const Param& param = spec.params[i];
-        const bool opensGroup = param.group > 0 && (i == 0 || spec.params[i - 1].group != param.group);
+    for (std::size_t i = 0; i < verbSpec.params.size(); ++i) {
+        const Param& param = verbSpec.params[i];
+        const bool opensGroup = param.group > 0 && (i == 0 || verbSpec.params[i - 1].group != param.group);
         if (next == args.size()) {
             if (opensGroup) break;
             return "missing argument " + param.name;

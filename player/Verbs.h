@@ -63,10 +63,10 @@ public:
     const VerbSpec* Match(const std::vector<std::string>& words, std::size_t& nameWords,
                           std::string& error) const;
     // "" when the words fit the verb's signature, else what is wrong with them.
-    static std::string CheckArguments(const VerbSpec& spec, const std::vector<std::string>& args);
+    static std::string CheckArguments(const VerbSpec& verbSpec, const std::vector<std::string>& args);
 
 private:
-    // Map nodes stay put, so parsed lines may point at their spec.
+    // Map nodes stay put, so parsed lines may point at their verbSpec.
     std::map<std::string, VerbSpec, std::less<>> verbs_;
 };
 

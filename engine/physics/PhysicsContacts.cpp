@@ -97,8 +97,8 @@ bool Holds(const PhysicsWorld::ColliderEntry& c, const btCollisionObject* object
     if (const btCollisionShape* shape = object->getCollisionShape(); shape->isCompound() && childIndex >= 0)
         pose = pose * static_cast<const btCompoundShape*>(shape)->getChildTransform(childIndex);
     const glm::vec3 p = ToGlm(pose.invXform(ToBt(worldPoint)));
-    const glm::vec3& dims = c.spec.dims;
-    switch (c.spec.kind) {
+    const glm::vec3& dims = c.shapeSpec.dims;
+    switch (c.shapeSpec.kind) {
     case ColliderShape::Box:
         return std::abs(p.x) <= dims.x && std::abs(p.y) <= dims.y && std::abs(p.z) <= dims.z;
     case ColliderShape::Sphere:
@@ -106,7 +106,7 @@ bool Holds(const PhysicsWorld::ColliderEntry& c, const btCollisionObject* object
     case ColliderShape::Capsule: {
         const float half = std::max(0.0f, 0.5f * dims.y - dims.x);
         glm::vec3 onAxis(0.0f);
-        onAxis[c.spec.axis] = std::clamp(p[c.spec.axis], -half, half);
+        onAxis[c.shapeSpec.axis] = std::clamp(p[c.shapeSpec.axis], -half, half);
         return glm::distance(p, onAxis) <= dims.x;
     }
     }

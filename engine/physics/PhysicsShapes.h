@@ -8,7 +8,7 @@
 namespace engine {
 
 PhysicsWorld::ShapeSpec ShapeSpecOf(const Collider& collider, const glm::vec3& worldScale);
-std::unique_ptr<btCollisionShape> MakeShape(const PhysicsWorld::ShapeSpec& spec);
-float ShapeVolume(const PhysicsWorld::ShapeSpec& spec);
+std::unique_ptr<btCollisionShape> MakeShape(const PhysicsWorld::ShapeSpec& shapeSpec);
+float ShapeVolume(const PhysicsWorld::ShapeSpec& shapeSpec);
 
 } // namespace engine

@@ -201,13 +201,13 @@ void PhysicsWorld::SyncCollider(ColliderEntry& c) {
 
     // A body whose compound holds this shape leaves the simulation before the shape changes.
     if (wasSolid && (c.body != body || trigger)) DetachBody(*c.body);
-    const ShapeSpec spec = ShapeSpecOf(collider, t.lossyScale());
-    if (!c.shape || spec != c.spec) {
+    const ShapeSpec shapeSpec = ShapeSpecOf(collider, t.lossyScale());
+    if (!c.shape || shapeSpec != c.shapeSpec) {
         if (wasSolid) DetachBody(*c.body);
         RemoveObject(c);
-        c.shape = MakeShape(spec);
-        c.spec = spec;
-        c.volume = ShapeVolume(spec);
+        c.shape = MakeShape(shapeSpec);
+        c.shapeSpec = shapeSpec;
+        c.volume = ShapeVolume(shapeSpec);
     }
     c.body = body;
     c.trigger = trigger;
@@ -287,7 +287,7 @@ void PhysicsWorld::SyncBody(BodyEntry& b) {
     bool rebuild = b.dirty || !b.body || b.nextSolids != b.solids || rb.isKinematic != b.kinematic ||
                    rb.simulatedMass() != b.mass;
     for (std::size_t i = 0; !rebuild && i < b.solids.size(); ++i)
-        rebuild = b.solids[i]->pose != b.solidPoses[i] || b.solids[i]->spec != b.solidSpecs[i];
+        rebuild = b.solids[i]->pose != b.solidPoses[i] || b.solids[i]->shapeSpec != b.solidSpecs[i];
     if (rebuild) {
         RebuildBody(b);
     } else {
@@ -338,7 +338,7 @@ void PhysicsWorld::RebuildBody(BodyEntry& b) {
     b.solidSpecs.clear();
     for (const ColliderEntry* c : b.solids) {
         b.solidPoses.push_back(c->pose);
-        b.solidSpecs.push_back(c->spec);
+        b.solidSpecs.push_back(c->shapeSpec);
     }
     const bool kinematic = rb.isKinematic;
     const float mass = rb.simulatedMass();

@@ -101,7 +101,7 @@ public:
         float friction = 0.0f;
         float bounciness = 0.0f;
         float volume = 0.0f;
-        ShapeSpec spec;
+        ShapeSpec shapeSpec;
         std::unique_ptr<btCollisionShape> shape;
         // Static colliders and triggers only; body solids live in the body's compound.
         std::unique_ptr<btCollisionObject> object;

@@ -58,8 +58,8 @@ TEST(ScriptParse, WordsQuotesAndComments) {
         EXPECT_EQ(s.lines[i].number, expected[i].number);
         EXPECT_EQ(s.lines[i].verb, expected[i].verb);
         EXPECT_EQ(s.lines[i].args, expected[i].args);
-        ASSERT_NE(s.lines[i].spec, nullptr);
-        EXPECT_EQ(s.lines[i].spec->name, expected[i].verb);
+        ASSERT_NE(s.lines[i].verbSpec, nullptr);
+        EXPECT_EQ(s.lines[i].verbSpec->name, expected[i].verb);
     }
 }
 
