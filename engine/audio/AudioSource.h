@@ -4,7 +4,7 @@
 // playing voices each frame.
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 
@@ -70,7 +70,7 @@ public:
 
     // Magnitudes of what the source plays now: the last out.size() * 2 output samples of the
     // channel, ending at the playback position and taken at the source's pitch (wrapping past
-    // the clip's ends when looping, silence there otherwise), times volume; see Spectrum.h for
+    // the clip's ends when looping, silence there otherwise), times volume; see FrequencyAnalysis.h for
     // the scaling. out.size() is a power of two from 64 to 8192 (1024 usual). All zeros when
     // not playing or muted. False, with one log line, for a bad size or channel.
     bool GetSpectrumData(std::span<float> out, int channel = 0, FftWindow window = FftWindow::BlackmanHarris);

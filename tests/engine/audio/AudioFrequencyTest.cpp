@@ -2,7 +2,7 @@
 // playing clip.
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

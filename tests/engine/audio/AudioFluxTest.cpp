@@ -2,7 +2,7 @@
 // loop as a beat detector needs.
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "tests/engine/audio/AudioTestSupport.h"

@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
