@@ -204,7 +204,10 @@ void EffectsSystem::OnAnimationStep() {
     for (std::size_t i = 0; i < systems_.size(); ++i) {
         ParticleSystem* system = systems_[i].get();
         if (!system) continue;
+        const bool wasPlaying = system->isPlaying();
         system->Simulate(system->useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+        if (wasPlaying && system->isStopped() && system->destroyWhenDone)
+            SceneObject::Destroy(&system->sceneObject());
     }
 }
 
@@ -227,6 +230,7 @@ REGISTER_TYPE_NAMED(engine::ParticleSystem, "ParticleSystem") {
     type.Field("maxParticles", &ParticleSystem::maxParticles);
     type.Field("playOnAwake", &ParticleSystem::playOnAwake);
     type.Field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
+    type.Field("destroyWhenDone", &ParticleSystem::destroyWhenDone);
     type.Field("emissionEnabled", &ParticleSystem::emissionEnabled);
     type.Field("rateOverTime", &ParticleSystem::rateOverTime);
     type.Field("bursts", &ParticleSystem::bursts);

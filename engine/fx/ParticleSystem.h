@@ -67,6 +67,9 @@ public:
     int maxParticles = 1000; // births past this many live particles are dropped
     bool playOnAwake = true; // plays each time the system becomes active and enabled
     bool useUnscaledTime = false;
+    // One-shot effects remove themselves: the object is destroyed once the system has played
+    // and its last particle is gone.
+    bool destroyWhenDone = false;
 
     // Emission.
     bool emissionEnabled = true;

@@ -1,7 +1,9 @@
 #include "engine/scene/SceneFile.h"
 
 #include "engine/scene/Registry.h"
+#include "engine/scene/Template.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +91,8 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const nlohmann::json& ent
     context.objectPath = parentPath;
     context.component.clear();
     context.field.clear();
+    if (entry.is_object() && entry.contains("template"))
+        return BuildInstance(entry, parentPath, context, error);
     if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
         error = context.Error("an object entry needs a \"name\" string");
         return nullptr;
@@ -130,6 +134,53 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const nlohmann::json& ent
             error = context.Error("unknown key '" + key + "'");
             return nullptr;
         }
+    }
+    return object;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& entry,
+                                                         const std::string& parentPath, LoadContext& context,
+                                                         std::string& error) {
+    // A template that holds itself, directly or through others, would never end.
+    static std::vector<std::string> open;
+    if (!entry["template"].is_string()) return error = context.Error("\"template\" must be a name"), nullptr;
+    const std::string name = entry["template"].get<std::string>();
+    if (std::find(open.begin(), open.end(), name) != open.end())
+        return error = context.Error("template '" + name + "' contains itself"), nullptr;
+    for (auto& [key, value] : entry.items())
+        if (key != "template" && key != "name" && key != "tag" && key != "active" && key != "transform")
+            return error = context.Error("unknown key '" + key + "' on a template entry"), nullptr;
+    if (entry.contains("name") && !entry["name"].is_string())
+        return error = context.Error("\"name\" must be a string"), nullptr;
+
+    open.push_back(name);
+    std::string loadError;
+    TemplateRef source = TemplateRef::Load(name, &loadError);
+    std::unique_ptr<SceneObject> object;
+    if (source) {
+        // Built in the template's own context, so its references stay inside the copy.
+        LoadContext inner(source.asset()->file);
+        std::vector<std::unique_ptr<SceneObject>> built;
+        if (BuildTrees(nlohmann::json::array({source.asset()->root}), inner, built, loadError))
+            object = std::move(built.front());
+    }
+    open.pop_back();
+    if (!object) return error = context.Error("template '" + name + "': " + loadError), nullptr;
+
+    if (entry.contains("name")) object->SetName(entry["name"].get<std::string>());
+    context.objectPath = parentPath.empty() ? object->name() : parentPath + "/" + object->name();
+    if (entry.contains("tag")) {
+        if (!entry["tag"].is_string()) return error = context.Error("\"tag\" must be a string"), nullptr;
+        object->SetTag(entry["tag"].get<std::string>());
+    }
+    if (entry.contains("active")) {
+        if (!entry["active"].is_boolean())
+            return error = context.Error("\"active\" must be true or false"), nullptr;
+        object->activeSelf_ = entry["active"].get<bool>();
+    }
+    if (entry.contains("transform")) {
+        error = LoadTransform(*object, entry["transform"], context);
+        if (!error.empty()) return nullptr;
     }
     return object;
 }

@@ -32,6 +32,11 @@ private:
     static std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& entry,
                                                     const std::string& parentPath, LoadContext& context,
                                                     std::string& error);
+    // {"template": "NAME", ...}: a copy of a template, with name, tag, active and transform
+    // entries replacing the template's own.
+    static std::unique_ptr<SceneObject> BuildInstance(const nlohmann::json& entry,
+                                                      const std::string& parentPath, LoadContext& context,
+                                                      std::string& error);
     static std::string LoadTransform(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
     static std::string LoadComponent(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
 };

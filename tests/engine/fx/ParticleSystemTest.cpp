@@ -152,6 +152,26 @@ TEST_F(ParticleEmission, ANonLoopingSystemEndsItsCycleThenPlaysOutItsParticles) 
     EXPECT_TRUE(fx.isStopped());
 }
 
+TEST_F(ParticleControl, AOneShotThatDestroysItselfGoesWhenItsLastParticleDies) {
+    ParticleSystem& fx = MakeSystem("Puff");
+    fx.duration = 0.25f;
+    fx.looping = false;
+    fx.startLifetime = 0.5f;
+    fx.bursts = {ParticleBurst{0.0f, 3}};
+    fx.destroyWhenDone = true;
+    ParticleSystem& idle = MakeSystem("Idle"); // never played: stays
+    idle.playOnAwake = false;
+    idle.destroyWhenDone = true;
+    idle.Stop();
+    Ref<SceneObject> puff(&fx.sceneObject());
+    world.Run(3, kStep);
+    EXPECT_TRUE(puff);
+    EXPECT_EQ(fx.particleCount(), 3);
+    world.Step(kStep); // 0.5: the burst's particles die
+    EXPECT_FALSE(puff);
+    EXPECT_NE(SceneObject::Find("Idle"), nullptr);
+}
+
 TEST_F(ParticleEmission, MaxParticlesCapsEveryKindOfBirth) {
     ParticleSystem& fx = MakeSystem();
     fx.maxParticles = 3;

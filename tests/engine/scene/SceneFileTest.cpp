@@ -20,8 +20,8 @@ using Lines = std::vector<std::string>;
 testing::AssertionResult Near(const glm::vec4& actual, const glm::vec4& expected) {
     if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec4(1e-5f))))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                       << actual.w << ")";
+    return testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ")";
 }
 
 class SceneFile : public ::testing::Test {
@@ -120,14 +120,17 @@ TEST_F(SceneFile, BadInputFailsWithOneMessageAndKeepsThePreviousScene) {
     };
     const Case cases[] = {
         {"BadSyntax", {"scenes/BadSyntax.json:4:"}},
-        {"BadType", {"scenes/BadType.json", "object 'Root/Child'", "component 'TestNope'", "unknown component type"}},
+        {"BadType",
+         {"scenes/BadType.json", "object 'Root/Child'", "component 'TestNope'", "unknown component type"}},
         {"BadField",
-         {"scenes/BadField.json", "object 'Holder'", "component 'TestFields'", "field 'colour'", "unknown field"}},
+         {"scenes/BadField.json", "object 'Holder'", "component 'TestFields'", "field 'colour'",
+          "unknown field"}},
         {"BadValue",
          {"scenes/BadValue.json", "object 'Holder'", "component 'TestFields'", "field 'count'",
           "expected an integer, got a string"}},
         {"BadEnum", {"object 'Holder'", "field 'mood'", "'Sleepy' is not a value of TestMood"}},
-        {"BadElement", {"object 'Holder'", "field 'stops'", "element 1: time: expected a number, got a string"}},
+        {"BadElement",
+         {"object 'Holder'", "field 'stops'", "element 1: time: expected a number, got a string"}},
         {"BadRef",
          {"scenes/BadRef.json", "object 'Holder/Arm'", "component 'TestFields'", "field 'target'",
           "no object at path 'Holder/Hand'"}},
@@ -135,6 +138,10 @@ TEST_F(SceneFile, BadInputFailsWithOneMessageAndKeepsThePreviousScene) {
         {"BadRefType", {"object 'Holder'", "field 'chosenPeer'", "TestProbe is not a TestPeer"}},
         {"BadTemplate", {"object 'Holder'", "field 'prefab'", "templates/TestMissing.json: cannot be read"}},
         {"BadKey", {"scenes/BadKey.json", "object 'Holder'", "unknown key 'colour'"}},
+        {"BadInstance", {"scenes/BadInstance.json", "unknown key 'children' on a template entry"}},
+        {"BadInstanceLoop",
+         {"scenes/BadInstanceLoop.json", "object 'Holder'", "template 'TestLoop'",
+          "template 'TestLoop' contains itself"}},
     };
     Load("Alpha");
     Ref<SceneObject> a1(SceneObject::Find("A1"));
@@ -147,13 +154,15 @@ TEST_F(SceneFile, BadInputFailsWithOneMessageAndKeepsThePreviousScene) {
         const LogLine& line = capture.sink().lines().front();
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_TRUE(line.text.starts_with("Scene '" + std::string(c.scene) + "' not loaded: ")) << line.text;
-        for (const std::string& part : c.parts) EXPECT_NE(line.text.find(part), std::string::npos) << line.text;
+        for (const std::string& part : c.parts)
+            EXPECT_NE(line.text.find(part), std::string::npos) << line.text;
 
         EXPECT_EQ(world.scenes().sceneCount(), 1);
         EXPECT_EQ(world.activeScene()->name(), "Alpha");
         EXPECT_TRUE(a1);
         EXPECT_EQ(world.FindObject("Early", true), nullptr);
-        for (auto& entry : Trace()) EXPECT_FALSE(entry.starts_with("Early:")) << "half-loaded: " << entry;
+        for (auto& entry : Trace())
+            EXPECT_FALSE(entry.starts_with("Early:")) << "half-loaded: " << entry;
     }
 }
 

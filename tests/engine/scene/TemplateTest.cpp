@@ -1,7 +1,7 @@
 // Templates: copies made at run time, whose references point into the copy itself.
 
-#include "engine/core/Log.h"
 #include "engine/scene/Template.h"
+#include "engine/core/Log.h"
 #include "tests/engine/core/TestProbe.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -89,6 +89,33 @@ TEST_F(TemplateCopy, ATemplateNamedInASceneFileCanBeCopied) {
     EXPECT_EQ(copy->GetComponent<TestLink>()->self.get(), copy);
 }
 
+TEST_F(TemplateCopy, SceneFilesPlaceCopiesInline) {
+    world.scenes().LoadScene("Instances");
+    world.Step(1.0f / 60.0f);
+    Scene* scene = world.activeScene();
+    ASSERT_EQ(scene->name(), "Instances");
+
+    // The entry's name and transform replace the template's; its scale is kept.
+    SceneObject* left = SceneObject::Find("LeftBall");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->transform().localPosition(), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(left->transform().localScale(), glm::vec3(2, 2, 2));
+    EXPECT_EQ(left->GetComponent<TestLink>()->shadow.get(), left->FindChild("Shadow"));
+
+    SceneObject* sleeping = world.FindObject("Ball", true);
+    ASSERT_NE(sleeping, nullptr);
+    EXPECT_FALSE(sleeping->activeSelf());
+    EXPECT_EQ(sleeping->GetComponent<TestLink>()->self.get(), sleeping);
+
+    // Templates nest, and the scene's own references reach into the copies.
+    SceneObject* rackBall = SceneObject::Find("Rack/RackBall");
+    ASSERT_NE(rackBall, nullptr);
+    EXPECT_EQ(rackBall->tag(), "Spare");
+    EXPECT_EQ(rackBall->GetComponent<TestLink>()->shadow.get(), rackBall->FindChild("Shadow"));
+    EXPECT_EQ(SceneObject::Find("Holder")->GetComponent<TestFields>()->target.get(),
+              left->FindChild("Shadow"));
+}
+
 TEST_F(TemplateCopy, BadTemplatesAreReported) {
     struct Case {
         const char* name;
@@ -105,7 +132,8 @@ TEST_F(TemplateCopy, BadTemplatesAreReported) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_FALSE(TemplateRef::Load(c.name, &error));
-        for (const std::string& part : c.parts) EXPECT_NE(error.find(part), std::string::npos) << error;
+        for (const std::string& part : c.parts)
+            EXPECT_NE(error.find(part), std::string::npos) << error;
 
         ScopedLogCapture capture; // without an error string the failure is logged
         EXPECT_FALSE(TemplateRef::Load(c.name));
