@@ -42,17 +42,6 @@ void ForEachTarget(SceneObject& object, Fn&& fn) {
     }
 }
 
-std::vector<Ref<SceneObject>> ChainOf(SceneObject* object) {
-    std::vector<Ref<SceneObject>> chain;
-    for (SceneObject* at = object; at; at = at->parent())
-        chain.emplace_back(at);
-    return chain;
-}
-
-bool Contains(const std::vector<Ref<SceneObject>>& chain, const Ref<SceneObject>& object) {
-    return std::find(chain.begin(), chain.end(), object) != chain.end();
-}
-
 } // namespace
 
 PointerEventSystem& PointerEventSystem::Get() {
@@ -163,49 +152,14 @@ void PointerEventSystem::ProcessScreenPointer() {
     overUi_ = hit != nullptr;
     Ref<SceneObject> hitRef(hit);
 
-    Hover(hit, data);
+    pointer_.Hover(hit, data);
     // Down and up in one frame: a tap when the pointer ends up released, else a release and a
     // new press.
     const bool releaseFirst = input.pointerDown() && input.pointerUp() && input.pointerHeld();
-    if (releaseFirst) Release(hitRef.get(), data);
-    if (input.pointerDown()) Press(hitRef.get(), data);
-    if (input.pointerUp() && !releaseFirst) Release(hitRef.get(), data);
-    if (!input.pointerHeld()) Hover(nullptr, data);
-}
-
-void PointerEventSystem::Hover(SceneObject* hit, const PointerEventData& data) {
-    if (hovered() == hit && (hit || hoverChain_.empty())) return;
-    std::vector<Ref<SceneObject>> before = std::move(hoverChain_);
-    hoverChain_ = ChainOf(hit);
-    const std::vector<Ref<SceneObject>> after = hoverChain_;
-    for (const Ref<SceneObject>& left : before)
-        if (left && !Contains(after, left)) SendPointerEventTo(*left, PointerEventKind::Exit, data);
-    for (const Ref<SceneObject>& entered : after)
-        if (entered && !Contains(before, entered))
-            SendPointerEventTo(*entered, PointerEventKind::Enter, data);
-}
-
-void PointerEventSystem::Press(SceneObject* hit, PointerEventData data) {
-    pressed_.reset();
-    clickTarget_.reset();
-    if (!hit) return;
-    Ref<SceneObject> clickTarget(FindPointerHandler(*hit, PointerEventKind::Click));
-    SceneObject* taker = SendPointerEvent(*hit, PointerEventKind::Down, data);
-    pressed_ = Ref<SceneObject>(taker ? taker : clickTarget.get());
-    clickTarget_ = clickTarget;
-}
-
-void PointerEventSystem::Release(SceneObject* hit, PointerEventData data) {
-    Ref<SceneObject> pressed = pressed_;
-    Ref<SceneObject> clickTarget = clickTarget_;
-    Ref<SceneObject> hitRef(hit);
-    pressed_.reset();
-    clickTarget_.reset();
-    data.pressed = pressed;
-    if (pressed) SendPointerEventTo(*pressed, PointerEventKind::Up, data);
-    if (!hitRef || !clickTarget) return;
-    if (FindPointerHandler(*hitRef, PointerEventKind::Click) == clickTarget.get())
-        SendPointerEventTo(*clickTarget, PointerEventKind::Click, data);
+    if (releaseFirst) pointer_.Release(hitRef.get(), data);
+    if (input.pointerDown()) pointer_.Press(hitRef.get(), data);
+    if (input.pointerUp() && !releaseFirst) pointer_.Release(hitRef.get(), data);
+    if (!input.pointerHeld()) pointer_.Hover(nullptr, data);
 }
 
 } // namespace engine

@@ -55,8 +55,8 @@ public:
     void ForEachDrawn(CanvasRenderMode mode, const std::function<void(SceneObject&, const UiState&)>& visit);
 
     // The screen pointer: the object it is over, the one it went down on.
-    SceneObject* hovered() const { return hoverChain_.empty() ? nullptr : hoverChain_.front().get(); }
-    SceneObject* pressed() const { return pressed_.get(); }
+    SceneObject* hovered() const { return pointer_.hovered(); }
+    SceneObject* pressed() const { return pointer_.pressed(); }
     // The pointer touched a graphic of an overlay canvas at this frame's pointer pass.
     bool pointerOverUi() const { return overUi_; }
 
@@ -73,14 +73,9 @@ private:
     std::vector<Canvas*> RootCanvases(CanvasRenderMode mode) const;
     void ProcessScreenPointer();
     void ProcessQueuedClicks();
-    void Hover(SceneObject* hit, const PointerEventData& data);
-    void Press(SceneObject* hit, PointerEventData data);
-    void Release(SceneObject* hit, PointerEventData data);
 
     std::vector<Ref<Canvas>> canvases_;
-    std::vector<Ref<SceneObject>> hoverChain_; // the object under the pointer, then its ancestors
-    Ref<SceneObject> pressed_;
-    Ref<SceneObject> clickTarget_; // the click handler of the object the pointer went down on
+    PointerState pointer_; // the screen pointer
     bool overUi_ = false;
     std::vector<Ref<SceneObject>> queuedClicks_;
 };

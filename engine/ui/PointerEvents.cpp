@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -92,6 +94,57 @@ SceneObject* FindPointerHandler(SceneObject& object, PointerEventKind kind) {
     for (SceneObject* at = &object; at; at = at->parent())
         if (Handles(*at, kind)) return at;
     return nullptr;
+}
+
+namespace {
+std::vector<Ref<SceneObject>> ChainOf(SceneObject* object) {
+    std::vector<Ref<SceneObject>> chain;
+    for (SceneObject* at = object; at; at = at->parent())
+        chain.emplace_back(at);
+    return chain;
+}
+
+bool Contains(const std::vector<Ref<SceneObject>>& chain, const Ref<SceneObject>& object) {
+    return std::find(chain.begin(), chain.end(), object) != chain.end();
+}
+} // namespace
+
+void PointerState::Hover(SceneObject* hit, const PointerEventData& data) {
+    if (hovered() == hit && (hit || hoverChain_.empty())) return;
+    const std::vector<Ref<SceneObject>> before = std::exchange(hoverChain_, ChainOf(hit));
+    const std::vector<Ref<SceneObject>> after = hoverChain_; // a copy: handlers may hover anew
+    for (const Ref<SceneObject>& left : before)
+        if (left && !Contains(after, left)) SendPointerEventTo(*left, PointerEventKind::Exit, data);
+    for (const Ref<SceneObject>& entered : after)
+        if (entered && !Contains(before, entered))
+            SendPointerEventTo(*entered, PointerEventKind::Enter, data);
+}
+
+void PointerState::Press(SceneObject* hit, PointerEventData data) {
+    pressed_.reset();
+    clickTarget_.reset();
+    if (!hit) return;
+    Ref<SceneObject> clickTarget(FindPointerHandler(*hit, PointerEventKind::Click));
+    SceneObject* taker = SendPointerEvent(*hit, PointerEventKind::Down, data);
+    pressed_ = Ref<SceneObject>(taker ? taker : clickTarget.get());
+    clickTarget_ = clickTarget;
+}
+
+void PointerState::Release(SceneObject* hit, PointerEventData data) {
+    const Ref<SceneObject> pressed = std::exchange(pressed_, {});
+    const Ref<SceneObject> clickTarget = std::exchange(clickTarget_, {});
+    const Ref<SceneObject> hitRef(hit); // the up may destroy it
+    data.pressed = pressed;
+    if (pressed) SendPointerEventTo(*pressed, PointerEventKind::Up, data);
+    if (!hitRef || !clickTarget) return;
+    if (FindPointerHandler(*hitRef, PointerEventKind::Click) == clickTarget.get())
+        SendPointerEventTo(*clickTarget, PointerEventKind::Click, data);
+}
+
+void PointerState::Clear() {
+    hoverChain_.clear();
+    pressed_.reset();
+    clickTarget_.reset();
 }
 
 } // namespace engine

@@ -18,6 +18,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace engine {
 
 class SceneObject;
@@ -69,5 +71,25 @@ SceneObject* SendPointerEvent(SceneObject& object, PointerEventKind kind, Pointe
 bool SendPointerEventTo(SceneObject& object, PointerEventKind kind, PointerEventData event);
 // `object` or its nearest ancestor with a handler of kind; nullptr when there is none.
 SceneObject* FindPointerHandler(SceneObject& object, PointerEventKind kind);
+
+// One pointer's hover chain and press, sending enter, exit, down, up and click by the rules
+// above; the screen pointer and the gaze pointer each keep one.
+class PointerState {
+public:
+    SceneObject* hovered() const { return hoverChain_.empty() ? nullptr : hoverChain_.front().get(); }
+    SceneObject* pressed() const { return pressed_.get(); }
+
+    // The pointer is now over hit (nullptr: over nothing).
+    void Hover(SceneObject* hit, const PointerEventData& data);
+    void Press(SceneObject* hit, PointerEventData data);
+    void Release(SceneObject* hit, PointerEventData data);
+    // Forgets the hover and the press without sending anything.
+    void Clear();
+
+private:
+    std::vector<Ref<SceneObject>> hoverChain_; // the object under the pointer, then its ancestors
+    Ref<SceneObject> pressed_;                 // took the down (or is the click handler)
+    Ref<SceneObject> clickTarget_;             // the click handler of the object the pointer went down on
+};
 
 } // namespace engine

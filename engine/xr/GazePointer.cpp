@@ -19,17 +19,6 @@ namespace {
 // A canvas this little behind a collider still wins: it is drawn over what lies in its plane.
 constexpr float kSamePlane = 1e-4f;
 
-std::vector<Ref<SceneObject>> ChainOf(SceneObject* object) {
-    std::vector<Ref<SceneObject>> chain;
-    for (; object; object = object->parent())
-        chain.emplace_back(object);
-    return chain;
-}
-
-bool Contains(const std::vector<Ref<SceneObject>>& chain, const Ref<SceneObject>& object) {
-    return std::find(chain.begin(), chain.end(), object) != chain.end();
-}
-
 } // namespace
 
 GazePointer* GazePointer::current() {
@@ -71,7 +60,7 @@ PointerEventData GazePointer::EventData() const {
     data.pointerId = kPointerId;
     data.position = {Screen::width() * 0.5f, Screen::height() * 0.5f};
     data.worldPosition = hit_.point;
-    data.pressed = pressed_;
+    data.pressed = Ref<SceneObject>(pointer_.pressed());
     return data;
 }
 
@@ -82,52 +71,15 @@ void GazePointer::Cast() {
         !Raycast({camera->transform().position(), camera->transform().forward()}, camera->farClipPlane, now))
         now = {};
     hit_ = now;
-    Hover(now.object.get());
+    pointer_.Hover(now.object.get(), EventData());
     if (!clickOnTap || !isActiveAndEnabled()) return;
-    if (Input::GetMouseButtonDown(0)) Press();
-    if (Input::GetMouseButtonUp(0)) Release();
-}
-
-void GazePointer::Hover(SceneObject* hit) {
-    const SceneObject* hovered = hoverChain_.empty() ? nullptr : hoverChain_.front().get();
-    if (hovered == hit && (hit || hoverChain_.empty())) return;
-    const std::vector<Ref<SceneObject>> before = std::exchange(hoverChain_, ChainOf(hit));
-    const std::vector<Ref<SceneObject>> after = hoverChain_;
-    for (const Ref<SceneObject>& left : before)
-        if (left && !Contains(after, left)) SendPointerEventTo(*left, PointerEventKind::Exit, EventData());
-    for (const Ref<SceneObject>& entered : after)
-        if (entered && !Contains(before, entered))
-            SendPointerEventTo(*entered, PointerEventKind::Enter, EventData());
-}
-
-void GazePointer::Press() {
-    pressing_ = true;
-    pressed_.reset();
-    clickTarget_.reset();
-    SceneObject* hit = hit_.object.get();
-    if (!hit) return;
-    Ref<SceneObject> clickTarget(FindPointerHandler(*hit, PointerEventKind::Click));
-    SceneObject* taker = SendPointerEvent(*hit, PointerEventKind::Down, EventData());
-    pressed_ = Ref<SceneObject>(taker ? taker : clickTarget.get());
-    clickTarget_ = clickTarget;
-}
-
-void GazePointer::Release() {
-    if (!std::exchange(pressing_, false)) return;
-    const Ref<SceneObject> pressed = std::exchange(pressed_, {});
-    const Ref<SceneObject> clickTarget = std::exchange(clickTarget_, {});
-    PointerEventData data = EventData();
-    data.pressed = pressed;
-    if (pressed) SendPointerEventTo(*pressed, PointerEventKind::Up, data);
-    SceneObject* hit = hit_.object.get();
-    if (!hit || !clickTarget) return;
-    if (FindPointerHandler(*hit, PointerEventKind::Click) == clickTarget.get())
-        SendPointerEventTo(*clickTarget, PointerEventKind::Click, data);
+    if (Input::GetMouseButtonDown(0)) pointer_.Press(hit_.object.get(), EventData());
+    if (Input::GetMouseButtonUp(0)) pointer_.Release(hit_.object.get(), EventData());
 }
 
 void GazePointer::Click() {
-    Press();
-    Release();
+    pointer_.Press(hit_.object.get(), EventData());
+    pointer_.Release(hit_.object.get(), EventData());
 }
 
 void GazePointer::OnEnable() {
@@ -136,10 +88,7 @@ void GazePointer::OnEnable() {
 
 void GazePointer::OnDisable() {
     hit_ = {};
-    hoverChain_.clear();
-    pressed_.reset();
-    clickTarget_.reset();
-    pressing_ = false;
+    pointer_.Clear();
     if (auto* xr = World::Current().FindSystem<XrSystem>()) xr->Remove(*this);
 }
 

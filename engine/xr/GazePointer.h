@@ -17,8 +17,6 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/xr/Camera.h"
 
-#include <vector>
-
 namespace engine {
 
 struct GazeHit {
@@ -55,15 +53,9 @@ public:
 
 private:
     PointerEventData EventData() const;
-    void Hover(SceneObject* hit);
-    void Press();
-    void Release();
 
     GazeHit hit_;
-    std::vector<Ref<SceneObject>> hoverChain_; // the hit object and its ancestors
-    Ref<SceneObject> pressed_;                 // took the down (or is the click handler)
-    Ref<SceneObject> clickTarget_;             // the click handler the press went down on
-    bool pressing_ = false;
+    PointerState pointer_;
 };
 
 } // namespace engine
