@@ -387,6 +387,21 @@ public:
         return *this;
     }
 
+    // A read-only value of class-level state, for checks ("XRSettings.loadedDeviceName").
+    template <class Getter>
+    TypeBuilder& ClassProperty(std::string name, Getter getter) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.isStatic = true;
+        f.readOnly = true;
+        f.load = [](void*, const nlohmann::json&, LoadContext&) { return std::string("is read-only"); };
+        f.text = [getter](const void*) {
+            return FieldTraits<std::decay_t<decltype(getter())>>::Text(getter());
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <class R, class U = T>
     TypeBuilder& Operation(std::string name, R (U::*method)()) {
         return AddOperation(

@@ -47,38 +47,19 @@ Vector3 InputTracking::GetLocalPosition(XRNode node) {
     return GetLocalRotation(node) * (math::Right * (side * kEyeSeparation));
 }
 
-namespace {
-
-// A read-only value of class-level state, for checks ("XRSettings.loadedDeviceName").
-template <class Value>
-void AddClassProperty(TypeInfo& type, std::string name, Value (*read)()) {
-    FieldInfo field;
-    field.name = std::move(name);
-    field.isStatic = true;
-    field.readOnly = true;
-    field.load = [](void*, const nlohmann::json&, LoadContext&) { return std::string("is read-only"); };
-    field.text = [read](const void*) { return FieldTraits<std::decay_t<Value>>::Text(read()); };
-    type.fields.push_back(std::move(field));
-}
-
-Quaternion CenterEyeRotation() {
-    return InputTracking::GetLocalRotation(XRNode::CenterEye);
-}
-
-} // namespace
 } // namespace engine
 
 REGISTER_TYPE_NAMED(engine::XRSettings, "XRSettings") {
     using engine::XRSettings;
-    engine::TypeInfo& info = engine::TypeOf<XRSettings>();
-    engine::AddClassProperty(info, "loadedDeviceName", &XRSettings::loadedDeviceName);
-    engine::AddClassProperty(info, "enabled", &XRSettings::enabled);
-    engine::AddClassProperty(info, "isDeviceActive", &XRSettings::isDeviceActive);
+    type.ClassProperty("loadedDeviceName", &XRSettings::loadedDeviceName);
+    type.ClassProperty("enabled", &XRSettings::enabled);
+    type.ClassProperty("isDeviceActive", &XRSettings::isDeviceActive);
     type.Operation("LoadDeviceByName", &XRSettings::LoadDeviceByName);
     type.Operation("SetEnabled", &XRSettings::SetEnabled);
 }
 
 REGISTER_TYPE_NAMED(engine::InputTracking, "InputTracking") {
-    engine::AddClassProperty(engine::TypeOf<engine::InputTracking>(), "centerEyeRotation",
-                             &engine::CenterEyeRotation);
+    using engine::InputTracking;
+    type.ClassProperty("centerEyeRotation",
+                       [] { return InputTracking::GetLocalRotation(engine::XRNode::CenterEye); });
 }
