@@ -188,6 +188,7 @@ REGISTER_TYPE(HeadLookController) {
     type.Field("overrideAnimation", &H::overrideAnimation);
     type.Field("DrawDebugRays", &H::DrawDebugRays); // kept for the assets: nothing draws debug rays
     type.Field("HeadtrackingEnabled", &H::HeadtrackingEnabled);
+    type.Property("enabled", [](const H& h) { return h.enabled(); });
     type.Operation("EnableHeadTracking", &H::EnableHeadTracking);
     type.Operation("DisableHeadTracking", &H::DisableHeadTracking);
 }
