@@ -121,6 +121,7 @@ std::string LoadBinding(Binding& binding, const json& value, LoadContext& contex
     const bool classLevel = type && type->FindOperation(binding.operation)->isStatic;
     context.Defer([self, path, type, classLevel, untypedArg](LoadContext& ctx) -> std::string {
         SceneObject* object = ctx.FindPath(path);
+        if (!object && ctx.MayLeaveEmpty(path)) return {};
         if (!object) return ctx.Error("binding: no object at path '" + path + "'");
         if (type && !classLevel && !object->GetComponent(*type))
             return ctx.Error("binding: object '" + path + "' has no " + type->name + " component");

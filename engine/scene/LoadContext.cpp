@@ -1,6 +1,7 @@
 #include "engine/scene/LoadContext.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -34,6 +35,14 @@ std::string LoadContext::ResolveDeferred() {
 }
 
 SceneObject* LoadContext::FindPath(std::string_view path) const {
+    if (path.starts_with('/')) {
+        const std::string_view outside = path.substr(1);
+        if (outside.empty() || outside.starts_with('/')) return nullptr;
+        for (const LoadContext* at = outer; at; at = at->outer)
+            if (SceneObject* found = at->FindPath(outside)) return found;
+        if (outer || checkingAlone) return nullptr;
+        return World::Current().FindObject(outside, true);
+    }
     std::string_view head = path.substr(0, path.find('/'));
     for (SceneObject* root : roots) {
         if (root->name() != head) continue;

@@ -27,9 +27,18 @@ public:
     void Defer(std::function<std::string(LoadContext&)> resolve);
     std::string ResolveDeferred();
 
-    // The trees being loaded; paths start at one of their roots.
+    // The trees being loaded; paths start at one of their roots. A path that starts with "/"
+    // names an object outside the template being built: one of the files that place it inline
+    // (built before the copy), or, for a copy made at run time, one of the loaded scenes.
     std::vector<SceneObject*> roots;
     SceneObject* FindPath(std::string_view path) const;
+
+    // The context of the file that places this template copy inline, if any.
+    const LoadContext* outer = nullptr;
+    // A template checked on its own cannot see what it will be placed in: outside references
+    // it cannot find are left empty instead of failing.
+    bool checkingAlone = false;
+    bool MayLeaveEmpty(std::string_view path) const { return checkingAlone && path.starts_with('/'); }
 
 private:
     struct Deferred {

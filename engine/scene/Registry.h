@@ -187,6 +187,7 @@ struct FieldTraits<Ref<T>> {
         Ref<T>* target = &field;
         context.Defer([target, path, named](LoadContext& ctx) -> std::string {
             SceneObject* object = ctx.FindPath(path);
+            if (!object && ctx.MayLeaveEmpty(path)) return {};
             if (!object) return ctx.Error("no object at path '" + path + "'");
             if constexpr (std::is_same_v<T, SceneObject>) {
                 *target = Ref<T>(object);

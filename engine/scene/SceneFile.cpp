@@ -160,6 +160,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     if (source) {
         // Built in the template's own context, so its references stay inside the copy.
         LoadContext inner(source.asset()->file);
+        inner.outer = &context;
         std::vector<std::unique_ptr<SceneObject>> built;
         if (BuildTrees(nlohmann::json::array({source.asset()->root}), inner, built, loadError))
             object = std::move(built.front());

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-REGISTER_TYPE(StartTrigger) { type.Field("onStart", &StartTrigger::onStart); }
+REGISTER_TYPE(StartTrigger) {
+    type.Field("onStart", &StartTrigger::onStart);
+}
 
 } // namespace engine

@@ -41,6 +41,7 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
     asset->root = std::move(*json);
     // Build once to validate; a bad template fails where it is referenced, not where it is used.
     LoadContext context(file);
+    context.checkingAlone = true;
     std::vector<std::unique_ptr<SceneObject>> probe;
     if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset->root}), context, probe, error))
         return fail(error);

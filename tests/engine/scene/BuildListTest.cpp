@@ -57,7 +57,8 @@ TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
 }
 
 TEST(BuildList, ABuildExtendsItsBaseForWhatItLacks) {
-    const fs::path dir = fs::temp_directory_path() / ("storybook-buildbase-" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("storybook-buildbase-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "app/templates");
     fs::create_directories(dir / "test/scenes");
     fs::create_directories(dir / "test/templates");

@@ -109,7 +109,8 @@ TEST_F(RegistryInvoke, CallsTheOperationOnEveryComponentThatHasIt) {
         {"SetWeight", Argument{2.5f}, [](const TestPeer& p) { return p.weight == 2.5f; }},
         {"SetWeight", Argument{3}, [](const TestPeer& p) { return p.weight == 3.0f; }},
         {"SetTitle", Argument{std::string("Grom")}, [](const TestPeer& p) { return p.title == "Grom"; }},
-        {"SetMood", Argument{std::string("Grumpy")}, [](const TestPeer& p) { return p.mood == TestMood::Grumpy; }},
+        {"SetMood", Argument{std::string("Grumpy")},
+         [](const TestPeer& p) { return p.mood == TestMood::Grumpy; }},
         {"SetMood", Argument{1}, [](const TestPeer& p) { return p.mood == TestMood::Happy; }},
     };
     for (const Case& c : cases) {

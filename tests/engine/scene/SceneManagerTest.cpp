@@ -1,8 +1,8 @@
 // The scene manager: loads by name and build index, single and additive, at the start of the next
 // frame or asynchronously; objects kept across loads.
 
-#include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/core/Log.h"
 #include "tests/engine/core/TestProbe.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -42,8 +42,8 @@ TEST_F(SceneManagement, LoadsByNameOrIndexAtTheStartOfTheNextFrame) {
     world.Step(kFrame);
     const Lines frame = TakeTrace();
     EXPECT_EQ(Lines(frame.begin(), frame.begin() + 8),
-              (Lines{"A1:Awake", "A1:OnEnable", "A2:Awake", "A2:OnEnable", "A2c:Awake", "A2c:OnEnable", "A3:Awake",
-                     "A3:OnEnable"}));
+              (Lines{"A1:Awake", "A1:OnEnable", "A2:Awake", "A2:OnEnable", "A2c:Awake", "A2c:OnEnable",
+                     "A3:Awake", "A3:OnEnable"}));
     EXPECT_EQ(Hooks(frame, "Update"), (Lines{"A1:Update", "A2:Update", "A2c:Update", "A3:Update"}))
         << "a scene loaded this frame already updates in it";
     ASSERT_EQ(scenes.sceneCount(), 1);
@@ -56,7 +56,8 @@ TEST_F(SceneManagement, LoadsByNameOrIndexAtTheStartOfTheNextFrame) {
     scenes.LoadScene(2);
     world.Step(kFrame);
     const Lines next = TakeTrace();
-    EXPECT_EQ(Hooks(next, "OnDestroy"), (Lines{"A1:OnDestroy", "A2:OnDestroy", "A2c:OnDestroy", "A3:OnDestroy"}));
+    EXPECT_EQ(Hooks(next, "OnDestroy"),
+              (Lines{"A1:OnDestroy", "A2:OnDestroy", "A2c:OnDestroy", "A3:OnDestroy"}));
     EXPECT_EQ(Hooks(next, "Update"), (Lines{"B1:Update"}));
     EXPECT_FALSE(a1);
     ASSERT_EQ(scenes.sceneCount(), 1);
@@ -157,7 +158,8 @@ TEST_F(SceneManagement, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     EXPECT_TRUE(Hooks(Trace(), "Awake").empty()) << "nothing of the new scene wakes while it is held";
 
     op->allowSceneActivation = true;
-    for (int i = 0; i < 3 && !op->isDone(); ++i) world.Step(kFrame);
+    for (int i = 0; i < 3 && !op->isDone(); ++i)
+        world.Step(kFrame);
     EXPECT_TRUE(op->isDone());
     EXPECT_FALSE(op->failed());
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
@@ -171,7 +173,8 @@ TEST_F(SceneManagement, AsyncLoadOfABadFileFailsAndKeepsThePreviousScene) {
     world.Step(kFrame);
     ScopedLogCapture capture;
     auto op = scenes.LoadSceneAsync("BadValue");
-    for (int i = 0; i < scenes.asyncLoadFrames + 5 && !op->isDone(); ++i) world.Step(kFrame);
+    for (int i = 0; i < scenes.asyncLoadFrames + 5 && !op->isDone(); ++i)
+        world.Step(kFrame);
     EXPECT_TRUE(op->isDone());
     EXPECT_TRUE(op->failed());
     EXPECT_EQ(capture.Count("Scene 'BadValue' not loaded: "), 1u);
@@ -183,7 +186,8 @@ TEST_F(SceneManagement, AsyncLoadOfABadFileFailsAndKeepsThePreviousScene) {
 TEST_F(SceneManagement, AnAwakeMayStartAnotherAsyncLoad) {
     auto op = scenes.LoadSceneAsync("Chain");
     ASSERT_NE(op, nullptr);
-    for (int i = 0; i < 3 * scenes.asyncLoadFrames && scenes.sceneCount() < 2; ++i) world.Step(kFrame);
+    for (int i = 0; i < 3 * scenes.asyncLoadFrames && scenes.sceneCount() < 2; ++i)
+        world.Step(kFrame);
     EXPECT_TRUE(op->isDone());
     ASSERT_EQ(scenes.sceneCount(), 2);
     EXPECT_EQ(scenes.GetSceneAt(0)->name(), "Chain");

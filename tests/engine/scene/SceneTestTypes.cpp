@@ -4,7 +4,9 @@
 
 namespace engine::test {
 
-REGISTER_TYPE(TestMood) { type.Enum({{"Calm", 0}, {"Happy", 1}, {"Grumpy", 5}}); }
+REGISTER_TYPE(TestMood) {
+    type.Enum({{"Calm", 0}, {"Happy", 1}, {"Grumpy", 5}});
+}
 
 REGISTER_TYPE(TestPoint) {
     type.Field("x", &TestPoint::x);
@@ -59,7 +61,9 @@ REGISTER_TYPE(TestFields) {
     type.Property("stopCount", [](const TestFields& f) { return static_cast<int>(f.stops.size()); });
 }
 
-REGISTER_TYPE(TestChainLoader) { type.Field("next", &TestChainLoader::next); }
+REGISTER_TYPE(TestChainLoader) {
+    type.Field("next", &TestChainLoader::next);
+}
 
 REGISTER_TYPE(TestLink) {
     type.Field("self", &TestLink::self);

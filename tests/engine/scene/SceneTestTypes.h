@@ -93,12 +93,12 @@ public:
 // Points the asset folder at tests/data and lists its scenes as the build.
 inline void UseTestBuild(World& world) {
     Assets::SetRoot(STORYBOOK_TEST_DATA);
-    world.scenes().SetBuildList({"scenes/Fields.json", "scenes/Alpha.json", "scenes/Beta.json", "scenes/Chain.json",
-                                 "scenes/BadSyntax.json", "scenes/BadType.json", "scenes/BadField.json",
-                                 "scenes/BadValue.json", "scenes/BadEnum.json", "scenes/BadElement.json",
-                                 "scenes/BadRef.json", "scenes/BadRefComponent.json", "scenes/BadRefType.json",
-                                 "scenes/BadTemplate.json", "scenes/BadKey.json", "scenes/Instances.json",
-                                 "scenes/BadInstance.json", "scenes/BadInstanceLoop.json"});
+    world.scenes().SetBuildList(
+        {"scenes/Fields.json", "scenes/Alpha.json", "scenes/Beta.json", "scenes/Chain.json",
+         "scenes/BadSyntax.json", "scenes/BadType.json", "scenes/BadField.json", "scenes/BadValue.json",
+         "scenes/BadEnum.json", "scenes/BadElement.json", "scenes/BadRef.json", "scenes/BadRefComponent.json",
+         "scenes/BadRefType.json", "scenes/BadTemplate.json", "scenes/BadKey.json", "scenes/Instances.json",
+         "scenes/BadInstance.json", "scenes/BadInstanceLoop.json", "scenes/BadInstanceOutside.json"});
 }
 
 } // namespace engine::test
