@@ -122,13 +122,16 @@ TEST_F(SceneManagement, ScenesOutsideTheBuildAreReportedAndChangeNothing) {
     scenes.LoadScene(99);
     scenes.LoadScene(-1, LoadSceneMode::Additive);
     EXPECT_EQ(scenes.LoadSceneAsync("Nope"), nullptr);
-    EXPECT_EQ(scenes.LoadSceneAsync(18), nullptr);
+    const int count = scenes.sceneCountInBuildSettings();
+    EXPECT_EQ(scenes.LoadSceneAsync(count), nullptr);
     world.Step(kFrame);
     EXPECT_EQ(capture.Count("LoadScene: scene 'Nope' is not in the build"), 1u);
-    EXPECT_EQ(capture.Count("LoadScene: build index 99 is out of range (the build has 18 scenes)"), 1u);
+    EXPECT_EQ(capture.Count("LoadScene: build index 99 is out of range (the build has " +
+                            std::to_string(count) + " scenes)"),
+              1u);
     EXPECT_EQ(capture.Count("build index -1 is out of range"), 1u);
     EXPECT_EQ(capture.Count("LoadSceneAsync: scene 'Nope' is not in the build"), 1u);
-    EXPECT_EQ(capture.Count("LoadSceneAsync: build index 18 is out of range"), 1u);
+    EXPECT_EQ(capture.Count("LoadSceneAsync: build index " + std::to_string(count) + " is out of range"), 1u);
     EXPECT_EQ(capture.sink().lines().size(), 5u);
     EXPECT_EQ(scenes.sceneCount(), 1);
     EXPECT_EQ(scenes.GetActiveScene()->name(), "Untitled");
