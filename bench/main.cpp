@@ -33,6 +33,32 @@ constexpr RatioGoal kRatios[] = {
     {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
 };
 
+// A subject's per-item time as a share of a fixed budget: a whole frame of a scene against the
+// 11.1 ms a 90 Hz display gives it.
+struct BudgetGoal {
+    const char* label;
+    const char* subject;
+    double budget; // seconds
+    double goalPercent;
+};
+
+constexpr double k90HzFrame = 1.0 / 90.0;
+
+constexpr BudgetGoal kBudgets[] = {
+    {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
+    {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+};
+
+// Subjects whose item is a simulated second of a session, shown as simulated seconds per second.
+struct SpeedRow {
+    const char* label;
+    const char* subject;
+};
+
+constexpr SpeedRow kSpeeds[] = {
+    {"demo-session", "Session/Demo"},
+};
+
 // Passes everything on to the console and keeps the per-item times: the median when the run
 // has repetitions, else the mean of the runs.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -68,6 +94,20 @@ public:
             }
             std::printf("ratio %s: %.2f  (%.2f ns / %.2f ns per item; goal <= %.1f: %s)\n", r.label, ratio,
                         subject * 1e9, baseline * 1e9, r.goal, ratio <= r.goal ? "met" : "MISSED");
+        }
+        for (const BudgetGoal& b : kBudgets) {
+            double subject = PerItem(b.subject);
+            if (subject <= 0.0) continue;
+            double percent = 100.0 * subject / b.budget;
+            std::printf("share %s: %.2f %%  (%.2f us of %.2f ms per item; goal <= %.1f %%: %s)\n", b.label,
+                        percent, subject * 1e6, b.budget * 1e3, b.goalPercent,
+                        percent <= b.goalPercent ? "met" : "MISSED");
+        }
+        for (const SpeedRow& r : kSpeeds) {
+            double subject = PerItem(r.subject);
+            if (subject <= 0.0) continue;
+            std::printf("speed %s: %.1f simulated s per s  (%.2f ms per simulated s)\n", r.label,
+                        1.0 / subject, subject * 1e3);
         }
     }
 

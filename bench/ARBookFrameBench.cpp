@@ -1,0 +1,276 @@
+// The whole frame of the AR scene on a 90 Hz display while a page's show runs: the real build set
+// up as `storybook play --start ARBook` sets it up, the tracking device showing one page of the
+// full book, then World steps of 1/90 s. The volleyball page holds its show at the tap; the DJ
+// page is timed inside its dance (animators, the lights and the looping music).
+//
+// The timed frames log into one sink that only counts lines: what each line costs to make is
+// part of the frame, printing it is not (a player run sends the transcript to a stream).
+
+#include "BenchSupport.h"
+
+#include "app/ar/ARSceneDirector.h"
+#include "app/core/GameData.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tracking/TrackerRuntime.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kFramesPerSecond = 90;
+constexpr float kFrame = 1.0f / kFramesPerSecond;
+constexpr const char* kScene = "ARBook";
+
+// The DJ page dances 14 s after "Selka Dance" before its VR button: warm-up and timed frames
+// must both fit inside.
+constexpr int kDanceWarmUpFrames = kFramesPerSecond / 2;
+constexpr int kDanceFrames = 1000;
+static_assert(kDanceWarmUpFrames + kDanceFrames < 14 * kFramesPerSecond);
+
+// Counts lines and keeps the first error, and whether a line the show must not reach came, so a
+// show that breaks or moves on mid-run fails the benchmark.
+class CountingSink final : public engine::LogSink {
+public:
+    explicit CountingSink(std::string_view forbidden) : forbidden_(forbidden) {}
+    void Write(const engine::LogLine& line) override {
+        ++lines;
+        if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
+        if (line.text.find(forbidden_) != std::string::npos) forbiddenSeen = true;
+    }
+    std::int64_t lines = 0;
+    std::string firstError;
+    bool forbiddenSeen = false;
+
+private:
+    std::string forbidden_;
+};
+
+// The real build with ARBook running, on a fresh persistent-data folder of its own.
+class ARBookRun {
+public:
+    ARBookRun() = default;
+    ~ARBookRun() { Close(); }
+    ARBookRun(const ARBookRun&) = delete;
+    ARBookRun& operator=(const ARBookRun&) = delete;
+
+    // Loads the build and ARBook until the director has begun AR; "" on success, else why not.
+    std::string Open() {
+        std::string error = TryOpen();
+        if (!error.empty()) Close();
+        return error;
+    }
+
+    engine::World& world() { return *world_; }
+    engine::MemorySink& log() { return capture_->sink(); }
+
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i)
+            world_->Step(kFrame);
+    }
+
+    // Steps until `done` holds, at most `seconds` of frames; false if it never did.
+    template <class Predicate>
+    bool StepUntil(Predicate done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * kFramesPerSecond); ++i) {
+            if (done()) return true;
+            world_->Step(kFrame);
+        }
+        return done();
+    }
+
+    bool StepUntilLogged(std::string_view text, float seconds) {
+        return StepUntil([&] { return log().Contains(text); }, seconds);
+    }
+
+    // Puts the page in view and waits for the director to take it as the current target.
+    std::string ShowPage(const char* page, AR_Target target) {
+        world_->System<engine::TrackerSystem>().device().ShowPage(page);
+        ARSceneDirector* director = Director();
+        if (!director) return "ARBook has no ARSceneDirector";
+        if (!StepUntil([&] { return director->CurrentARTarget() == target; }, 2.0f))
+            return std::string("the director never took ") + page + " as its target";
+        return {};
+    }
+
+    // A finger down and up at the screen's centre, as the player's `tap` gives it.
+    void Tap() {
+        const glm::vec2 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
+        world_->input().QueuePointer(true, centre);
+        world_->Step(kFrame);
+        world_->input().QueuePointer(false, centre);
+        world_->Step(kFrame);
+    }
+
+    engine::SceneObject* Find(std::string_view path) const { return world_->FindObject(path, true); }
+
+    // The animator's state on its first layer, or "" when there is none.
+    std::string StateOf(std::string_view path) const {
+        engine::SceneObject* object = Find(path);
+        engine::Animator* animator = object ? object->GetComponent<engine::Animator>() : nullptr;
+        return animator ? animator->GetCurrentStateName(0) : std::string();
+    }
+
+    bool Active(std::string_view path) const {
+        engine::SceneObject* object = Find(path);
+        return object && object->activeInHierarchy();
+    }
+
+    // Swaps the set-up's capture for a counting sink while `frames` runs.
+    template <class Frames>
+    CountingSink TimeQuietly(std::string_view forbidden, Frames frames) {
+        auto counter = std::make_shared<CountingSink>(forbidden);
+        capture_.reset();
+        engine::Log::AddSink(counter);
+        frames();
+        engine::Log::RemoveSink(counter);
+        return *counter;
+    }
+
+private:
+    std::string TryOpen() {
+        std::string pattern = (fs::temp_directory_path() / "storybook-bench-ar-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return "no temporary data folder could be made in " + pattern;
+        dataDir_ = pattern;
+
+        // Each run starts as a fresh process would: the app's class-level state cleared.
+        GameData::ResetClassState();
+        capture_ = std::make_unique<engine::ScopedLogCapture>();
+        world_ = std::make_unique<engine::World>(engine::WorldConfig{1});
+        engine::Assets::SetRoot(STORYBOOK_ASSETS);
+        engine::PlatformConfig platform;
+        platform.assetsRoot = STORYBOOK_ASSETS;
+        platform.dataDir = dataDir_;
+        platform.kind = engine::PlatformKind::Desktop;
+        platform.cameraGranted = true;
+        platform.urlMode = engine::UrlOpenMode::Headless;
+        if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
+
+        std::string error;
+        engine::SceneManager& scenes = world_->scenes();
+        auto buildFile = engine::Assets::Resolve("build.json");
+        if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return "build.json: " + error;
+        const int start = scenes.GetBuildIndexByName(kScene);
+        if (start < 0) return std::string("the build has no scene ") + kScene;
+        scenes.LoadScene(start);
+        world_->Step(kFrame);
+        engine::Scene* active = world_->activeScene();
+        if (!active || active->name() != kScene) return std::string(kScene) + " did not load: " + LastError();
+        if (!StepUntilLogged("TRIGGER UI EVENT: AR_Begins", 3.0f)) return "the director never began AR";
+        return {};
+    }
+
+    void Close() {
+        world_.reset();
+        capture_.reset();
+        // Nothing after the run may write into its folder.
+        engine::Platform::Configure(engine::PlatformConfig{});
+        if (!dataDir_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(dataDir_, ignored);
+            dataDir_.clear();
+        }
+    }
+
+    ARSceneDirector* Director() const {
+        engine::SceneObject* object = Find("ARSceneDirector");
+        return object ? object->GetComponent<ARSceneDirector>() : nullptr;
+    }
+
+    std::string LastError() const {
+        for (auto it = capture_->sink().lines().rbegin(); it != capture_->sink().lines().rend(); ++it)
+            if (it->level == engine::LogLevel::Error) return it->text;
+        return "no error was logged";
+    }
+
+    std::string dataDir_;
+    std::unique_ptr<engine::ScopedLogCapture> capture_;
+    std::unique_ptr<engine::World> world_;
+};
+
+// CPU seconds of this thread, the clock the benchmark library times by.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
+void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {
+    double cpuSeconds = 0.0;
+    CountingSink log = run.TimeQuietly(forbidden, [&] {
+        const double start = ThreadCpuSeconds();
+        for (auto _ : state)
+            run.world().Step(kFrame);
+        cpuSeconds = ThreadCpuSeconds() - start;
+    });
+    if (!log.firstError.empty())
+        return state.SkipWithError(("error logged while timed: " + log.firstError).c_str());
+    if (log.forbiddenSeen)
+        return state.SkipWithError(("the show moved on while timed: " + std::string(forbidden)).c_str());
+    bench::ReportPerItem(state, 1);
+    // Per cent of the 11.1 ms a 90 Hz display gives a frame. A plain value: an inverted rate
+    // would print with a seconds suffix.
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["pct_of_90Hz"] = 100.0 * kFramesPerSecond * cpuSeconds / frames;
+    state.counters["log_lines"] =
+        benchmark::Counter(static_cast<double>(log.lines), benchmark::Counter::kAvgIterations);
+}
+
+// Grom holds the ball and the show waits for a tap, for as long as the child takes.
+void VolleyballFrame(benchmark::State& state) {
+    ARBookRun run;
+    if (std::string error = run.Open(); !error.empty()) return state.SkipWithError(error.c_str());
+    if (std::string error = run.ShowPage("ZV4_VolleyballBook", AR_Target::ZV4_VolleyballBook); !error.empty())
+        return state.SkipWithError(error.c_str());
+    if (!run.StepUntilLogged("Waiting for finger tap", 1.0f))
+        return state.SkipWithError("the volleyball show never waited for a tap");
+    run.Step(kFramesPerSecond); // warm-up: caches, the ambience's first loop
+    if (run.StateOf("ZV4_VolleyballBook/Grom") != "GromHitVBallToPlayerHold" ||
+        run.log().Contains("BUTTON PRESSED!"))
+        return state.SkipWithError("the volleyball show is not holding at the tap");
+    TimeFrames(state, run, "BUTTON PRESSED!");
+}
+
+// Selka dances with the lights on and the dance music looping.
+void DjDanceFrame(benchmark::State& state) {
+    ARBookRun run;
+    if (std::string error = run.Open(); !error.empty()) return state.SkipWithError(error.c_str());
+    if (std::string error = run.ShowPage("ZV4_DJBook", AR_Target::ZV4_DJBook); !error.empty())
+        return state.SkipWithError(error.c_str());
+    if (!run.StepUntil([&] { return run.StateOf("ZV4_DJBook/Selka") == "ARDanceIdle"; }, 1.0f))
+        return state.SkipWithError("Selka never idled on the DJ page");
+    run.Tap();
+    if (!run.StepUntilLogged("Selka Dance", 2.0f)) return state.SkipWithError("the dance never started");
+    run.Step(kDanceWarmUpFrames);
+    engine::SceneObject* ambient = run.Find("AudioAmbient");
+    engine::AudioSource* music = ambient ? ambient->GetComponent<engine::AudioSource>() : nullptr;
+    if (!run.Active("ZV4_DJBook/SelkaHumanoid") || !run.Active("ZV4_DJBook/DJLights") || !music ||
+        !music->isPlaying() || !music->loop)
+        return state.SkipWithError("the dance is not running with its lights and looping music");
+    TimeFrames(state, run, "VR_Button_DJBattle");
+}
+
+} // namespace
+
+BENCHMARK(VolleyballFrame)->Name("ARBook/Frame/Volleyball")->Unit(benchmark::kMicrosecond);
+BENCHMARK(DjDanceFrame)
+    ->Name("ARBook/Frame/DJDance")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kDanceFrames);
