@@ -24,6 +24,7 @@ public:
     Transform& transform() const;
     const std::string& name() const;
     const TypeInfo& type() const { return *type_; }
+    const TypeInfo* boundType() const { return type_; } // null until attached to an object
 
     template <class T>
     T* GetComponent() const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -115,8 +116,16 @@ T* SceneObject::AddComponent() {
 
 template <class T>
 T* SceneObject::GetComponent() const {
-    for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    if constexpr (std::is_final_v<T>) {
+        // A component is bound to its own type when made, so a final type is found by that alone,
+        // without the cost of a cast through the hierarchy.
+        const TypeInfo* wanted = &TypeOf<T>();
+        for (auto& c : components_)
+            if (c->boundType() == wanted && !c->destroyRequested()) return static_cast<T*>(c.get());
+    } else {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    }
     return nullptr;
 }
 
