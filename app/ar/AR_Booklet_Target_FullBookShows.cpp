@@ -158,6 +158,10 @@ void AR_Booklet_Target::RemoveAllRoses() {
 
 engine::Sequence AR_Booklet_Target::MonsterVolleyball() {
     const ARMonsterVolleyballData& volleyball = arMonsterVolleyballData;
+    // A run after an earlier hit starts from the hold: the bools the last tap set would make Grom
+    // hit again without a tap.
+    SetAnimatorBool(volleyball.GromAnim, "GromThrowCake", false);
+    SetAnimatorBool(volleyball.VolleyballAnim, "GromThrowCake", false);
     SetShown(volleyball.GromAnim, true);
     PlayState(volleyball.GromAnim, "GromHitVBallToPlayerHold");
     engine::Log::Info("Grom Monster Volleyball Startxxxxxxx");

@@ -216,6 +216,9 @@ engine::Sequence AR_Booklet_Target::ShowShip() {
 // --- Food fight and the cake flight ---
 
 engine::Sequence AR_Booklet_Target::FoodFight() {
+    // A run after an earlier throw starts from the juggling: the bool the last tap set would make
+    // Grom throw again without a tap.
+    SetAnimatorBool(GromAnim, "GromThrowCake", false);
     SetShown(GromGO, true);
     PlayState(GromAnim, "GromJuggling");
     SetShown(GromCake, true);

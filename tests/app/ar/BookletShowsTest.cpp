@@ -190,6 +190,16 @@ TEST_F(BookletShows, FoodFightWaitsForATapAndTheCakeSticksToTheCamera) {
     EXPECT_NEAR(glm::distance(cake->transform().position(), stuck + glm::vec3(0, 2, 0)), 0.0f, 1e-4f);
     Step(4000);
     EXPECT_TRUE(HasAt(arrived + 4000, "VO 9"));
+
+    // Found anew after the throw: the new run waits for a new tap before Grom throws again.
+    SetTracked(food, false);
+    Step();
+    Find(food);
+    Step(2);
+    EXPECT_EQ(Count("Grom Startxxxxxxx"), 2);
+    EXPECT_FALSE(grom->GetBool("GromThrowCake"));
+    Tap();
+    EXPECT_TRUE(grom->GetBool("GromThrowCake"));
 }
 
 TEST_F(BookletShows, BrambleBarksWagsAndLicksOnlyOnceTheCameraIsCloserThanTheLine) {

@@ -239,6 +239,17 @@ TEST_F(Volleyball, GromHitsOnATapAndTheBallFliesIntoTheCamera) {
     EXPECT_EQ(blackOut->alpha, 1.0f) << "the background blacks out over 0.2 s";
     Step(static_cast<int>(arrived + 1001 - frame));
     EXPECT_TRUE(HasAt(arrived + 1000, Event("VR_Button_DJBattle")));
+
+    // Found anew: Grom and the ball wait for a new tap before the next hit.
+    SetTracked(page, false);
+    Step();
+    Find(page);
+    Step(2);
+    EXPECT_EQ(Count("Grom Monster Volleyball Startxxxxxxx"), 2);
+    EXPECT_FALSE(grom->GetBool("GromThrowCake"));
+    EXPECT_FALSE(sprite->GetBool("GromThrowCake"));
+    Tap();
+    EXPECT_TRUE(grom->GetBool("GromThrowCake"));
 }
 
 TEST_F(Volleyball, WithoutFrameTimeTheBallStaysAndArrivesOnTheThousandAndSecondStep) {
