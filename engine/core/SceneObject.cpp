@@ -190,4 +190,11 @@ Component* SceneObject::GetComponent(const TypeInfo& type) const {
     return nullptr;
 }
 
+namespace detail {
+int NextComponentQuery() {
+    static int next = 0;
+    return next++;
+}
+} // namespace detail
+
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,18 +115,39 @@ T* SceneObject::AddComponent() {
     return raw;
 }
 
+namespace detail {
+int NextComponentQuery();
+template <class T>
+int ComponentQuery() {
+    static const int id = NextComponentQuery();
+    return id;
+}
+
+// c as a T, or null. A component is bound to its own type when made, so whether a type is a T is
+// worked out once per pair of types: a cast through the hierarchy costs more than the lookup.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c); // an interface beside the component: a cross-cast
+    } else {
+        const TypeInfo* type = c->boundType();
+        if constexpr (std::is_final_v<T>) {
+            if (type) return type == &TypeOf<T>() ? static_cast<T*>(c) : nullptr;
+        }
+        if (!type) return dynamic_cast<T*>(c);
+        const auto query = static_cast<std::size_t>(ComponentQuery<T>());
+        std::vector<std::int8_t>& casts = type->componentCasts;
+        if (casts.size() <= query) casts.resize(query + 1, -1);
+        if (casts[query] < 0) casts[query] = dynamic_cast<T*>(c) ? 1 : 0;
+        return casts[query] ? static_cast<T*>(c) : nullptr;
+    }
+}
+} // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
-    if constexpr (std::is_final_v<T>) {
-        // A component is bound to its own type when made, so a final type is found by that alone,
-        // without the cost of a cast through the hierarchy.
-        const TypeInfo* wanted = &TypeOf<T>();
-        for (auto& c : components_)
-            if (c->boundType() == wanted && !c->destroyRequested()) return static_cast<T*>(c.get());
-    } else {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
-    }
+    for (auto& c : components_)
+        if (auto* t = detail::ComponentAs<T>(c.get()); t && !c->destroyRequested()) return t;
     return nullptr;
 }
 
@@ -133,7 +155,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get()); t && !c->destroyRequested()) out.push_back(t);
     return out;
 }
 

@@ -65,6 +65,10 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     std::vector<EnumEntry> enumEntries;
 
+    // Whether components of this type are of a queried C++ type, by query id (see SceneObject's
+    // GetComponent): -1 not asked yet. Filled on the main thread, where components are found.
+    mutable std::vector<std::int8_t> componentCasts;
+
     bool IsA(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base)
             if (t == &other) return true;
