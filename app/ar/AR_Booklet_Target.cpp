@@ -238,6 +238,11 @@ void AR_Booklet_Target::ResetProps() {
     case AR_Target::ZV4_FireWorks:
         if (fireworksController) fireworksController->StopFireworksShow();
         break;
+    case AR_Target::ZV4_CoverBook:
+        // A stopped dance takes no more roses: taps meant for another page, or the tap that
+        // restarts the show, must not throw one.
+        isFireRoseReady = false;
+        break;
     case AR_Target::ZV4_VolleyballBook:
         ReturnTo(arMonsterVolleyballData.Volleyball.get(),
                  arMonsterVolleyballData.VolleyballAttachBone.get());
