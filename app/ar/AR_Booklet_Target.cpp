@@ -188,6 +188,11 @@ void AR_Booklet_Target::StartShow(engine::Sequence show) {
     showRuns_.push_back(DirectorCoroutine);
 }
 
+void AR_Booklet_Target::StartFlight(engine::Sequence flight) {
+    std::erase_if(flights_, [](const engine::SequenceHandle& run) { return run.done(); });
+    flights_.push_back(StartSequence(std::move(flight)));
+}
+
 void AR_Booklet_Target::StopShow() {
     for (const engine::SequenceHandle& run : showRuns_)
         StopSequence(run);
@@ -200,6 +205,11 @@ void AR_Booklet_Target::ShutdownARTarget() {
     // The handle stays set after a show ended by itself, so a finished show is shut down too.
     if (!DirectorCoroutine) return;
     StopShow();
+    // A flight left running would carry its prop off again after the reset below and offer this
+    // page's VR button over the page that took over.
+    for (const engine::SequenceHandle& flight : flights_)
+        StopSequence(flight);
+    flights_.clear();
     RaiseUIEvent(UIEventTrigger::ClearUIScreen);
     if (UIScreen_Manager* manager = uiManager()) manager->BlackOutBackground(false, false, 0.5f);
     StopChannel(AudioAmbient.get());

@@ -171,6 +171,7 @@ private:
     void RunStartRule();
     // Starts a show and keeps its handle in DirectorCoroutine.
     void StartShow(engine::Sequence show);
+    void StartFlight(engine::Sequence flight);
     // Stops every run of this target's show (a found rule may have started several) and forgets
     // the handle.
     void StopShow();
@@ -196,5 +197,7 @@ private:
 
     bool istracking_ = false;
     std::vector<engine::SequenceHandle> showRuns_;
+    // The cake and ball flights its show set off, which a shut-down ends with it.
+    std::vector<engine::SequenceHandle> flights_;
     engine::SequenceHandle scalePopCoroutine_;
 };

@@ -186,7 +186,7 @@ engine::Sequence AR_Booklet_Target::MonsterVolleyball() {
 void AR_Booklet_Target::StartFlyVolleyBallToCamera() {
     engine::SceneObject* camera = engine::SceneObject::Find("ARCamera");
     if (!camera) return;
-    StartSequence(FlyVolleyBallToCamera(engine::Ref<engine::SceneObject>(camera)));
+    StartFlight(FlyVolleyBallToCamera(engine::Ref<engine::SceneObject>(camera)));
 }
 
 engine::Sequence AR_Booklet_Target::FlyVolleyBallToCamera(engine::Ref<engine::SceneObject> ThrowTarget) {

@@ -239,7 +239,7 @@ engine::Sequence AR_Booklet_Target::FoodFight() {
 
 void AR_Booklet_Target::GromThrowCakeAnimAction(engine::SceneObject* GOTarget) {
     if (!GOTarget) return;
-    StartSequence(FlyCakeToCamera(engine::Ref<engine::SceneObject>(GOTarget)));
+    StartFlight(FlyCakeToCamera(engine::Ref<engine::SceneObject>(GOTarget)));
 }
 
 engine::Sequence AR_Booklet_Target::FlyCakeToCamera(engine::Ref<engine::SceneObject> GOTarget) {

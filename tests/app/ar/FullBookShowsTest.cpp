@@ -252,6 +252,27 @@ TEST_F(Volleyball, GromHitsOnATapAndTheBallFliesIntoTheCamera) {
     EXPECT_TRUE(grom->GetBool("GromThrowCake"));
 }
 
+TEST_F(Volleyball, AnotherPageTakingOverMidFlightEndsTheFlight) {
+    Find(page);
+    Step(100);
+    Tap();
+    Step(201);
+    page->StartFlyVolleyBallToCamera();
+    Step(300); // a third of the way
+    ASSERT_EQ(ball->parent(), nullptr);
+
+    AR_Booklet_Target* other = MakeTarget(AR_Target::ZV4_ShipBook, "OtherPage");
+    Find(other);
+    Step();
+    EXPECT_EQ(ball->parent(), bone) << "the reset puts the ball back in Grom's hand";
+    const glm::vec3 held = ball->transform().position();
+    Step(2000);
+    EXPECT_EQ(ball->parent(), bone);
+    EXPECT_EQ(ball->transform().position(), held);
+    EXPECT_LT(At(Event("VR_Button_DJBattle")), 0) << "no VR button over the page that took over";
+    EXPECT_LT(At("Grom 2"), 0);
+}
+
 TEST_F(Volleyball, WithoutFrameTimeTheBallStaysAndArrivesOnTheThousandAndSecondStep) {
     const glm::vec3 from = ball->transform().position();
     page->StartFlyVolleyBallToCamera();
