@@ -37,6 +37,7 @@ REGISTER_TYPE_NAMED(engine::Collider, "Collider") {
     type.Field("isTrigger", &Collider::isTrigger);
     type.Field("friction", &Collider::friction);
     type.Field("bounciness", &Collider::bounciness);
+    type.Property("enabled", [](const Collider& c) { return c.enabled(); });
 }
 
 REGISTER_TYPE_NAMED(engine::BoxCollider, "BoxCollider") {

@@ -34,12 +34,24 @@ void ImageTargetBehaviour::ChangeStatus(TargetStatus next, std::uint64_t foundSe
     const TargetStatus previous = status_;
     status_ = next;
     foundSerial_ = foundSerial;
+    Report(previous, next, false);
+}
+
+void ImageTargetBehaviour::TellNewHandlers() {
+    Report(status_, status_, true);
+}
+
+void ImageTargetBehaviour::Report(TargetStatus previous, TargetStatus next, bool onlyNew) {
     std::erase_if(handlers_, [](const std::shared_ptr<Handler>& h) { return !h->owner->target; });
+    if (onlyNew && std::none_of(handlers_.begin(), handlers_.end(), [](const auto& h) { return !h->told; }))
+        return;
     // A handler may register or unregister others, or take this target down with it.
     const Ref<ImageTargetBehaviour> self(this);
     const std::vector<std::shared_ptr<Handler>> handlers = handlers_;
     for (const std::shared_ptr<Handler>& handler : handlers) {
         if (!self) return;
+        if (onlyNew && handler->told) continue;
+        handler->told = true;
         if (!handler->removed && handler->owner->target) handler->function(previous, next);
     }
 }

@@ -38,7 +38,9 @@ public:
 
     // `handler` hears every later change of status for as long as `owner` lives; changes are
     // reported at the start of a frame, never from inside a call. Handlers run in the order
-    // they were registered.
+    // they were registered. A new handler is first told the status as it stands (previous and
+    // current alike) at the next frame's start, so content of a target never found is hidden
+    // from the first frame on, as that of a lost one is.
     void RegisterStatusHandler(const Object& owner, TargetStatusHandler handler);
     void UnregisterStatusHandlers(const Object& owner);
 
@@ -54,9 +56,12 @@ private:
         std::shared_ptr<Anchor> owner;
         TargetStatusHandler function;
         bool removed = false;
+        bool told = false; // has heard the status once
     };
 
     void ChangeStatus(TargetStatus next, std::uint64_t foundSerial);
+    void TellNewHandlers();
+    void Report(TargetStatus previous, TargetStatus next, bool onlyNew);
 
     std::vector<std::shared_ptr<Handler>> handlers_;
     TargetStatus status_ = TargetStatus::NoPose;

@@ -18,7 +18,10 @@ void TrackerSystem::OnFrameBegin() {
         ImageTargetBehaviour* target = ref.get();
         if (!target || std::find(targets_.begin(), targets_.end(), ref) == targets_.end()) continue;
         const TargetStatus next = StatusFor(*target);
-        if (next != target->status()) target->ChangeStatus(next, IsFound(next) ? ++foundCount_ : 0);
+        if (next != target->status())
+            target->ChangeStatus(next, IsFound(next) ? ++foundCount_ : 0);
+        else
+            target->TellNewHandlers();
     }
     PlaceCamera();
 }

@@ -74,7 +74,10 @@ TEST_F(Tracker, APageInViewIsReportedTrackedAndLostWhenItLeaves) {
     ImageTargetBehaviour* ship = AddTarget("ZV4_Ship");
     TrackerRuntime::Start();
     Frame();
-    EXPECT_EQ(TakeReports(), Lines{});
+    EXPECT_EQ(TakeReports(), (Lines{"ZV4_Cover NoPose>NoPose", "ZV4_Ship NoPose>NoPose"}))
+        << "a new handler first hears the status as it stands";
+    Frame();
+    EXPECT_EQ(TakeReports(), Lines{}) << "and then only changes";
 
     device().ShowPage("ZV4_Cover");
     EXPECT_EQ(TakeReports(), Lines{}) << "reports come with the next frame";
@@ -117,7 +120,7 @@ TEST_F(Tracker, NothingIsFoundUntilTheRuntimeStarts) {
     EXPECT_FALSE(TrackerRuntime::StartImageTracker()) << "no image tracker before the runtime";
     Frame();
     Frame();
-    EXPECT_EQ(TakeReports(), Lines{});
+    EXPECT_EQ(TakeReports(), Lines{"ZV4_Cover NoPose>NoPose"});
     EXPECT_FALSE(TrackerRuntime::started());
 
     TrackerRuntime::Start();
@@ -176,7 +179,7 @@ TEST_F(Tracker, OnAndroidTheDatasetIsReadFromTheCopyStartUpMade) {
     EXPECT_EQ(Errors(), Lines{"tracker: cannot read dataset " + (copied() / kBuildDataset).string() +
                               ": no such file"});
     Frame();
-    EXPECT_EQ(TakeReports(), Lines{}) << "no copy, nothing found";
+    EXPECT_EQ(TakeReports(), Lines{"ZV4_Cover NoPose>NoPose"}) << "no copy, nothing found";
 
     CopyBuildDataset(copied());
     TrackerRuntime::Stop();
@@ -229,7 +232,7 @@ TEST_F(Tracker, AMissingOrBrokenDatasetIsOneErrorNamingTheFileAndNothingIsFound)
         TrackerRuntime::Start();
         Frame();
         Frame();
-        EXPECT_EQ(TakeReports(), Lines{});
+        EXPECT_EQ(TakeReports(), Lines{"ZV4_Cover NoPose>NoPose"});
         const Lines errors = Errors();
         ASSERT_EQ(errors.size(), 1u) << "one line, not one per target";
         const fs::path named = c.file.empty() ? packaged() : packaged() / c.file;
@@ -245,7 +248,7 @@ TEST_F(Tracker, ATargetInNoDatasetIsNeverFoundAndReportedOnce) {
     TrackerRuntime::Start();
     Frame();
     Frame();
-    EXPECT_EQ(TakeReports(), Lines{});
+    EXPECT_EQ(TakeReports(), Lines{"ZV4_Cvoer NoPose>NoPose"});
     EXPECT_EQ(Errors(), Lines{"tracker: image target 'ZV4_Cvoer' of 'Cover' is in no loaded dataset"});
 }
 
