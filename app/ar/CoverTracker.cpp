@@ -26,12 +26,14 @@ void CoverTracker::OnTrackableStateChanged(engine::TargetStatus /*previousStatus
 void CoverTracker::OnTrackingFound() {
     tracking = true;
     SetContentEnabled(true);
+    HoldBodies(false);
     engine::Log::Info("Trackable " + sceneObject().name() + " found");
 }
 
 void CoverTracker::OnTrackingLost() {
     tracking = false;
     SetContentEnabled(false);
+    HoldBodies(true);
     engine::Log::Info("Trackable " + sceneObject().name() + " lost");
 }
 
@@ -40,6 +42,20 @@ void CoverTracker::SetContentEnabled(bool enabled) {
         renderer->SetEnabled(enabled);
     for (engine::Collider* collider : sceneObject().GetComponentsInChildren<engine::Collider>(true))
         collider->SetEnabled(enabled);
+}
+
+void CoverTracker::HoldBodies(bool hold) {
+    if (!hold) {
+        for (const engine::Ref<engine::Rigidbody>& body : heldBodies_)
+            if (body) body->isKinematic = false;
+        heldBodies_.clear();
+        return;
+    }
+    for (engine::Rigidbody* body : sceneObject().GetComponentsInChildren<engine::Rigidbody>(true))
+        if (!body->isKinematic) {
+            body->isKinematic = true;
+            heldBodies_.emplace_back(body);
+        }
 }
 
 REGISTER_TYPE(CoverTracker) {

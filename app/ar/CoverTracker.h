@@ -3,7 +3,10 @@
 // finds the image, hides it when the image is lost, and keeps a plain `tracking` flag.
 
 #include "engine/core/Component.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
+
+#include <vector>
 
 class CoverTracker : public engine::Behaviour {
 public:
@@ -19,4 +22,9 @@ private:
     void OnTrackingLost();
     // Every renderer and collider under the target object, inactive ones included.
     void SetContentEnabled(bool enabled);
+    // With the colliders off, bodies on the page (thrown roses) would fall away through it:
+    // they hold still while the page is lost.
+    void HoldBodies(bool hold);
+
+    std::vector<engine::Ref<engine::Rigidbody>> heldBodies_; // made kinematic by the loss
 };

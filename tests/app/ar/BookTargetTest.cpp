@@ -11,6 +11,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/tracking/TrackerRuntime.h"
@@ -124,6 +125,41 @@ TEST_F(BookTarget, TheTrackerShowsTheContentWhileThePageIsInView) {
     for (engine::Renderer* r : renderers)
         EXPECT_FALSE(r->enabled());
     EXPECT_FALSE(colliders[0]->enabled());
+}
+
+TEST_F(BookTarget, BodiesOnALostPageHoldStillUntilItIsFoundAgain) {
+    StartScene();
+    AR_Booklet_Target* target = MakeTarget(AR_Target::ZV4_ShipBook, "ZV4_ShipBook");
+    SceneObject* content = target->sceneObject().FindChild("Content");
+    SceneObject* rose = Prop("Rose", content);
+    rose->AddComponent<engine::SphereCollider>();
+    auto* body = rose->AddComponent<engine::Rigidbody>();
+    SceneObject* lift = Prop("Lift", content);
+    auto* fixed = lift->AddComponent<engine::Rigidbody>();
+    fixed->isKinematic = true;
+    Frame();
+    Show("ZV4_ShipBook");
+    Frame();
+    EXPECT_FALSE(body->isKinematic);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_LT(rose->transform().position().y, 0.0f) << "found, the rose falls";
+
+    Hide("ZV4_ShipBook");
+    Frame();
+    EXPECT_TRUE(body->isKinematic);
+    const glm::vec3 held = rose->transform().position();
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(rose->transform().position(), held);
+
+    Show("ZV4_ShipBook");
+    Frame();
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_TRUE(fixed->isKinematic) << "a body kinematic of its own stays so";
+    Frame();
+    Frame();
+    EXPECT_LT(rose->transform().position().y, held.y) << "found again, it falls on";
 }
 
 TEST_F(BookTarget, AFoundPageBecomesCurrentAndALostOneKeepsItsShow) {
