@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -126,6 +127,56 @@ bool InvokeOnObject(SceneObject& object, std::string_view operation, const Argum
     return any;
 }
 
+namespace {
+// An object's transform is no component: checks read its values straight off the object.
+bool ReadTransformText(std::string_view objectPath, std::string_view field, std::string& text,
+                       std::string& error) {
+    if (objectPath.empty()) {
+        error = "a Transform is read on an object: Object/Path:Transform." + std::string(field);
+        return false;
+    }
+    SceneObject* object = World::Current().FindObject(objectPath, true);
+    if (!object) {
+        error = "no object '" + std::string(objectPath) + "'";
+        return false;
+    }
+    const Transform& t = object->transform();
+    if (field == "parent") {
+        text = object->parent() ? object->parent()->path() : "null";
+        return true;
+    }
+    // A vector, or one of its axes: "position.y".
+    std::string_view vector = field.substr(0, field.find('.'));
+    std::optional<glm::vec3> value;
+    if (vector == "position")
+        value = t.position();
+    else if (vector == "localPosition")
+        value = t.localPosition();
+    else if (vector == "eulerAngles")
+        value = t.eulerAngles();
+    else if (vector == "localEulerAngles")
+        value = t.localEulerAngles();
+    else if (vector == "localScale")
+        value = t.localScale();
+    if (!value) {
+        error = "Transform has no field '" + std::string(field) + "'";
+        return false;
+    }
+    if (vector.size() == field.size()) {
+        text = FieldTraits<glm::vec3>::Text(*value);
+        return true;
+    }
+    const std::string_view axis = field.substr(vector.size() + 1);
+    const int index = axis == "x" ? 0 : axis == "y" ? 1 : axis == "z" ? 2 : -1;
+    if (index < 0) {
+        error = "Transform." + std::string(vector) + " has no axis '" + std::string(axis) + "'";
+        return false;
+    }
+    text = FieldTraits<float>::Text((*value)[index]);
+    return true;
+}
+} // namespace
+
 bool ReadFieldText(std::string_view reference, std::string& text, std::string& error) {
     std::string_view objectPath;
     std::string_view chain = reference;
@@ -139,6 +190,7 @@ bool ReadFieldText(std::string_view reference, std::string& text, std::string& e
         return false;
     }
     std::string typeName(chain.substr(0, dot));
+    if (typeName == "Transform") return ReadTransformText(objectPath, chain.substr(dot + 1), text, error);
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type) {
         error = "no type named '" + typeName + "'";

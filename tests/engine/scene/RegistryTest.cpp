@@ -52,6 +52,13 @@ TEST_F(RegistryRead, FieldsAsText) {
         {"Peers:TestPeerB.id", "9"},
         {"Peers:TestPeerB.mood", "Happy"},
         {"Hidden/Deep:TestProbe.label", ""},
+        // The transform, read off the object.
+        {"Holder:Transform.position", "(1, 2, 3)"},
+        {"Holder:Transform.position.y", "2"},
+        {"Holder:Transform.localScale", "(2, 2, 2)"},
+        {"Holder:Transform.parent", "null"},
+        {"Holder/Hand:Transform.localPosition.z", "1"},
+        {"Holder/Hand:Transform.parent", "Holder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
@@ -82,6 +89,10 @@ TEST_F(RegistryRead, BadReferencesSayWhy) {
         {"Nobody:TestFields.count", "no object 'Nobody'"},
         {"Peers:TestFields.count", "'Peers' has no TestFields"},
         {"TestLink.self", "no TestLink in the loaded scenes"},
+        {"Transform.position", "a Transform is read on an object: Object/Path:Transform.position"},
+        {"Holder:Transform.nope", "Transform has no field 'nope'"},
+        {"Holder:Transform.position.w", "Transform.position has no axis 'w'"},
+        {"Nobody:Transform.position", "no object 'Nobody'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
