@@ -29,7 +29,9 @@ UIScreen_Manager* GameData::UIManager() {
     return uiManagerCache.get();
 }
 
-void GameData::SetUIManager(UIScreen_Manager* manager) { uiManagerCache = engine::Ref<UIScreen_Manager>(manager); }
+void GameData::SetUIManager(UIScreen_Manager* manager) {
+    uiManagerCache = engine::Ref<UIScreen_Manager>(manager);
+}
 
 UIScreen_Manager* GameData::GetUIScreenManager() {
     engine::SceneObject* object = engine::SceneObject::Find("UISCREEN_MANAGER");
@@ -184,7 +186,8 @@ REGISTER_TYPE(GameData) {
     type.Field("FrontBusSeatUsed", &GameData::FrontBusSeatUsed);
     type.Field("BackBusSeatUsed", &GameData::BackBusSeatUsed);
     // Bindings carry one argument: a bound LoadScene loads synchronously.
-    type.Operation("LoadScene", +[](SceneName scene) { GameData::LoadScene(scene, false); });
+    type.Operation(
+        "LoadScene", +[](SceneName scene) { GameData::LoadScene(scene, false); });
     type.Operation("LoadNextScene", &GameData::LoadNextScene);
     type.Operation("LoadSceneWithLoadingBar", &GameData::LoadSceneWithLoadingBar);
     type.Operation("LoadNextSceneByIndexNumber", &GameData::LoadNextSceneByIndexNumber);

@@ -113,7 +113,8 @@ engine::Sequence TweenAnimDirector::ShowTweens() {
         } else {
             if (s.fade)
                 if (auto* group = object->GetComponent<engine::CanvasGroup>())
-                    finalTweenID = Tween::Alpha(group, 1.0f, animDuration).SetEase(engine::Ease::OutQuad).id();
+                    finalTweenID =
+                        Tween::Alpha(group, 1.0f, animDuration).SetEase(engine::Ease::OutQuad).id();
             if (s.scale && !s.split) {
                 finalTweenID = Eased(Tween::Scale(object, full, animDuration), s.curve).id();
             } else if (s.scale) {
@@ -121,7 +122,8 @@ engine::Sequence TweenAnimDirector::ShowTweens() {
                 auto second = s.yFirst ? &Tween::ScaleX : &Tween::ScaleY;
                 finalTweenID = first(object, scaleFactor, animDuration).SetEase(engine::Ease::OutQuad).id();
                 co_await engine::WaitRealtime(delayDuration);
-                if (TweenObjects[i]) finalTweenID = Eased(second(object, scaleFactor, animDuration), s.curve).id();
+                if (TweenObjects[i])
+                    finalTweenID = Eased(second(object, scaleFactor, animDuration), s.curve).id();
             }
         }
         if (last) FinishWith(&TweenAnimDirector::ShowCompleted);
@@ -156,7 +158,9 @@ engine::Sequence TweenAnimDirector::HideTweens() {
                 if (auto* group = object->GetComponent<engine::CanvasGroup>())
                     finalTweenID = Tween::Alpha(group, 0.0f, animDuration).SetEase(engine::Ease::InQuad).id();
             if (s.scale && !s.split) {
-                finalTweenID = Eased(Tween::Scale(object, glm::vec3(0.0f, 0.0f, scaleFactor), animDuration), s.curve).id();
+                finalTweenID =
+                    Eased(Tween::Scale(object, glm::vec3(0.0f, 0.0f, scaleFactor), animDuration), s.curve)
+                        .id();
             } else if (s.scale) {
                 auto first = s.yFirst ? &Tween::ScaleX : &Tween::ScaleY;
                 auto second = s.yFirst ? &Tween::ScaleY : &Tween::ScaleX;

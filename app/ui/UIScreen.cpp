@@ -13,7 +13,9 @@ void UIScreen::Update() {
     }
 }
 
-std::function<void()> UIScreen::Callback(void (UIScreen::*operation)()) { return CallbackTo<UIScreen>(operation); }
+std::function<void()> UIScreen::Callback(void (UIScreen::*operation)()) {
+    return CallbackTo<UIScreen>(operation);
+}
 
 void UIScreen::ShowScreen(bool instant) {
     if (MainRoot) MainRoot->SetActive(true);
@@ -45,4 +47,6 @@ void UIScreen::HideScreenComplete() {
     if (auto callback = onHideComplete) callback();
 }
 
-REGISTER_TYPE(UIScreen) { RegisterScreenFields(type); }
+REGISTER_TYPE(UIScreen) {
+    RegisterScreenFields(type);
+}

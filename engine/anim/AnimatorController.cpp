@@ -155,13 +155,13 @@ private:
     }
 
     static bool IsNumberList(const json& value) {
-    if (!value.is_array() || value.size() < 2 || value.size() > 3) return false;
-    for (const json& n : value)
-        if (!n.is_number() || !std::isfinite(n.get<double>())) return false;
-    return true;
-}
+        if (!value.is_array() || value.size() < 2 || value.size() > 3) return false;
+        for (const json& n : value)
+            if (!n.is_number() || !std::isfinite(n.get<double>())) return false;
+        return true;
+    }
 
-bool IsInt(const json& value) {
+    bool IsInt(const json& value) {
         if (!value.is_number_integer()) return false;
         if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= std::numeric_limits<int>::max();
         auto v = value.get<std::int64_t>();
@@ -260,8 +260,10 @@ bool IsInt(const json& value) {
             else if (IsNumberList(arg))
                 event.argument = arg.get<std::vector<float>>(); // operations of two or three numbers
             else
-                return Fail(where, "\"arg\" must be an int, a float, a string or a list of two or three numbers, got " +
-                                       JsonKind(arg));
+                return Fail(
+                    where,
+                    "\"arg\" must be an int, a float, a string or a list of two or three numbers, got " +
+                        JsonKind(arg));
         }
         state.events.push_back(std::move(event));
         return {};

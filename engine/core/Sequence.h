@@ -148,7 +148,8 @@ public:
     };
 
     struct promise_type {
-        std::shared_ptr<SequenceState> state = std::allocate_shared<SequenceState>(SlotAllocator<SequenceState>());
+        std::shared_ptr<SequenceState> state =
+            std::allocate_shared<SequenceState>(SlotAllocator<SequenceState>());
 
         Sequence get_return_object() {
             state->handle = Handle::from_promise(*this);

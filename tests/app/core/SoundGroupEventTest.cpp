@@ -16,7 +16,8 @@ namespace {
 
 TEST(SoundGroupEvents, ControllerEventsPlayAndFadeTheGroup) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("storybook-events-" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("storybook-events-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "animators");
     std::ofstream(dir / "animators/Talker.json") << R"({
       "parameters": [],
@@ -33,8 +34,8 @@ TEST(SoundGroupEvents, ControllerEventsPlayAndFadeTheGroup) {
     auto* channel = character->AddComponent<engine::AudioSource>();
     auto* group = character->AddComponent<PlayAudioSoundGroupOnAnimCall>();
     for (int i = 0; i < 2; ++i)
-        group->SoundArray.push_back(engine::AudioClip::FromPcm("line" + std::to_string(i), 1, 1000,
-                                                               std::vector<float>(3000, 0.1f)));
+        group->SoundArray.push_back(
+            engine::AudioClip::FromPcm("line" + std::to_string(i), 1, 1000, std::vector<float>(3000, 0.1f)));
     auto* animator = character->AddComponent<engine::Animator>();
     std::string error;
     animator->controller = engine::AnimatorControllerRef::Load("Talker", &error);

@@ -105,7 +105,8 @@ TEST_F(ScreenBase, FiveObjectsComeInStaggeredAndGoOutInReverse) {
     screen->HideScreen(false);
     moved = Watch(0.5f, 1.0f);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(moved[static_cast<std::size_t>(i)], starts[4 - i] + kFrame, 1.5f * kFrame) << "object " << i;
+        EXPECT_NEAR(moved[static_cast<std::size_t>(i)], starts[4 - i] + kFrame, 1.5f * kFrame)
+            << "object " << i;
     ASSERT_EQ(hidden.size(), 1u);
     EXPECT_FALSE(screen->IsVisible());
     EXPECT_EQ(objects[0]->transform().localScale(), glm::vec3(0, 0, 1)) << "the screen's completion resets Z";
@@ -124,7 +125,8 @@ TEST_F(ScreenBase, DelayMultiplierStretchesThePauseAfterOnShowAndBeforeOnHide) {
     moved = Watch(0.6f, 1.0f);
     EXPECT_NEAR(moved[1] - moved[2], 0.2f, 1.5f * kFrame) << "the long pause comes before object 1";
     EXPECT_NEAR(moved[0] - moved[1], 0.05f, 1.5f * kFrame);
-    EXPECT_EQ(objects[0]->transform().localScale(), glm::vec3(0, 0, 1)) << "a director alone rests at scaleFactor Z";
+    EXPECT_EQ(objects[0]->transform().localScale(), glm::vec3(0, 0, 1))
+        << "a director alone rests at scaleFactor Z";
 }
 
 TEST_F(ScreenBase, SplitYFirstOpensYThenXAndClosesXThenY) {

@@ -101,9 +101,9 @@ TEST_F(UIManager, ClickHandlersLogTheirNameAndRaiseWhatIsSet) {
     EXPECT_EQ(stopped, 1);
     EXPECT_EQ(vr, 1);
     EXPECT_EQ(threeSixty, 1);
-    for (const char* line : {"OnClickActionAcceptTerms", "OnClickSelectVRMode", "OnClickActionEnterVR",
-                             "OnClickActionEnter360Mode", "OnClickActionPlayWithoutBook", "OnClickInfoButton",
-                             "OnClickCredits"})
+    for (const char* line :
+         {"OnClickActionAcceptTerms", "OnClickSelectVRMode", "OnClickActionEnterVR",
+          "OnClickActionEnter360Mode", "OnClickActionPlayWithoutBook", "OnClickInfoButton", "OnClickCredits"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(log.Count("TRIGGER UI EVENT: SelectVRMode"), 2u);
     EXPECT_TRUE(log.Contains("TRIGGER UI EVENT: InfoPopup"));

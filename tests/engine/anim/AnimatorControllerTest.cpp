@@ -179,7 +179,8 @@ TEST_F(AnimController, RejectsBadContentAtItsPlace) {
         {"/layers/0/states/0/events", json::parse(R"([{"time": 1.5, "operation": "X"}])"),
          "t: layer 'Base', state 'A', event 0: \"time\" must be a number from 0 to 1, got 1.5"},
         {"/layers/0/states/0/events", json::parse(R"([{"time": 0.5, "operation": "X", "arg": [1]}])"),
-         "t: layer 'Base', state 'A', event 0: \"arg\" must be an int, a float, a string or a list of two or three numbers"},
+         "t: layer 'Base', state 'A', event 0: \"arg\" must be an int, a float, a string or a list of two or "
+         "three numbers"},
         {"/layers/0/transitions/0/from", "C", "t: layer 'Base', transition 0 (C -> B): from: no state 'C'"},
         {"/layers/0/transitions/0/conditions", json::array(),
          "t: layer 'Base', transition 0 (A -> B): needs conditions or an \"exitTime\""},

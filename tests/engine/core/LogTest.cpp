@@ -52,7 +52,8 @@ TEST(CoreLog, FileSinkWritesOneLinePerMessage) {
     }
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"started", "warning: low battery", "error: camera lost"}));
     std::filesystem::remove(path);
 

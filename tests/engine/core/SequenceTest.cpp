@@ -1,9 +1,9 @@
 // Timed sequences: when each wait ends, how sequences nest and wait on each other, and when they
 // stop.
 
+#include "engine/core/Sequence.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
-#include "engine/core/Sequence.h"
 #include "engine/core/World.h"
 #include "tests/engine/core/TestProbe.h"
 
@@ -30,8 +30,12 @@ struct Alive {
     Alive& operator=(const Alive&) = delete;
 };
 
-std::string At(const std::string& what) { return what + "@" + std::to_string(Time::frameCount()); }
-std::string At(const std::string& what, std::uint64_t frame) { return what + "@" + std::to_string(frame); }
+std::string At(const std::string& what) {
+    return what + "@" + std::to_string(Time::frameCount());
+}
+std::string At(const std::string& what, std::uint64_t frame) {
+    return what + "@" + std::to_string(frame);
+}
 
 Sequence WaitFor(float seconds, bool realtime, std::uint64_t* resumedAt) {
     if (realtime)
@@ -44,7 +48,8 @@ Sequence WaitFor(float seconds, bool realtime, std::uint64_t* resumedAt) {
 Sequence Frames(int frames, std::string name, std::vector<std::string>* log) {
     Alive alive;
     log->push_back(At(name + ":begin"));
-    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    for (int i = 0; i < frames; ++i)
+        co_await NextFrame();
     log->push_back(At(name + ":end"));
 }
 
@@ -113,7 +118,8 @@ TEST_F(SequenceTiming, WaitEndsOnTheFirstFrameThatReachesItsDuration) {
         std::uint64_t resumed = 0;
         SequenceHandle h = b->StartSequence(WaitFor(c.seconds, c.realtime, &resumed));
         ASSERT_TRUE(h.running());
-        for (int i = 0; i < 200 && h.running(); ++i) w.Step(dt);
+        for (int i = 0; i < 200 && h.running(); ++i)
+            w.Step(dt);
         if (c.frames < 0) {
             EXPECT_TRUE(h.running());
         } else {
@@ -166,7 +172,8 @@ TEST_F(SequenceTiming, StartedInsideUpdateRunsAtOnceAndWaitsFromThatFrame) {
     };
     TakeTrace();
     world.Step(kFrame);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"P:FixedUpdate", "P:Update", "seq:begin", "P:LateUpdate"}));
+    EXPECT_EQ(TakeTrace(),
+              (std::vector<std::string>{"P:FixedUpdate", "P:Update", "seq:begin", "P:LateUpdate"}));
     EXPECT_EQ(resumed, 0u) << "the frame's own resume pass must not end a wait begun in it";
     world.Step(kFrame);
     EXPECT_EQ(resumed, 3u);
@@ -198,11 +205,13 @@ TEST_F(SequenceTiming, PredicatesAreTestedOncePerFrameFromTheNextFrame) {
         };
         SequenceHandle h = owner->StartSequence(Until(c.untilTrue, predicate, &resumed));
         EXPECT_TRUE(calls.empty()) << "not tested in the frame it starts";
-        for (int i = 0; i < 10 && h.running(); ++i) world.Step(kFrame);
+        for (int i = 0; i < 10 && h.running(); ++i)
+            world.Step(kFrame);
         ASSERT_TRUE(h.done());
         EXPECT_EQ(static_cast<int>(resumed - start), c.frames);
         ASSERT_EQ(static_cast<int>(calls.size()), c.frames);
-        for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], start + 1 + i);
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            EXPECT_EQ(calls[i], start + 1 + i);
     }
 }
 
@@ -215,8 +224,8 @@ TEST_F(SequenceTiming, AwaitingAChildSequenceResumesWhenItEnds) {
         SequenceHandle h = owner->StartSequence(Parent(childFrames, &log));
         world.Run(4, kFrame);
         const std::uint64_t end = s + static_cast<std::uint64_t>(childFrames);
-        EXPECT_EQ(log, (std::vector<std::string>{At("parent:begin", s), At("child:begin", s), At("child:end", end),
-                                                 At("parent:after", end)}));
+        EXPECT_EQ(log, (std::vector<std::string>{At("parent:begin", s), At("child:begin", s),
+                                                 At("child:end", end), At("parent:after", end)}));
         EXPECT_TRUE(h.done());
         EXPECT_EQ(Alive::count, 0);
     }
@@ -230,7 +239,8 @@ TEST_F(SequenceTiming, AwaitingAHandleResumesWhenTheOtherEnds) {
     SequenceHandle other = owner->StartSequence(Frames(3, "other", &log));
     owner->StartSequence(AwaitHandle(other, &log));
     world.Run(4, kFrame);
-    EXPECT_EQ(log, (std::vector<std::string>{At("other:begin", s), At("other:end", s + 3), At("waiter", s + 3)}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{At("other:begin", s), At("other:end", s + 3), At("waiter", s + 3)}));
 
     // Already ended: the waiter does not wait at all.
     log.clear();
@@ -246,7 +256,8 @@ TEST_F(SequenceTiming, AwaitingAHandleResumesWhenTheOtherEnds) {
     owner->StopSequence(other);
     const std::uint64_t stoppedAfter = Time::frameCount();
     world.Run(2, kFrame);
-    EXPECT_EQ(log, (std::vector<std::string>{At("other:begin", stoppedAfter - 1), At("waiter", stoppedAfter + 1)}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{At("other:begin", stoppedAfter - 1), At("waiter", stoppedAfter + 1)}));
 }
 
 TEST_F(SequenceStop, StopDestroysLocalsAndKeepsTheHandle) {
@@ -301,7 +312,8 @@ TEST_F(SequenceStop, OwnerStateDecidesWhetherASequenceGoesOn) {
         {"object deactivated", [](TestOwner& b) { b.sceneObject().SetActive(false); }, true, true},
         {"parent deactivated", [](TestOwner& b) { b.sceneObject().parent()->SetActive(false); }, true, true},
         {"object destroyed", [](TestOwner& b) { SceneObject::Destroy(&b.sceneObject()); }, false, true},
-        {"parent destroyed", [](TestOwner& b) { SceneObject::Destroy(b.sceneObject().parent()); }, false, true},
+        {"parent destroyed", [](TestOwner& b) { SceneObject::Destroy(b.sceneObject().parent()); }, false,
+         true},
         {"behaviour destroyed", [](TestOwner& b) { SceneObject::Destroy(&b); }, false, true},
         {"behaviour disabled", [](TestOwner& b) { b.SetEnabled(false); }, false, false},
     };

@@ -4,6 +4,8 @@
 
 namespace engine::test {
 
-REGISTER_TYPE(TestProbe) { type.Field("label", &TestProbe::label); }
+REGISTER_TYPE(TestProbe) {
+    type.Field("label", &TestProbe::label);
+}
 
 } // namespace engine::test

@@ -12,8 +12,9 @@ namespace {
 testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected) {
     if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(1e-4f))))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
 }
 
 class CoreTransform : public ::testing::Test {
@@ -95,7 +96,11 @@ TEST_F(CoreTransform, LookAtTurnsForwardToTheTarget) {
     };
     const Case cases[] = {
         {"along x", false, {1, 0, 1}, {4, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-        {"behind and below", false, {0, 0, 0}, {0, -3, -3}, {0, -0.70710677f, -0.70710677f},
+        {"behind and below",
+         false,
+         {0, 0, 0},
+         {0, -3, -3},
+         {0, -0.70710677f, -0.70710677f},
          {0, 0.70710677f, -0.70710677f}},
         {"under a turned, scaled parent", true, {0, 0, 0}, {0, 0, 10}, {0, 0, 1}, {0, 1, 0}},
         {"straight up takes the shortest turn", false, {0, 0, 0}, {0, 5, 0}, {0, 1, 0}, {0, 0, -1}},
