@@ -40,24 +40,24 @@ public:
     }
 };
 
-// perHost sequences on each of kSequences / perHost behaviours, one behaviour per object.
-bool StartIdleSequences(engine::World& world, int perHost, benchmark::State& state) {
-    for (int h = 0; h < kSequences / perHost; ++h) {
+// perHost sequences on each of count / perHost behaviours, one behaviour per object.
+bool StartIdleSequences(engine::World& world, int perHost, benchmark::State& state, int count = kSequences) {
+    for (int h = 0; h < count / perHost; ++h) {
         auto* host = engine::SceneObject::Create("Host" + std::to_string(h))->AddComponent<SequenceHost>();
         for (int s = 0; s < perHost; ++s)
             host->StartSequence(host->Idle());
     }
-    if (world.scheduler().liveCount() != static_cast<std::size_t>(kSequences)) {
+    if (world.scheduler().liveCount() != static_cast<std::size_t>(count)) {
         state.SkipWithError("not every sequence started");
         return false;
     }
     return true;
 }
 
-void BareCoroutines(benchmark::State& state) {
+void ResumeBare(benchmark::State& state, int count) {
     std::vector<std::coroutine_handle<>> handles;
-    handles.reserve(kSequences);
-    for (int i = 0; i < kSequences; ++i) {
+    handles.reserve(count);
+    for (int i = 0; i < count; ++i) {
         std::coroutine_handle<> h = BareLoop().handle;
         h.resume(); // up to the first suspension, as a started sequence is
         handles.push_back(h);
@@ -65,9 +65,16 @@ void BareCoroutines(benchmark::State& state) {
     for (auto _ : state)
         for (std::coroutine_handle<> h : handles)
             h.resume();
-    bench::ReportPerItem(state, kSequences);
+    bench::ReportPerItem(state, count);
     for (std::coroutine_handle<> h : handles)
         h.destroy();
+}
+
+void BareCoroutines(benchmark::State& state) {
+    ResumeBare(state, kSequences);
+}
+void BareCoroutinesFew(benchmark::State& state) {
+    ResumeBare(state, 1000);
 }
 
 // Only the scheduler's pass over the frame waits, nothing else of the frame.
@@ -83,6 +90,20 @@ void SchedulerResume(benchmark::State& state) {
     bench::ReportPerItem(state, kSequences);
 }
 
+// A thousand sequences, about what a busy scene runs: states and frames stay in the cache.
+void SchedulerResumeFew(benchmark::State& state) {
+    constexpr int kFew = 1000;
+    engine::World world;
+    if (!StartIdleSequences(world, 100, state, kFew)) return;
+    engine::Scheduler& scheduler = world.scheduler();
+    std::uint64_t frame = world.time().frameCount;
+    for (auto _ : state) {
+        scheduler.BeginFrame(++frame, bench::kFrameTime, bench::kFrameTime);
+        scheduler.ResumeFrameWaits();
+    }
+    bench::ReportPerItem(state, kFew);
+}
+
 // The whole frame with nothing but the sequences live.
 void WorldStepWithSequences(benchmark::State& state) {
     engine::World world;
@@ -95,5 +116,7 @@ void WorldStepWithSequences(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BareCoroutines)->Name("Sequences/BareCoroutine");
+BENCHMARK(BareCoroutinesFew)->Name("Sequences/BareCoroutine/few");
+BENCHMARK(SchedulerResumeFew)->Name("Sequences/Scheduler/few");
 BENCHMARK(SchedulerResume)->Name("Sequences/Scheduler")->ArgName("perBehaviour")->Arg(100)->Arg(1);
 BENCHMARK(WorldStepWithSequences)->Name("Sequences/WorldStep")->ArgName("perBehaviour")->Arg(100);

@@ -22,6 +22,7 @@ struct RatioGoal {
 
 constexpr RatioGoal kRatios[] = {
     {"sequences/bare-coroutine", "Sequences/Scheduler/perBehaviour:100", "Sequences/BareCoroutine", 2.0},
+    {"sequences-thousand/bare-coroutine", "Sequences/Scheduler/few", "Sequences/BareCoroutine/few", 2.0},
     {"sequences-one-per-behaviour/bare-coroutine", "Sequences/Scheduler/perBehaviour:1",
      "Sequences/BareCoroutine", 2.0},
     {"update-dispatch/virtual-loop", "Update/WorldStep", "Update/VirtualLoop", 1.5},

@@ -67,14 +67,6 @@ void SlotPool::Free(void* p, std::size_t size) noexcept {
     list.free = p;
 }
 
-Sequence::StateAwaiter Sequence::promise_type::Suspend(WaitKind kind, double target) noexcept {
-    state->wait = kind;
-    state->waitFrame = Scheduler::Current().frame();
-    state->elapsed = 0.0;
-    state->target = target;
-    return {state.get(), false};
-}
-
 Sequence::StateAwaiter Sequence::promise_type::await_transform(EndOfFrame) noexcept {
     auto awaiter = Suspend(WaitKind::EndOfFrame, 0.0);
     Scheduler::Current().EnqueueEndOfFrame(state);
@@ -150,6 +142,7 @@ void Scheduler::Resume(SequenceState& state) {
     if ((state.wait == WaitKind::Until || state.wait == WaitKind::While) && state.links)
         state.links->predicate = nullptr;
     state.wait = WaitKind::None;
+    state.waitFrame = frame_; // whatever it waits for next starts from the frame after this one
     state.running = true;
     state.handle.resume();
     state.running = false;

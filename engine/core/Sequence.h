@@ -177,7 +177,14 @@ public:
         ChildAwaiter await_transform(Sequence child) noexcept;
         ChildAwaiter await_transform(const SequenceHandle& other) noexcept { return {other.state(), false}; }
 
-        StateAwaiter Suspend(WaitKind kind, double target) noexcept;
+        // The frame it waits from was stamped by the scheduler when it resumed the sequence.
+        StateAwaiter Suspend(WaitKind kind, double target) noexcept {
+            SequenceState& s = *state;
+            s.wait = kind;
+            s.elapsed = 0.0;
+            s.target = target;
+            return {&s, false};
+        }
     };
 
     Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
