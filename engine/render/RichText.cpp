@@ -1,5 +1,7 @@
 #include "engine/render/RichText.h"
 
+#include "engine/ui/TextLabel.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,14 +13,6 @@ namespace {
 
 constexpr float kMinSize = 1.0f;
 constexpr float kMaxSize = 2000.0f;
-
-// The tags TextLabel::StripRichText drops; the same list, so the runs read as its plain text.
-constexpr std::array<std::string_view, 37> kTags = {
-    "align",    "allcaps",  "alpha",     "b",           "br",          "color",         "cspace",    "font",
-    "gradient", "i",        "indent",    "line-height", "line-indent", "link",          "lowercase", "margin",
-    "mark",     "material", "mspace",    "nobr",        "noparse",     "page",          "pos",       "rotate",
-    "s",        "size",     "smallcaps", "space",       "sprite",      "strikethrough", "style",     "sub",
-    "sup",      "u",        "underline", "uppercase",   "voffset"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -37,19 +31,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The tag's name in lower case: after an optional '/', up to '=', a space or the end.
-std::string TagName(std::string_view inside) {
-    if (!inside.empty() && inside.front() == '/') inside.remove_prefix(1);
-    return Lower(inside.substr(0, inside.find_first_of("= ")));
-}
-
 std::string_view TagValue(std::string_view inside) {
     const std::size_t equals = inside.find('=');
     return equals == std::string_view::npos ? std::string_view{} : Trim(inside.substr(equals + 1));
-}
-
-bool IsKnownTag(std::string_view name) {
-    return std::find(kTags.begin(), kTags.end(), name) != kTags.end();
 }
 
 int HexDigit(char c) {
@@ -209,15 +193,19 @@ std::vector<TextRun> ParseRichText(std::string_view text, float baseSize) {
             }
             continue;
         }
-        const std::string name = TagName(inside);
-        if (!IsKnownTag(name)) {
+        // The same tags as the label's plain text, so the runs read as it does.
+        const std::string name = RichTextTagName(inside);
+        if (name.empty()) {
             Append(runs, text[i++], state.current());
             continue;
         }
         const bool closing = inside.front() == '/';
         if (name == "br") Append(runs, '\n', state.current());
         if (name == "noparse" && !closing) literal = true;
-        state.Apply(name, closing, closing ? std::string_view{} : TagValue(inside));
+        if (name.front() == '#')
+            state.Apply("color", closing, name);
+        else
+            state.Apply(name, closing, closing ? std::string_view{} : TagValue(inside));
         i = close + 1;
     }
     return runs;

@@ -16,24 +16,19 @@ constexpr std::array<std::string_view, 37> kTags = {
     "s",        "size",     "smallcaps", "space",       "sprite",      "strikethrough", "style",     "sub",
     "sup",      "u",        "underline", "uppercase",   "voffset"};
 
-// The tag's name in lower case: after an optional '/', up to '=', a space or the end.
-std::string TagName(std::string_view inside) {
+} // namespace
+
+std::string RichTextTagName(std::string_view inside) {
     if (!inside.empty() && inside.front() == '/') inside.remove_prefix(1);
     std::string name;
     for (char c : inside) {
         if (c == '=' || c == ' ') break;
         name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return name;
-}
-
-bool IsKnownTag(std::string_view name) {
     // "<#ff8800>" is short for a colour.
-    if (name.size() > 1 && name.front() == '#') return true;
-    return std::find(kTags.begin(), kTags.end(), name) != kTags.end();
+    if (name.size() > 1 && name.front() == '#') return name;
+    return std::find(kTags.begin(), kTags.end(), name) != kTags.end() ? name : std::string();
 }
-
-} // namespace
 
 std::string TextLabel::StripRichText(std::string_view text) {
     std::string out;
@@ -61,8 +56,8 @@ std::string TextLabel::StripRichText(std::string_view text) {
             }
             continue;
         }
-        const std::string name = TagName(inside);
-        if (!IsKnownTag(name)) {
+        const std::string name = RichTextTagName(inside);
+        if (name.empty()) {
             out += text[i++];
             continue;
         }

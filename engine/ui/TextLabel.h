@@ -20,4 +20,9 @@ public:
     static std::string StripRichText(std::string_view text);
 };
 
+// The rich-text tag written between angle brackets (`inside` without them), as the text renderer
+// and StripRichText both read it: its name in lower case, after an optional '/' and up to '=' or
+// a space ("#rrggbb" for the colour shorthand), or "" when it is no tag and stays text.
+std::string RichTextTagName(std::string_view inside);
+
 } // namespace engine

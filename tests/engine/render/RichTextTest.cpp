@@ -33,6 +33,7 @@ TEST(RichText, CharactersAreThePlainText) {
         "<>",
         "<B>upper</B>",
         "</b>stray close",
+        "<#FF8800>orange</color>",
     };
     for (const char* text : texts)
         EXPECT_EQ(Joined(ParseRichText(text, 36.0f)), TextLabel::StripRichText(text)) << text;
@@ -68,6 +69,13 @@ TEST(RichText, TagsSetTheStyleAndNest) {
         EXPECT_EQ(runs[i].style.color, want[i].color) << i;
         EXPECT_FLOAT_EQ(runs[i].style.size, want[i].size) << i;
     }
+}
+
+TEST(RichText, TheColourShorthandColoursUntilItsClose) {
+    const auto runs = ParseRichText("<#FF8800>o</color>p", 36.0f);
+    ASSERT_EQ(runs.size(), 2u) << Joined(runs);
+    EXPECT_EQ(runs[0].style.color, Color(1, 136.0f / 255.0f, 0, 1));
+    EXPECT_EQ(runs[1].style.color, std::nullopt);
 }
 
 TEST(RichText, ColourAndSizeValues) {
