@@ -103,16 +103,8 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const nlohmann::json& ent
 
     for (auto& [key, value] : entry.items()) {
         if (key == "name") continue;
-        if (key == "tag") {
-            if (!value.is_string()) return error = context.Error("\"tag\" must be a string"), nullptr;
-            object->SetTag(value.get<std::string>());
-        } else if (key == "active") {
-            if (!value.is_boolean())
-                return error = context.Error("\"active\" must be true or false"), nullptr;
-            object->activeSelf_ = value.get<bool>();
-        } else if (key == "transform") {
-            error = LoadTransform(*object, value, context);
-            if (!error.empty()) return nullptr;
+        if (auto placed = LoadPlacement(*object, key, value, context)) {
+            if (!placed->empty()) return error = *placed, nullptr;
         } else if (key == "components") {
             if (!value.is_array()) return error = context.Error("\"components\" must be an array"), nullptr;
             for (auto& component : value) {
@@ -148,7 +140,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     if (std::find(open.begin(), open.end(), name) != open.end())
         return error = context.Error("template '" + name + "' contains itself"), nullptr;
     for (auto& [key, value] : entry.items())
-        if (key != "template" && key != "name" && key != "tag" && key != "active" && key != "transform")
+        if (key != "template" && key != "name" && !IsPlacementKey(key))
             return error = context.Error("unknown key '" + key + "' on a template entry"), nullptr;
     if (entry.contains("name") && !entry["name"].is_string())
         return error = context.Error("\"name\" must be a string"), nullptr;
@@ -170,20 +162,30 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
 
     if (entry.contains("name")) object->SetName(entry["name"].get<std::string>());
     context.objectPath = parentPath.empty() ? object->name() : parentPath + "/" + object->name();
-    if (entry.contains("tag")) {
-        if (!entry["tag"].is_string()) return error = context.Error("\"tag\" must be a string"), nullptr;
-        object->SetTag(entry["tag"].get<std::string>());
-    }
-    if (entry.contains("active")) {
-        if (!entry["active"].is_boolean())
-            return error = context.Error("\"active\" must be true or false"), nullptr;
-        object->activeSelf_ = entry["active"].get<bool>();
-    }
-    if (entry.contains("transform")) {
-        error = LoadTransform(*object, entry["transform"], context);
-        if (!error.empty()) return nullptr;
-    }
+    for (auto& [key, value] : entry.items())
+        if (auto placed = LoadPlacement(*object, key, value, context); placed && !placed->empty())
+            return error = *placed, nullptr;
     return object;
+}
+
+bool SceneBuilder::IsPlacementKey(std::string_view key) {
+    return key == "tag" || key == "active" || key == "transform";
+}
+
+std::optional<std::string> SceneBuilder::LoadPlacement(SceneObject& object, std::string_view key,
+                                                       const nlohmann::json& value, LoadContext& context) {
+    if (key == "tag") {
+        if (!value.is_string()) return context.Error("\"tag\" must be a string");
+        object.SetTag(value.get<std::string>());
+    } else if (key == "active") {
+        if (!value.is_boolean()) return context.Error("\"active\" must be true or false");
+        object.activeSelf_ = value.get<bool>();
+    } else if (key == "transform") {
+        return LoadTransform(object, value, context);
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
 }
 
 std::string SceneBuilder::LoadTransform(SceneObject& object, const nlohmann::json& entry,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -37,6 +38,11 @@ private:
     static std::unique_ptr<SceneObject> BuildInstance(const nlohmann::json& entry,
                                                       const std::string& parentPath, LoadContext& context,
                                                       std::string& error);
+    // Tag, active flag and transform, which an object entry and a template entry both give;
+    // nothing when key is none of them, else the error ("" when it loaded).
+    static bool IsPlacementKey(std::string_view key);
+    static std::optional<std::string> LoadPlacement(SceneObject& object, std::string_view key,
+                                                    const nlohmann::json& value, LoadContext& context);
     static std::string LoadTransform(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
     static std::string LoadComponent(SceneObject& object, const nlohmann::json& entry, LoadContext& context);
 };
