@@ -4,12 +4,14 @@
 #include "engine/tracking/TrackerRuntime.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
 void ImageTargetBehaviour::RegisterStatusHandler(const Object& owner, TargetStatusHandler handler) {
     if (!handler) return;
     handlers_.push_back(std::make_shared<Handler>(Handler{owner.anchor(), std::move(handler)}));
+    untoldHandlers_ = true;
 }
 
 void ImageTargetBehaviour::UnregisterStatusHandlers(const Object& owner) {
@@ -34,17 +36,16 @@ void ImageTargetBehaviour::ChangeStatus(TargetStatus next, std::uint64_t foundSe
     const TargetStatus previous = status_;
     status_ = next;
     foundSerial_ = foundSerial;
+    untoldHandlers_ = false; // every handler hears this change
     Report(previous, next, false);
 }
 
 void ImageTargetBehaviour::TellNewHandlers() {
-    Report(status_, status_, true);
+    if (std::exchange(untoldHandlers_, false)) Report(status_, status_, true);
 }
 
 void ImageTargetBehaviour::Report(TargetStatus previous, TargetStatus next, bool onlyNew) {
     std::erase_if(handlers_, [](const std::shared_ptr<Handler>& h) { return !h->owner->target; });
-    if (onlyNew && std::none_of(handlers_.begin(), handlers_.end(), [](const auto& h) { return !h->told; }))
-        return;
     // A handler may register or unregister others, or take this target down with it.
     const Ref<ImageTargetBehaviour> self(this);
     const std::vector<std::shared_ptr<Handler>> handlers = handlers_;

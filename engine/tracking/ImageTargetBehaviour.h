@@ -60,10 +60,12 @@ private:
     };
 
     void ChangeStatus(TargetStatus next, std::uint64_t foundSerial);
+    // Tells the handlers registered since the last report, if any (called every frame).
     void TellNewHandlers();
     void Report(TargetStatus previous, TargetStatus next, bool onlyNew);
 
     std::vector<std::shared_ptr<Handler>> handlers_;
+    bool untoldHandlers_ = false; // handlers registered since the last report
     TargetStatus status_ = TargetStatus::NoPose;
     std::uint64_t foundSerial_ = 0;     // order in which found targets were found
     std::uint64_t reportedRuntime_ = 0; // the runtime start that logged this target missing
