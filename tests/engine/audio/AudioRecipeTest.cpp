@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 namespace engine::test {
 namespace {
@@ -112,25 +114,37 @@ TEST(AudioRecipe, WriteFileTakesTheFormatFromTheName) {
 
 // Someone who edits the recipe regenerates the clips (tools/audiogen/README.md); this catches
 // the one who forgot.
+// Every folder under clips/ may hold its own recipe, so each area of the build keeps its clips
+// apart; all of them are checked.
 TEST(AudioRecipe, CommittedClipsAreWhatTheRecipeMakes) {
     const std::string previousRoot = Assets::root();
     Assets::SetRoot(STORYBOOK_ASSETS);
-    synth::Recipe recipe;
-    ASSERT_EQ(synth::ReadRecipe(std::string(STORYBOOK_ASSETS) + "/clips/recipe.json", recipe), "");
-    EXPECT_GE(recipe.clips.size(), 3u);
-    for (const synth::RecipeClip& entry : recipe.clips) {
-        SCOPED_TRACE(entry.name);
-        std::string error;
-        AudioClipRef clip = AudioClip::Load("clips/" + synth::FileName(recipe, entry), &error);
-        ASSERT_TRUE(clip) << error;
-        const synth::PcmBuffer made = synth::Render(entry);
-        EXPECT_EQ(clip->frequency(), made.sampleRate);
-        EXPECT_EQ(clip->channels(), made.channels);
-        ASSERT_EQ(clip->data().size(), made.samples.size());
-        float worst = 0.0f;
-        for (std::size_t i = 0; i < made.samples.size(); ++i)
-            worst = std::max(worst, std::abs(clip->data()[i] - made.samples[i]));
-        EXPECT_LE(worst, kPcm16Tolerance);
+    const std::filesystem::path clipsRoot = std::filesystem::path(STORYBOOK_ASSETS) / "clips";
+    std::vector<std::filesystem::path> recipes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(clipsRoot))
+        if (entry.is_regular_file() && entry.path().filename() == "recipe.json") recipes.push_back(entry.path());
+    ASSERT_FALSE(recipes.empty());
+    for (const auto& recipePath : recipes) {
+        SCOPED_TRACE(recipePath.string());
+        synth::Recipe recipe;
+        ASSERT_EQ(synth::ReadRecipe(recipePath.string(), recipe), "");
+        EXPECT_GE(recipe.clips.size(), 1u);
+        const std::string folder =
+            std::filesystem::relative(recipePath.parent_path(), std::filesystem::path(STORYBOOK_ASSETS)).generic_string();
+        for (const synth::RecipeClip& entry : recipe.clips) {
+            SCOPED_TRACE(entry.name);
+            std::string error;
+            AudioClipRef clip = AudioClip::Load(folder + "/" + synth::FileName(recipe, entry), &error);
+            ASSERT_TRUE(clip) << error;
+            const synth::PcmBuffer made = synth::Render(entry);
+            EXPECT_EQ(clip->frequency(), made.sampleRate);
+            EXPECT_EQ(clip->channels(), made.channels);
+            ASSERT_EQ(clip->data().size(), made.samples.size());
+            float worst = 0.0f;
+            for (std::size_t i = 0; i < made.samples.size(); ++i)
+                worst = std::max(worst, std::abs(clip->data()[i] - made.samples[i]));
+            EXPECT_LE(worst, kPcm16Tolerance);
+        }
     }
     Assets::SetRoot(previousRoot);
     AudioClip::UnloadUnused();
