@@ -197,7 +197,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     if (std::find(open.begin(), open.end(), name) != open.end())
         return error = context.Error("template '" + name + "' contains itself"), nullptr;
     for (auto& [key, value] : entry.items())
-        if (key != "template" && key != "name" && !IsPlacementKey(key))
+        if (key != "template" && key != "name" && key != "overrides" && !IsPlacementKey(key))
             return error = context.Error("unknown key '" + key + "' on a template entry"), nullptr;
     if (entry.contains("name") && !entry["name"].is_string())
         return error = context.Error("\"name\" must be a string"), nullptr;
@@ -220,6 +220,10 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     for (auto& [key, value] : entry.items())
         if (auto placed = LoadPlacement(*object, key, value, context); placed && !placed->empty())
             return error = *placed, nullptr;
+    if (auto overrides = entry.find("overrides"); overrides != entry.end()) {
+        error = ApplyTemplateOverrides(*object, *overrides, context);
+        if (!error.empty()) return nullptr;
+    }
     return object;
 }
 

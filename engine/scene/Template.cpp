@@ -128,4 +128,54 @@ std::string FieldTraits<TemplateRef>::Load(TemplateRef& field, const nlohmann::j
     return error;
 }
 
+std::string ApplyTemplateOverrides(SceneObject& copy, const nlohmann::json& overrides, LoadContext& context) {
+    const std::string copyPath = context.objectPath;
+    auto fail = [&](const std::string& message) {
+        std::string error = context.Error(message);
+        context.objectPath = copyPath;
+        context.component.clear();
+        context.field.clear();
+        return error;
+    };
+    if (!overrides.is_array()) return fail("\"overrides\" must be an array");
+    for (const auto& entry : overrides) {
+        context.objectPath = copyPath;
+        context.component.clear();
+        context.field.clear();
+        if (!entry.is_object()) return fail("an override must be an object");
+        for (auto& [key, value] : entry.items())
+            if (key != "path" && key != "type" && key != "fields")
+                return fail("unknown key '" + key + "' on an override");
+        std::string path;
+        if (auto at = entry.find("path"); at != entry.end()) {
+            if (!at->is_string()) return fail("an override's \"path\" must be a string");
+            path = at->get<std::string>();
+        }
+        SceneObject* target = path.empty() ? &copy : copy.FindChild(path);
+        if (!path.empty()) context.objectPath = copyPath + "/" + path;
+        if (!target) return fail("an override names no object below the copy");
+        auto type = entry.find("type");
+        if (type == entry.end() || !type->is_string()) return fail("an override needs a \"type\" string");
+        context.component = type->get<std::string>();
+        const TypeInfo* info = TypeRegistry::Find(context.component);
+        if (!info || info->kind != TypeInfo::Kind::Component) return fail("unknown component type");
+        Component* component = target->GetComponent(*info);
+        if (!component) return fail("the object has no such component to override");
+        auto fields = entry.find("fields");
+        if (fields == entry.end() || !fields->is_object())
+            return fail("an override needs a \"fields\" object");
+        for (auto& [fieldName, fieldValue] : fields->items()) {
+            context.field = fieldName;
+            const FieldInfo* field = info->FindField(fieldName);
+            if (!field || field->isStatic || field->readOnly) return fail("unknown field");
+            std::string error = field->load(static_cast<void*>(component), fieldValue, context);
+            if (!error.empty()) return fail(error);
+        }
+    }
+    context.objectPath = copyPath;
+    context.component.clear();
+    context.field.clear();
+    return {};
+}
+
 } // namespace engine
