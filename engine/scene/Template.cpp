@@ -5,6 +5,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -17,6 +18,22 @@ std::map<std::string, std::shared_ptr<const TemplateAsset>>& Cache() {
 bool ValidName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name != "." && name != "..";
+}
+
+// The validating build of a template, refused when the template is already being validated
+// further up: a template-typed field naming its own template, directly or through others, would
+// otherwise load it again without end.
+bool ProbeOnce(const std::string& file, const nlohmann::json& root, LoadContext& context,
+               std::unique_ptr<SceneObject>& probe, std::string& error) {
+    static std::vector<std::string> probing;
+    if (std::find(probing.begin(), probing.end(), file) != probing.end()) {
+        error = file + ": the template refers to itself through a template field";
+        return false;
+    }
+    probing.push_back(file);
+    const bool built = SceneBuilder::BuildTree(root, context, probe, error);
+    probing.pop_back();
+    return built;
 }
 } // namespace
 
@@ -42,9 +59,8 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
     // Build once to validate; a bad template fails where it is referenced, not where it is used.
     LoadContext context(file);
     context.checkingAlone = true;
-    std::vector<std::unique_ptr<SceneObject>> probe;
-    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset->root}), context, probe, error))
-        return fail(error);
+    std::unique_ptr<SceneObject> probe;
+    if (!ProbeOnce(file, asset->root, context, probe, error)) return fail(error);
     cache[file] = asset;
     return TemplateRef(asset);
 }
@@ -57,13 +73,13 @@ std::unique_ptr<SceneObject> BuildCopy(const TemplateRef& source) {
     }
     const TemplateAsset& asset = *source.asset();
     LoadContext context(asset.file);
-    std::vector<std::unique_ptr<SceneObject>> built;
+    std::unique_ptr<SceneObject> built;
     std::string error;
-    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset.root}), context, built, error)) {
+    if (!SceneBuilder::BuildTree(asset.root, context, built, error)) {
         Log::Error(error);
         return nullptr;
     }
-    return std::move(built.front());
+    return built;
 }
 
 SceneObject* AttachCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent) {
