@@ -74,6 +74,7 @@ uniform sampler2D uTexture;
 uniform int uTextured; // 0 none, 1 straight RGBA, 2 cairo's premultiplied BGRA
 uniform int uLit;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
 uniform int uLightCount;
 uniform vec4 uLightPosition[4]; // w 0: xyz is the direction towards the light
 uniform vec3 uLightColor[4];
@@ -88,8 +89,9 @@ void main() {
     }
     vec3 color = base.rgb;
     if (uLit == 1) {
+        // Two-sided whatever the winding: the side seen is the side lit.
         vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
+        if (dot(n, uEye - vWorld) < 0.0) n = -n;
         vec3 sum = uAmbient;
         for (int i = 0; i < 4; ++i) {
             if (i >= uLightCount) break;
@@ -457,6 +459,7 @@ struct GlRenderer::Impl {
         const glm::mat4 viewProjection = eye.projection * eye.view;
         glUniformMatrix4fv(U(meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniform3fv(U(meshProgram, "uAmbient"), 1, glm::value_ptr(lights.ambient));
+        glUniform3fv(U(meshProgram, "uEye"), 1, glm::value_ptr(eye.position));
         glUniform1i(U(meshProgram, "uLightCount"), lights.count);
         glUniform4fv(U(meshProgram, "uLightPosition"), kMaxLights, glm::value_ptr(lights.position[0]));
         glUniform3fv(U(meshProgram, "uLightColor"), kMaxLights, glm::value_ptr(lights.color[0]));
@@ -554,22 +557,32 @@ struct GlRenderer::Impl {
         rotation = glm::quatLookAtLH(glm::normalize(lookAt - position), glm::vec3(0, 1, 0));
     }
 
-    std::vector<DrawItem> CollectItems(const World& world, const Eye& eye) {
-        std::vector<DrawItem> items;
-        ForEachObject(world, [&](const SceneObject& object) {
-            const Renderer* renderer = Enabled<Renderer>(object);
-            if (!renderer) return;
-            if (object.GetComponent<ParticleSystem>()) return; // drawn as its particles
-            const auto* filter = object.GetComponent<MeshFilter>();
+    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
+    // while it is disabled they are hidden too, so a character shows and hides as one.
+    void CollectFrom(const SceneObject& object, const Eye& eye, std::vector<DrawItem>& items) {
+        if (!object.activeInHierarchy()) return;
+        const auto* filter = object.GetComponent<MeshFilter>();
+        const Renderer* renderer = Enabled<Renderer>(object);
+        if (filter && filter->mesh == MeshShape::None) {
+            if (!renderer && object.GetComponent<Renderer>()) return;
+        } else if (renderer && !object.GetComponent<ParticleSystem>()) {
             const MeshShape shape = filter ? filter->mesh : MeshShape::None;
-            glm::mat4 model = object.transform().localToWorldMatrix();
-            if (shape == MeshShape::None) {
-                // A marker keeps its size whatever the object's scale.
-                model = glm::translate(glm::mat4(1.0f), object.transform().position());
-            }
+            // A marker (no filter) keeps its size whatever the object's scale.
+            const glm::mat4 model = filter ? object.transform().localToWorldMatrix()
+                                           : glm::translate(glm::mat4(1.0f), object.transform().position());
             const glm::vec3 at = glm::vec3(model[3]);
             items.push_back({&object, &renderer->sharedMaterial(), shape, model,
                              glm::dot(at - eye.position, eye.rotation[2])});
+        }
+        for (const auto& child : object.children())
+            CollectFrom(*child, eye, items);
+    }
+
+    std::vector<DrawItem> CollectItems(const World& world, const Eye& eye) {
+        std::vector<DrawItem> items;
+        world.ForEachScene([&](const Scene& scene) {
+            for (const auto& root : scene.roots())
+                CollectFrom(*root, eye, items);
         });
         return items;
     }
