@@ -57,6 +57,8 @@ void WaveGenerator::CreateWave(int segments) {
         engine::SceneObject* segment = engine::Instantiate(SurfWaveTemplate);
         if (!segment) return;
         holder->SetActive(true);
+        // Numbered along the row, so each segment can be told apart in the scene.
+        segment->SetName(segment->name() + (i < 10 ? "_0" : "_") + std::to_string(i));
         segment->SetParent(holder, true);
         segment->transform().SetLocalPosition(glm::vec3(0.0f, 0.0f, kSegmentSpacing * static_cast<float>(i)));
         SurfWaveController* wave = segment->GetComponent<SurfWaveController>();
