@@ -16,15 +16,11 @@ namespace activity {
 
 WorldSpace_UIManager* FindUIManager() {
     engine::SceneObject* object = engine::SceneObject::Find(WorldSpace_UIManager::kObjectName);
-    if (!object) return nullptr;
-    return static_cast<WorldSpace_UIManager*>(object->GetComponent(engine::TypeOf<WorldSpace_UIManager>()));
+    return object ? object->GetComponent<WorldSpace_UIManager>() : nullptr;
 }
 
 void FadeOutView(WorldSpace_UIManager* manager, bool isWhiteout) {
-    if (!manager) return;
-    // Through the registry until the manager's own code is part of every build.
-    if (const engine::OperationInfo* op = manager->type().FindOperation("FadeOutScreen"))
-        engine::InvokeOperation(*op, manager, isWhiteout);
+    if (manager) manager->FadeOutScreen(isWhiteout);
 }
 
 bool Expect(const engine::Behaviour& owner, bool present, std::string_view what) {

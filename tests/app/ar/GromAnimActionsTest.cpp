@@ -2,6 +2,7 @@
 // relay's own VR ball flight, as the references set on it say.
 
 #include "app/ar/GromAnimActions.h"
+#include "app/vr/WorldSpace_UIManager.h"
 #include "app/activities/deck/LetsGetCruisingSceneController.h"
 #include "app/ar/AR_Booklet_Target.h"
 #include "tests/app/ar/ArCoreTestSupport.h"
@@ -9,6 +10,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/xr/Camera.h"
 
 #include <gtest/gtest.h>
@@ -115,10 +118,17 @@ protected:
         MakeSoundGroup(ball, 1);
         relay->VolleyBall = engine::Ref<SceneObject>(ball);
         relay->GromAnim = engine::Ref<engine::Animator>(gromAnim);
+        SceneObject* managerObject = SceneObject::Create(WorldSpace_UIManager::kObjectName);
+        fader = managerObject->AddComponent<engine::Image>();
+        manager = managerObject->AddComponent<WorldSpace_UIManager>();
+        manager->fader = engine::Ref<engine::Image>(fader);
+        relay->Start(); // finds the manager by its object's name
     }
 
     SceneObject* cameraObject = nullptr;
     SceneObject* ball = nullptr;
+    engine::Image* fader = nullptr;
+    WorldSpace_UIManager* manager = nullptr;
 };
 
 TEST_F(GromVR, TheBallHitsTheCameraAtNinetyFourPercentAndTheDolphinsLoad) {
@@ -133,6 +143,8 @@ TEST_F(GromVR, TheBallHitsTheCameraAtNinetyFourPercentAndTheDolphinsLoad) {
     const float way = ball->transform().position().z / 10.0f;
     EXPECT_GE(way, 0.94f);
     EXPECT_LT(way, 0.94f + 1.5f / 60.0f);
+    EXPECT_EQ(relay->UIManager.get(), manager);
+    EXPECT_NEAR(fader->color.r, 0.71f, 1e-6f) << "a white-out";
     EXPECT_EQ(PlayingEntry(gromVoice), 2);
 
     for (int i = 1; i < FramesFor(3.0f); ++i)
