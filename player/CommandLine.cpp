@@ -30,7 +30,7 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir,
                    "persistent data folder kept between runs (default: a fresh one)");
     app.add_option("--until", o.until, "run on to this session time after the last line")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, kMaxSessionSeconds));
     app.add_option("--log", o.logFile, "also write the transcript to this file");
     app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
     app.add_option("--assets", o.assets, "the build's folder");
