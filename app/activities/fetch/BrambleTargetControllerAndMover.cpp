@@ -3,6 +3,7 @@
 #include "app/activities/common/DJRecordBobber.h"
 #include "app/core/GameData.h"
 #include "app/core/PlayAudioSoundGroupOnAnimCall.h"
+#include "app/vr/WorldSpace_UIManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr const char* kUIManagerObject = "WSUI_ZV4_UI_Manager";
-constexpr const char* kUIManagerType = "WorldSpace_UIManager";
 constexpr float kCrossFade = 0.1f;
 constexpr float kHoldFactor = 0.03f;
 constexpr float kHoldSpinDegreesPerSecond = 35.0f;
@@ -43,13 +42,6 @@ const Throw kThrows[] = {
     {"FrisbeeFetch_RightThrow", "BramBody_FetchRightFrisbee", "StartChaseFrisbeeRight", 2.5f},
 };
 
-void CallOperation(engine::Behaviour& target, const char* operation, const engine::Argument& argument) {
-    if (const engine::OperationInfo* op = target.type().FindOperation(operation))
-        engine::InvokeOperation(*op, &target, argument);
-    else
-        engine::Log::Warning(target.type().name + " has no operation " + operation);
-}
-
 void SetTarget(const engine::Ref<engine::ParticleSystem>& target, bool playing) {
     if (!target) return;
     if (playing)
@@ -66,10 +58,7 @@ void SetTargetCollider(const engine::Ref<engine::ParticleSystem>& target, bool o
 } // namespace
 
 void BrambleTargetControllerAndMover::Start() {
-    if (engine::SceneObject* managerObject = engine::SceneObject::Find(kUIManagerObject))
-        if (const engine::TypeInfo* managerType = engine::TypeRegistry::Find(kUIManagerType))
-            UIManager = engine::Ref<engine::Behaviour>(
-                dynamic_cast<engine::Behaviour*>(managerObject->GetComponent(*managerType)));
+    UIManager = engine::Ref<WorldSpace_UIManager>(WorldSpace_UIManager::Find());
     if (pickUp) pickupAnim = engine::Ref<engine::Animator>(pickUp->GetComponent<engine::Animator>());
     HideTargets();
     if (!SelkaVOAudio)
@@ -533,12 +522,11 @@ void BrambleTargetControllerAndMover::SmokePuff(glm::vec3 position, float size) 
 }
 
 void BrambleTargetControllerAndMover::ShowHelp(const std::string& text) {
-    if (engine::Behaviour* manager = UIManager.get()) CallOperation(*manager, "ShowVRHelp", text);
+    if (UIManager) UIManager->ShowVRHelp(text);
 }
 
 void BrambleTargetControllerAndMover::HideHelp() {
-    if (engine::Behaviour* manager = UIManager.get())
-        CallOperation(*manager, "HideVRHelp", engine::Argument{});
+    if (UIManager) UIManager->HideVRHelp();
 }
 
 void BrambleTargetControllerAndMover::PlaySelka(int entry) {

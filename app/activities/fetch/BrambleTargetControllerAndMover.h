@@ -20,6 +20,7 @@ class Transform;
 } // namespace engine
 
 class PlayAudioSoundGroupOnAnimCall;
+class WorldSpace_UIManager;
 
 class BrambleTargetControllerAndMover : public engine::Behaviour {
 public:
@@ -41,9 +42,8 @@ public:
     glm::vec3 FrisbeeHoldPositionOffsetFromCamera{0.5f, 0.5f, 1.0f};
     glm::vec3 FrisbeeHoldRotationOffsetFromCamera{0.0f};
     bool PlayerHoldingPickup = false;
-    // The WorldSpace_UIManager on "WSUI_ZV4_UI_Manager", found at start. Reached through its
-    // operations by name, so the activity builds on the shell's declared operations alone.
-    engine::Ref<engine::Behaviour> UIManager;
+    engine::Ref<WorldSpace_UIManager> UIManager; // found at start
+
     engine::TemplateRef SmokePuffPrefab;
     int CurrentPickupSelected = 0;
     std::vector<engine::Ref<engine::SceneObject>> PickupSpawnPositions;
