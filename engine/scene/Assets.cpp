@@ -1,5 +1,7 @@
 #include "engine/scene/Assets.h"
 
+#include "engine/core/Sequence.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -60,6 +62,7 @@ void Assets::UnloadUnusedAssets() {
 
 void Assets::CollectGarbage() {
     ++State().collects;
+    SlotPool::ReleaseUnused();
 }
 int Assets::unloadCount() {
     return State().unloads;
