@@ -32,6 +32,9 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--log", o.logFile, "also write the transcript to this file");
     app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
     app.add_option("--assets", o.assets, "the build's folder");
+    app.add_option("--next-scene", o.nextScene,
+                   "park this catalogue scene in GameData.NextScene before the start scene (as the AR book's "
+                   "VR choice does)");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {

@@ -178,7 +178,8 @@ SceneObject* World::Attach(std::unique_ptr<SceneObject> root, Scene& scene, Scen
         scene.roots_.push_back(std::move(root));
     }
     raw->SetSceneRecursive(&scene);
-    raw->RefreshActive(parentActive);
+    raw->MarkActive(parentActive);
+    raw->WakeTree();
     return raw;
 }
 
@@ -191,7 +192,9 @@ void World::AttachAll(std::vector<std::unique_ptr<SceneObject>> roots, Scene& sc
     for (SceneObject* root : raw)
         root->SetSceneRecursive(&scene);
     for (SceneObject* root : raw)
-        root->RefreshActive(true);
+        root->MarkActive(true);
+    for (SceneObject* root : raw)
+        root->WakeTree();
 }
 
 void World::MakePersistent(SceneObject& object) {
