@@ -36,6 +36,9 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--assets", o.assets, "the build's folder");
     // Sound.
     app.add_option("--wav", o.wavFile, "write what the session sounds like to this WAV file");
+    app.add_option("--next-scene", o.nextScene,
+                   "park this catalogue scene in GameData.NextScene before the start scene (as the AR book's "
+                   "VR choice does)");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {

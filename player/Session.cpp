@@ -42,13 +42,18 @@ private:
 };
 
 std::string SetClassField(std::string_view typeName, std::string_view fieldName, bool value) {
+    return SetClassFieldValue(typeName, fieldName, nlohmann::json(value));
+}
+
+std::string SetClassFieldValue(std::string_view typeName, std::string_view fieldName,
+                               const nlohmann::json& value) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
     if (!type) return "no type '" + std::string(typeName) + "' is registered";
     const engine::FieldInfo* field = type->FindField(fieldName);
     if (!field || !field->isStatic)
         return type->name + " has no class-level field '" + std::string(fieldName) + "'";
     engine::LoadContext context("session flags");
-    std::string error = field->load(nullptr, nlohmann::json(value), context);
+    std::string error = field->load(nullptr, value, context);
     return error.empty() ? error : type->name + "." + field->name + ": " + error;
 }
 
@@ -132,6 +137,9 @@ bool Session::SetUp(std::string& error) {
     // Written either way, so one process playing several sessions starts each from its flags.
     std::string vr360 = SetClassField("GameData", "VR360mode", options_.vr360);
     if (!vr360.empty() && options_.vr360) return error = "--vr360: " + vr360, false;
+    std::string next =
+        SetClassFieldValue("GameData", "NextScene", options_.nextScene.empty() ? "None" : options_.nextScene);
+    if (!next.empty() && !options_.nextScene.empty()) return error = "--next-scene: " + next, false;
 
     if (!options_.framesDir.empty()) {
         std::error_code ec;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <fstream>
@@ -35,6 +36,7 @@ struct Options {
     std::uint32_t seed = 1;
     std::string start;                // scene name; empty: build index 0
     bool vr360 = false;               // GameData.VR360mode before the start scene
+    std::string nextScene;            // catalogue value parked in GameData.NextScene; empty: none
     std::string platform = "desktop"; // desktop | android
     std::string camera = "granted";   // granted | denied
     std::string dataDir;              // empty: a fresh temporary folder, removed at the end
@@ -52,6 +54,8 @@ inline constexpr int kExitBadInput = 2; // bad flags, script, build or start sce
 // Loads `value` into a class-level field through the type registry ("GameData", "VR360mode"),
 // so the player needs no app header. "" on success, else why not.
 std::string SetClassField(std::string_view type, std::string_view field, bool value);
+// The same with a field value as a scene file writes it (an enum by its name).
+std::string SetClassFieldValue(std::string_view type, std::string_view field, const nlohmann::json& value);
 
 class Session {
 public:
