@@ -50,6 +50,7 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
 };
 
 // Subjects whose item is a simulated second of a session, shown as simulated seconds per second.
