@@ -47,6 +47,8 @@ void AddWindowFlags(CLI::App& app, Options& o) {
         ->check(CLI::IsMember({"granted", "denied"}));
     app.add_option("--data-dir", o.dataDir, "persistent data folder (default $XDG_DATA_HOME/storybook)");
     app.add_option("--assets", o.assets, "the build's folder");
+    // Recording.
+    app.add_option("--record", o.recordFile, "write what is done in the window as a session script");
 }
 
 // The command line, parsed into `options` over whatever they already hold.

@@ -41,7 +41,8 @@ struct Options {
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
-    std::string wavFile; // the session's sound mix, written at the end
+    std::string wavFile;    // the session's sound mix, written at the end
+    std::string recordFile; // the window writes what the person did here, as a session script
 };
 
 // Exit codes of `storybook play`.
