@@ -56,6 +56,7 @@ struct CommandLine {
     CLI::App app{"Plays the storybook from session scripts, or in a window.", "storybook"};
     CLI::App* play = nullptr;
     CLI::App* window = nullptr;
+    CLI::App* storyboard = nullptr;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -64,6 +65,12 @@ struct CommandLine {
         AddPlayFlags(*play, options);
         window = app.add_subcommand("window", "run the build in a desktop window");
         AddWindowFlags(*window, options);
+        storyboard =
+            app.add_subcommand("storyboard", "play a session script headless and write its frames at "
+                                             "each check on one contact sheet");
+        storyboard->add_option("SCRIPT", options.script, "the session script")->required();
+        storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
+        AddPlayFlags(*storyboard, options);
     }
 };
 

@@ -440,6 +440,8 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 world.Step(step);
                 sessionTime += step;
             }
+            // Played back, the session runs as long as this one did.
+            state.recorder.Line(sessionTime, "wait");
             engine::RenderSystem::Get().Detach();
         }
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window under a virtual display, played with sent input: a page key shows the page (the
-# tracker finds it), the screenshot key writes a frame, closing the window ends the run.
+# tracker finds it), the screenshot key writes a frame, a click taps; ended as a desktop ends it,
+# the recording it wrote plays back headless to the same log.
 # Usage: tests/helpers/window-xvfb.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -30,7 +31,17 @@ xdotool key --window "$window" 0   # the tenth page: the full book's volleyball 
 sleep 1.5
 xdotool key --window "$window" F12 # a screenshot
 sleep 1
+xdotool mousemove --window "$window" 640 360 click 1 # the tap that Grom waits for
+sleep 2.5
+kill -TERM "$app" # a quit request, as closing the window is
+wait "$app" || { echo "window: exit $?"; cat "$work/log"; exit 1; }
+app=""
 grep -q "Trackable ZV4_VolleyballBook found" "$work/log" || { echo "window: the page key showed no page"; cat "$work/log"; exit 1; }
 grep -q "Screenshot saved" "$work/log" || { echo "window: no screenshot"; cat "$work/log"; exit 1; }
 grep -q "page show ZV4_VolleyballBook" "$work/played.session" || { echo "window: not recorded"; exit 1; }
-echo "window: page shown, screenshot written, session recorded"
+"$build/storybook" play "$work/played.session" >"$work/replayed" 2>&1 || { echo "window: replay failed"; cat "$work/replayed"; exit 1; }
+if ! diff <(grep -v -e "^window: " -e "^Screenshot saved" "$work/log") <(grep -v " passed, " "$work/replayed"); then
+    echo "window: the recording does not replay to the same log"
+    exit 1
+fi
+echo "window: page shown, screenshot written, tap taken, recording replays to the same log"
