@@ -63,6 +63,7 @@ struct SpeedRow {
 
 constexpr SpeedRow kSpeeds[] = {
     {"demo-session", "Session/Demo"},
+    {"journey-session", "Session/Journey"},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run
