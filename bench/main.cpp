@@ -51,6 +51,9 @@ constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
     {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
+    {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
+    {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},
+    {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
 };
 
 // Subjects whose item is a simulated second of a session, shown as simulated seconds per second.
@@ -61,6 +64,7 @@ struct SpeedRow {
 
 constexpr SpeedRow kSpeeds[] = {
     {"demo-session", "Session/Demo"},
+    {"journey-session", "Session/Journey"},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run
