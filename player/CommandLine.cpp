@@ -34,6 +34,8 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--log", o.logFile, "also write the transcript to this file");
     app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
     app.add_option("--assets", o.assets, "the build's folder");
+    // Sound.
+    app.add_option("--wav", o.wavFile, "write what the session sounds like to this WAV file");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {

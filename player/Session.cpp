@@ -1,4 +1,7 @@
 #include "player/Session.h"
+#include "player/StartScene.h"
+
+#include "engine/audio/AudioMixer.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -21,13 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kTimeSlack =
     1e-9; // frame times are sums of 1/fps; a line at 0.1 belongs to frame 6 at 10 fps
-
-std::string BuildNames(const engine::SceneManager& scenes) {
-    std::string names;
-    for (const auto& entry : scenes.build())
-        names += (names.empty() ? "" : ", ") + entry.name;
-    return names;
-}
 } // namespace
 
 // Log lines as the engine's stdout sink prints them, into the transcript.
@@ -101,6 +97,11 @@ bool Session::SetUp(std::string& error) {
 
     world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
     engine::Assets::SetRoot(options_.assets);
+    if (!options_.wavFile.empty()) {
+        auto recording = std::make_unique<engine::RecordingAudioOutput>();
+        recording_ = recording.get();
+        world_->System<engine::AudioSystem>().SetOutput(std::move(recording));
+    }
 
     fs::path dataDir = options_.dataDir;
     if (dataDir.empty()) {
@@ -124,11 +125,8 @@ bool Session::SetUp(std::string& error) {
     if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return false;
     int start = 0;
     if (!options_.start.empty()) {
-        start = scenes.GetBuildIndexByName(options_.start);
-        if (start < 0)
-            return error = "--start: scene '" + options_.start + "' is not in the build (" +
-                           BuildNames(scenes) + ")",
-                   false;
+        start = FindStartScene(scenes, options_.start, error);
+        if (start < 0) return false;
     }
 
     // Written either way, so one process playing several sessions starts each from its flags.
@@ -206,13 +204,21 @@ void Session::RunScheduled() {
 }
 
 int Session::Finish() {
+    bool wavFailed = false;
+    if (recording_) {
+        if (std::string error = recording_->WriteWav(options_.wavFile); !error.empty()) {
+            Print("--wav " + options_.wavFile + ": " + error);
+            wavFailed = true;
+        }
+        recording_ = nullptr;
+    }
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();
     for (auto& sink : sinks_)
         engine::Log::RemoveSink(sink);
     sinks_.clear();
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
-    return failed_ == 0 && !stopped_ && !quit_ ? kExitPassed : kExitFailed;
+    return failed_ == 0 && !stopped_ && !quit_ && !wavFailed ? kExitPassed : kExitFailed;
 }
 
 glm::vec2 Session::ScreenPoint(double x, double y) const {

@@ -40,6 +40,7 @@ void WSUIScreen_SceneSelect::CreateButtons() {
             if (copy) engine::SceneObject::Destroy(copy);
             break;
         }
+        copy->SetName(copy->name() + std::to_string(i)); // one name per activity, for checks
         button->Populate(sceneSprites[i], static_cast<int>(i), currentSceneIndex);
         engine::Ref<WSUIScreen_SceneSelect> self(this);
         button->onClickSceneButton = [self](int index) {

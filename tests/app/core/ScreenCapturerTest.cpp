@@ -62,8 +62,8 @@ TEST_F(ScreenCapturerTest, NumberingGoesOnAcrossScenesAndOnePressIsOnePicture) {
     EXPECT_FALSE(std::filesystem::exists(dataDir / "ScreenshotLX_1.PNG")) << "the first picture overwritten";
     EXPECT_TRUE(std::filesystem::exists(dataDir / "ScreenshotLX_2.PNG"));
 
-    // The "UI" scene beside it brings a second capturer: still one picture per press.
-    world->scenes().LoadScene("UI", engine::LoadSceneMode::Additive);
+    // A scene loaded beside it brings a second capturer: still one picture per press.
+    world->scenes().LoadScene("EULA", engine::LoadSceneMode::Additive);
     Frames(2);
     ASSERT_EQ(world->FindComponents(engine::TypeOf<ScreenCapturerLX>(), false).size(), 2u);
     press();
