@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "player/Check.h"
 #include "player/Session.h"
 #if STORYBOOK_WINDOW
 #include "player/Window.h"
@@ -52,6 +53,9 @@ struct CommandLine {
     CLI::App app{"Plays the storybook from session scripts, or in a window.", "storybook"};
     CLI::App* play = nullptr;
     CLI::App* window = nullptr;
+    // `storybook check`
+    CLI::App* check = nullptr;
+    std::string checkAssets;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -60,6 +64,9 @@ struct CommandLine {
         AddPlayFlags(*play, options);
         window = app.add_subcommand("window", "run the build in a desktop window");
         AddWindowFlags(*window, options);
+        // `storybook check`
+        check = app.add_subcommand("check", "check a whole build without playing it");
+        check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
     }
 };
 
@@ -80,6 +87,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const CLI::ParseError& e) {
         return first.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
     }
+    if (first.check->parsed()) // `storybook check`
+        return RunCheck(first.checkAssets.empty() ? defaultAssets : first.checkAssets, out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;
