@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libglm-dev nlohmann-json3-dev libcairo2-dev
   libbullet-dev libsndfile1-dev libfftw3-dev libkissfft-dev libsdl2-dev libcli11-dev libgtest-dev
   libgmock-dev libbenchmark-dev)
+packages+=(clang libclang-rt-14-dev) # the fuzz configuration: clang with libFuzzer
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
