@@ -39,6 +39,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   for corpus in tests/fuzz/*/; do
     target=$(basename "$corpus")
     program=build-fuzz/tests/fuzz/fuzz_${target//-/_}
+    [ "$target" = driver ] && continue
     mkdir -p "$work/$target" build-fuzz/crashes
     # New inputs go to a scratch folder; a crash or hang leaves its input in build-fuzz/crashes.
     "$program" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
