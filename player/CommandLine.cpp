@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "player/Check.h"
 #include "player/Session.h"
 // beats: the whole-clip beat analysis of a sound file
 #include "player/Beats.h"
@@ -65,6 +66,9 @@ struct CommandLine {
     CLI::App* beats = nullptr;
     std::string beatsFile;
     CLI::App* storyboard = nullptr;
+    // `storybook check`
+    CLI::App* check = nullptr;
+    std::string checkAssets;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -82,6 +86,9 @@ struct CommandLine {
         storyboard->add_option("SCRIPT", options.script, "the session script")->required();
         storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
         AddPlayFlags(*storyboard, options);
+        // `storybook check`
+        check = app.add_subcommand("check", "check a whole build without playing it");
+        check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
     }
 };
 
@@ -104,6 +111,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     // beats
     if (first.beats->parsed()) return RunBeats(first.beatsFile, out, err);
+    if (first.check->parsed()) // `storybook check`
+        return RunCheck(first.checkAssets.empty() ? defaultAssets : first.checkAssets, out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;
