@@ -2,6 +2,8 @@
 // script names on its first line.
 
 #include "player/Session.h"
+// beats: the whole-clip beat analysis of a sound file
+#include "player/Beats.h"
 #if STORYBOOK_WINDOW
 #include "player/Window.h"
 #endif
@@ -28,13 +30,15 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir,
                    "persistent data folder kept between runs (default: a fresh one)");
     app.add_option("--until", o.until, "run on to this session time after the last line")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, kMaxSessionSeconds));
     app.add_option("--log", o.logFile, "also write the transcript to this file");
     app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
     app.add_option("--assets", o.assets, "the build's folder");
     app.add_option("--next-scene", o.nextScene,
                    "park this catalogue scene in GameData.NextScene before the start scene (as the AR book's "
                    "VR choice does)");
+    // Sound.
+    app.add_option("--wav", o.wavFile, "write what the session sounds like to this WAV file");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {
@@ -55,6 +59,9 @@ struct CommandLine {
     CLI::App app{"Plays the storybook from session scripts, or in a window.", "storybook"};
     CLI::App* play = nullptr;
     CLI::App* window = nullptr;
+    // beats
+    CLI::App* beats = nullptr;
+    std::string beatsFile;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -63,6 +70,9 @@ struct CommandLine {
         AddPlayFlags(*play, options);
         window = app.add_subcommand("window", "run the build in a desktop window");
         AddWindowFlags(*window, options);
+        // beats
+        beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
+        beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
     }
 };
 
@@ -83,6 +93,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const CLI::ParseError& e) {
         return first.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
     }
+    // beats
+    if (first.beats->parsed()) return RunBeats(first.beatsFile, out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;

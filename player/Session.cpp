@@ -1,6 +1,8 @@
 #include "player/Session.h"
 #include "player/StartScene.h"
 
+#include "engine/audio/AudioMixer.h"
+
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/platform/Platform.h"
@@ -100,6 +102,11 @@ bool Session::SetUp(std::string& error) {
 
     world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
     engine::Assets::SetRoot(options_.assets);
+    if (!options_.wavFile.empty()) {
+        auto recording = std::make_unique<engine::RecordingAudioOutput>();
+        recording_ = recording.get();
+        world_->System<engine::AudioSystem>().SetOutput(std::move(recording));
+    }
 
     fs::path dataDir = options_.dataDir;
     if (dataDir.empty()) {
@@ -205,13 +212,21 @@ void Session::RunScheduled() {
 }
 
 int Session::Finish() {
+    bool wavFailed = false;
+    if (recording_) {
+        if (std::string error = recording_->WriteWav(options_.wavFile); !error.empty()) {
+            Print("--wav " + options_.wavFile + ": " + error);
+            wavFailed = true;
+        }
+        recording_ = nullptr;
+    }
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();
     for (auto& sink : sinks_)
         engine::Log::RemoveSink(sink);
     sinks_.clear();
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
-    return failed_ == 0 && !stopped_ && !quit_ ? kExitPassed : kExitFailed;
+    return failed_ == 0 && !stopped_ && !quit_ && !wavFailed ? kExitPassed : kExitFailed;
 }
 
 glm::vec2 Session::ScreenPoint(double x, double y) const {

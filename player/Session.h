@@ -23,6 +23,10 @@ namespace engine {
 class World;
 }
 
+namespace engine {
+class RecordingAudioOutput;
+}
+
 namespace player {
 
 struct Options {
@@ -39,6 +43,7 @@ struct Options {
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
+    std::string wavFile; // the session's sound mix, written at the end
 };
 
 // Exit codes of `storybook play`.
@@ -110,6 +115,7 @@ private:
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
     std::unique_ptr<engine::World> world_;
+    engine::RecordingAudioOutput* recording_ = nullptr; // held by the world's audio system
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libglm-dev nlohmann-json3-dev libcairo2-dev
   libbullet-dev libsndfile1-dev libfftw3-dev libkissfft-dev libsdl2-dev libcli11-dev libgtest-dev
   libgmock-dev libbenchmark-dev)
+# Frames are drawn with OpenGL ES 3 through EGL; Mesa's EGL and software rasteriser draw them
+# without a display. Xvfb and xdotool run the window test.
+packages+=(libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri zlib1g-dev xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

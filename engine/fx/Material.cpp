@@ -52,6 +52,8 @@ REGISTER_TYPE_NAMED(engine::Material, "Material") {
     using engine::Material;
     type.Field("name", &Material::name);
     type.Field("color", &Material::color);
+    type.Field("mainTexture", &Material::mainTexture);
+    type.Field("unlit", &Material::unlit);
     type.Field("textureOffsets", &Material::textureOffsets);
     type.Field("textureScales", &Material::textureScales);
     type.Property("mainTextureOffset", [](const Material& m) { return m.mainTextureOffset(); });

@@ -1,6 +1,7 @@
 #pragma once
-// A material: a colour and per-texture-property offsets and scales ("_MainTex"). Renderers hold
-// materials by shared pointer; see Renderer for which changes are shared.
+// A material: a colour, an optional main texture (by the name of a generated texture, see
+// engine/render/Textures.h) and per-texture-property offsets and scales ("_MainTex"). Renderers
+// hold materials by shared pointer; see Renderer for which changes are shared.
 
 #include "engine/math/Types.h"
 #include "engine/scene/Registry.h"
@@ -24,6 +25,8 @@ struct Material {
 
     std::string name;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::string mainTexture;       // empty: the colour alone
+    bool unlit = false;            // drawn in its colour without the scene's lights (screens, glows)
     TextureVectors textureOffsets; // by property; a property not listed has offset (0, 0)
     TextureVectors textureScales;  // by property; a property not listed has scale (1, 1)
 

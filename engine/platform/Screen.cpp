@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PngFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,9 +53,10 @@ void ScreenCapture::SetPainter(FramePainter painter) {
     State().painter = std::move(painter);
 }
 
-void ScreenCapture::PaintDefault(cairo_t* cr, int, int) {
+std::string ScreenCapture::PaintDefault(cairo_t* cr, int, int) {
     cairo_set_source_rgb(cr, 0.08, 0.08, 0.1);
     cairo_paint(cr);
+    return {};
 }
 
 bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
@@ -90,22 +92,25 @@ std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
     cairo_status_t status = cairo_surface_status(surface.get());
+    std::string painted;
     if (status == CAIRO_STATUS_SUCCESS) {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
         const ScreenState& state = State();
         if (state.painter)
-            state.painter(cr.get(), width, height);
+            painted = state.painter(cr.get(), width, height);
         else if (state.base)
-            state.base(cr.get(), width, height);
+            painted = state.base(cr.get(), width, height);
         else
-            PaintDefault(cr.get(), width, height);
+            painted = PaintDefault(cr.get(), width, height);
         cairo_surface_flush(surface.get());
         status = cairo_status(cr.get());
     }
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface.get(), file.c_str());
-    if (status == CAIRO_STATUS_SUCCESS) return {};
-    return file.string() + " (" + std::to_string(width) + "x" + std::to_string(height) +
-           "): " + cairo_status_to_string(status);
+    const std::string where =
+        file.string() + " (" + std::to_string(width) + "x" + std::to_string(height) + "): ";
+    if (status != CAIRO_STATUS_SUCCESS) return where + cairo_status_to_string(status);
+    if (!painted.empty()) return where + painted;
+    if (std::string error = WritePngFile(surface.get(), file); !error.empty()) return where + error;
+    return {};
 }
 
 } // namespace engine

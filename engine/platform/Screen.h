@@ -19,8 +19,9 @@ public:
     static bool SetSize(int width, int height);
 };
 
-// Draws the current frame into a surface of `width` × `height` pixels.
-using FramePainter = std::function<void(cairo_t*, int width, int height)>;
+// Draws the current frame into a surface of `width` × `height` pixels; "" when drawn, else why
+// not (then no file is written).
+using FramePainter = std::function<std::string(cairo_t*, int width, int height)>;
 
 class ScreenCapture {
 public:
@@ -28,7 +29,7 @@ public:
     // one over it (tests); an empty one goes back to the base, or, without one, to PaintDefault.
     static void SetBasePainter(FramePainter painter);
     static void SetPainter(FramePainter painter);
-    static void PaintDefault(cairo_t* cr, int width, int height);
+    static std::string PaintDefault(cairo_t* cr, int width, int height);
 
     // Renders the frame at `multiplier` × the screen size into a PNG. A relative path is taken from
     // the persistent-data folder and may not leave it; an absolute path is the caller's choice.

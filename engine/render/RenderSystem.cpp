@@ -14,15 +14,27 @@ RenderSystem& RenderSystem::Get() {
 
 void RenderSystem::Attach(Present present, int multiplier) {
     present_ = std::move(present);
+    draw_ = nullptr;
     multiplier_ = std::max(multiplier, 1);
 }
 
-void RenderSystem::Detach() {
+void RenderSystem::AttachDraw(Draw draw) {
+    draw_ = std::move(draw);
     present_ = nullptr;
     surface_.reset();
 }
 
+void RenderSystem::Detach() {
+    present_ = nullptr;
+    draw_ = nullptr;
+    surface_.reset();
+}
+
 void RenderSystem::OnRender() {
+    if (draw_) {
+        draw_(World::Current());
+        return;
+    }
     if (!present_) return;
     const int width = Screen::width() * multiplier_;
     const int height = Screen::height() * multiplier_;
@@ -37,13 +49,9 @@ void RenderSystem::OnRender() {
             return;
         }
     }
-    cairo_t* cr = cairo_create(surface_.get());
-    FrameRenderer::Paint(cr, width, height);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_.get());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        Log::Error(std::string("Frame could not be drawn: ") + cairo_status_to_string(status));
+    if (std::string error = FrameRenderer::Render(surface_.get()); !error.empty()) {
+        Log::Error("Frames cannot be drawn: " + error);
+        Detach(); // once: the next frame would fail the same way
         return;
     }
     present_(surface_.get());

@@ -59,7 +59,8 @@ TEST_F(RendererTest, SceneFilesSetMaterialsAndLightsAndChecksReadThem) {
         {"name": "Ocean", "components": [{"type": "MeshRenderer", "fields": {"material":
             {"name": "Water", "color": "#0000FF", "textureOffsets": {"_MainTex": [0.5, 0.25]}}}}]},
         {"name": "Rocks", "components": [{"type": "MeshRenderer", "enabled": false,
-            "fields": {"materials": [{"name": "Stone"}, {"name": "Moss"}]}}]},
+            "fields": {"materials": [{"name": "Stone", "mainTexture": "Noise"}, {"name": "Moss"}]}},
+            {"type": "MeshFilter", "fields": {"mesh": "Capsule"}}]},
         {"name": "Spot", "components": [{"type": "Light", "fields": {"type": "Spot", "intensity": 2.5,
             "color": [1, 0.5, 0, 1]}}]}])",
                            error))
@@ -77,10 +78,12 @@ TEST_F(RendererTest, SceneFilesSetMaterialsAndLightsAndChecksReadThem) {
         {"Ocean:MeshRenderer.material.name", "Water"},
         {"Ocean:Renderer.enabled", "true"},
         {"Rocks:MeshRenderer.enabled", "false"},
-        {"Rocks:MeshRenderer.materials", "[{name: Stone, color: (1, 1, 1, 1), textureOffsets: {}, "
-                                         "textureScales: {}, mainTextureOffset: (0, 0)}, "
-                                         "{name: Moss, color: (1, 1, 1, 1), textureOffsets: {}, "
-                                         "textureScales: {}, mainTextureOffset: (0, 0)}]"},
+        {"Rocks:MeshRenderer.materials",
+         "[{name: Stone, color: (1, 1, 1, 1), mainTexture: Noise, unlit: false, textureOffsets: {}, "
+         "textureScales: {}, mainTextureOffset: (0, 0)}, "
+         "{name: Moss, color: (1, 1, 1, 1), mainTexture: , unlit: false, textureOffsets: {}, "
+         "textureScales: {}, mainTextureOffset: (0, 0)}]"},
+        {"Rocks:MeshFilter.mesh", "Capsule"},
         {"Light.type", "Spot"},
         {"Light.intensity", "2.5"},
         {"Spot:Light.color", "(1, 0.5, 0, 1)"},
@@ -95,6 +98,10 @@ TEST_F(RendererTest, SceneFilesSetMaterialsAndLightsAndChecksReadThem) {
         "fields": {"material": {"shininess": 3}}}]}])",
                             error));
     EXPECT_NE(error.find("Material has no field 'shininess'"), std::string::npos) << error;
+    EXPECT_FALSE(BuildScene(world, R"([{"name": "Bad", "components": [{"type": "MeshFilter",
+        "fields": {"mesh": "Teapot"}}]}])",
+                            error));
+    EXPECT_NE(error.find("Teapot"), std::string::npos) << error;
 }
 
 } // namespace

@@ -66,6 +66,7 @@ TEST_F(ScreenCaptureToPng, UsesTheScreenSizeAndTheInstalledPainter) {
         paintedHeight = height;
         cairo_set_source_rgb(cr, 1, 0, 0);
         cairo_paint(cr);
+        return std::string();
     });
     const fs::path absolute = root() / "elsewhere.png";
     ASSERT_TRUE(ScreenCapture::CaptureToPng(absolute, 3));

@@ -1,5 +1,6 @@
 // The frame renderer: pixels of a small interface (fill, hidden and faded elements, text, drawing
-// order), the scene marks the main camera projects, and the PNG the screen capture writes with it.
+// order), small 3D scenes (depth, light, texture, stereo, world-space canvases), and the PNG the
+// screen capture writes with it.
 
 #include "engine/render/FrameRenderer.h"
 
@@ -167,6 +168,7 @@ TEST_F(FrameRendererTest, CaptureWritesTheFrameAsPng) {
     ScreenCapture::SetPainter([](cairo_t* cr, int, int) {
         cairo_set_source_rgb(cr, 0, 0, 1);
         cairo_paint(cr);
+        return std::string();
     });
     ScreenCapture::SetPainter(nullptr);
     ASSERT_EQ(ScreenCapture::WritePng(file, 1), "");
@@ -197,62 +199,153 @@ TEST_F(FrameRendererTest, TheRenderSystemPresentsEveryFrameWhileAttached) {
     EXPECT_EQ(presented, 3);
 }
 
+// Small scenes seen by a camera at the origin looking along +z, over a #336699 background.
 class SceneRenderTest : public FrameRendererTest {
 protected:
-    void SetUp() override {
-        FrameRendererTest::SetUp();
-        BuildUi(world, R"([
-            {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera",
-                "fields": {"backgroundColor": "#336699"}}]},
-            {"name": "Cube", "transform": {"position": [1, 0.5, 5]},
-                "components": [{"type": "MeshRenderer", "fields": {"material": {"color": "#FFFF00"}}}]},
-            {"name": "Behind", "transform": {"position": [2, -1, -5]},
-                "components": [{"type": "MeshRenderer", "fields": {"material": {"color": "#FF00FF"}}}]},
-            {"name": "Off", "transform": {"position": [0, 0, 5]},
-                "components": [{"type": "MeshRenderer", "enabled": false, "fields": {"material": {"color": "#FF00FF"}}}]},
-            {"name": "Sign", "transform": {"position": [-1.5, -1, 5]},
-                "components": [{"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},)" +
-                           Rect(R"("sizeDelta": [1, 1])") +
-                           R"(, {"type": "Image", "fields": {"color": "#00FFFF"}}]}])");
+    void Build(const std::string& objects) {
+        BuildUi(world, R"([{"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera",
+            "fields": {"backgroundColor": "#336699"}}]}, )" +
+                           objects + "]");
         camera = Camera::main();
         ASSERT_NE(camera, nullptr);
     }
 
+    static std::string Shape(const std::string& name, const std::string& mesh, const std::string& transform,
+                             const std::string& material) {
+        return R"({"name": ")" + name + R"(", "transform": {)" + transform +
+               R"(}, "components": [{"type": "MeshFilter", "fields": {"mesh": ")" + mesh +
+               R"("}}, {"type": "MeshRenderer", "fields": {"material": {)" + material + "}}}]}";
+    }
+
     glm::vec2 ScreenOf(const glm::vec3& world) const { return glm::vec2(camera->WorldToScreenPoint(world)); }
+    bool IsSky(const Rgba& p) const { return Near(p, 0.2f, 0.4f, 0.6f); }
 
     Camera* camera = nullptr;
 };
 
-TEST_F(SceneRenderTest, MarksWhereTheCameraProjectsAndProjectedWorldCanvases) {
+TEST_F(SceneRenderTest, NearerShapesHideFartherOnesWhateverTheirOrder) {
+    Build(Shape("Near", "Box", R"("position": [0, 0, 5])", R"("color": "#FF0000", "unlit": true)") + ", " +
+          Shape("Far", "Box", R"("position": [0, 0, 8], "scale": [4, 4, 1])",
+                R"("color": "#00FF00", "unlit": true)") +
+          ", " +
+          Shape("Nearer", "Sphere", R"("position": [0.9, 0, 3], "scale": [0.5, 0.5, 0.5])",
+                R"("color": "#0000FF", "unlit": true)") +
+          ", " + Shape("Hidden", "Box", R"("position": [-2.5, 0, 5])", R"("color": "#FFFFFF")") + ", " +
+          R"({"name": "Off", "transform": {"position": [-2.5, 0, 5]}, "components": [{"type": "MeshFilter",
+              "fields": {"mesh": "Box"}}, {"type": "MeshRenderer", "enabled": false}]})");
+    world.FindObject("Hidden", true)->SetActive(false);
     const RenderedFrame frame = RenderedFrame::Render();
-    EXPECT_TRUE(Near(frame.At(40, 40), 0.2f, 0.4f, 0.6f)) << "the camera's background: " << frame.At(40, 40);
-
-    const glm::vec2 cube = ScreenOf({1, 0.5f, 5});
-    EXPECT_TRUE(Near(frame.At(cube.x, cube.y), 1, 1, 0)) << frame.At(cube.x, cube.y);
-    // Behind the camera its projection mirrors into the view; nothing is drawn there.
-    const glm::vec2 mirrored = ScreenOf({2, -1, -5});
-    ASSERT_TRUE(mirrored.x > 0 && mirrored.x < 1280 && mirrored.y > 0 && mirrored.y < 720);
-    EXPECT_TRUE(Near(frame.At(mirrored.x, mirrored.y), 0.2f, 0.4f, 0.6f)) << frame.At(mirrored.x, mirrored.y);
-    EXPECT_TRUE(Near(frame.At(640, 360), 0.2f, 0.4f, 0.6f)) << "a disabled renderer: " << frame.At(640, 360);
-    auto labelled = [](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    EXPECT_GT(frame.Count(cube.x + 8, cube.y - 10, cube.x + 60, cube.y + 10, labelled), 10)
-        << "named beside its mark";
-
-    const glm::vec2 sign = ScreenOf({-1.5f, -1, 5});
-    EXPECT_TRUE(Near(frame.At(sign.x, sign.y), 0, 1, 1)) << frame.At(sign.x, sign.y);
-    const glm::vec2 signEdge = ScreenOf({-1.5f + 0.6f, -1, 5});
-    EXPECT_TRUE(Near(frame.At(signEdge.x, signEdge.y), 0.2f, 0.4f, 0.6f)) << "half a unit wide each way";
+    EXPECT_TRUE(IsSky(frame.At(40, 40))) << frame.At(40, 40);
+    const glm::vec2 centre = ScreenOf({0, 0, 5});
+    EXPECT_TRUE(Near(frame.At(centre.x, centre.y), 1, 0, 0))
+        << "the near box: " << frame.At(centre.x, centre.y);
+    const glm::vec2 far = ScreenOf({1.5f, 1.5f, 8});
+    EXPECT_TRUE(Near(frame.At(far.x, far.y), 0, 1, 0)) << "the far box around it: " << frame.At(far.x, far.y);
+    const glm::vec2 nearer = ScreenOf({0.9f, 0, 3});
+    EXPECT_TRUE(Near(frame.At(nearer.x, nearer.y), 0, 0, 1))
+        << "drawn after it, in front: " << frame.At(nearer.x, nearer.y);
+    const glm::vec2 hidden = ScreenOf({-2.5f, 0, 5});
+    EXPECT_TRUE(IsSky(frame.At(hidden.x, hidden.y)))
+        << "inactive objects and disabled renderers draw nothing: " << frame.At(hidden.x, hidden.y);
+    EXPECT_GT(FrameRenderer::lastStats().drawCalls, 2);
+    EXPECT_GT(FrameRenderer::lastStats().triangles, 24);
 }
 
-TEST_F(SceneRenderTest, StereoDrawsTheViewForEachEye) {
+TEST_F(SceneRenderTest, LightsShadeTheFacesTowardsThemAndUnlitMaterialsAreFlat) {
+    // The light shines along +x: faces turned to -x are lit, those turned to +x get the ambient.
+    Build(
+        R"({"name": "Sun", "transform": {"rotation": [0, 90, 0]}, "components": [{"type": "Light",
+              "fields": {"type": "Directional"}}]}, )" +
+        Shape("Lit", "Box", R"("position": [-1.2, 0, 5], "rotation": [0, 45, 0])", R"("color": "#FFFFFF")") +
+        ", " +
+        Shape("Flat", "Box", R"("position": [1.2, 0, 5], "rotation": [0, 45, 0])",
+              R"("color": "#FFFFFF", "unlit": true)"));
+    const RenderedFrame frame = RenderedFrame::Render();
+    const glm::vec2 litLeft = ScreenOf({-1.2f - 0.3f, 0, 5}), litRight = ScreenOf({-1.2f + 0.3f, 0, 5});
+    const Rgba towards = frame.At(litLeft.x, litLeft.y), away = frame.At(litRight.x, litRight.y);
+    EXPECT_GT(towards.r, 220) << towards;
+    EXPECT_TRUE(Near(away, 0.3f, 0.3f, 0.3f, 4)) << "ambient only: " << away;
+    const glm::vec2 flatLeft = ScreenOf({1.2f - 0.3f, 0, 5}), flatRight = ScreenOf({1.2f + 0.3f, 0, 5});
+    EXPECT_TRUE(Near(frame.At(flatLeft.x, flatLeft.y), 1, 1, 1)) << frame.At(flatLeft.x, flatLeft.y);
+    EXPECT_TRUE(Near(frame.At(flatRight.x, flatRight.y), 1, 1, 1)) << frame.At(flatRight.x, flatRight.y);
+}
+
+TEST_F(SceneRenderTest, AMaterialsTextureIsTintedAndPlacedByItsOffset) {
+    const std::string quad = Shape("Board", "Quad", R"("position": [0, 0, 4], "scale": [4, 4, 1])",
+                                   R"("color": "#FF8000", "unlit": true, "mainTexture": "Checker")");
+    Build(quad);
+    // Sixteen squares across the quad (128 pixels, 16 each): the lower-left one is light.
+    auto at = [&](float u, float v) {
+        const glm::vec2 p = ScreenOf({-2.0f + 4.0f * u, -2.0f + 4.0f * v, 4});
+        return RenderedFrame::Render().At(p.x, p.y);
+    };
+    const Rgba light = at(0.5f / 8, 0.5f / 8), dark = at(1.5f / 8, 0.5f / 8);
+    EXPECT_TRUE(Near(light, 1, 0.5f, 0, 4)) << "the light square in the tint: " << light;
+    EXPECT_TRUE(Near(dark, 0.55f, 0.275f, 0, 4)) << "the dark square in the tint: " << dark;
+    // Moved by one square: light and dark trade places.
+    world.FindObject("Board", true)
+        ->GetComponent<MeshRenderer>()
+        ->material()
+        .SetMainTextureOffset({1.0f / 8, 0});
+    EXPECT_TRUE(Near(at(0.5f / 8, 0.5f / 8), 0.55f, 0.275f, 0, 4)) << at(0.5f / 8, 0.5f / 8);
+}
+
+TEST_F(SceneRenderTest, StereoDrawsEachEyeOnItsHalfThroughTheLens) {
+    Build(Shape("Ball", "Sphere", R"("position": [0, 0, 2], "scale": [0.4, 0.4, 0.4])",
+                R"("color": "#FFFF00", "unlit": true)"));
     XRSettings::LoadDeviceByName("cardboard");
     world.Step(1.0f / 60.0f);
     XRSettings::SetEnabled(true);
     ASSERT_TRUE(XRSettings::enabled());
-    const glm::vec3 v = camera->WorldToViewportPoint({1, 0.5f, 5});
     const RenderedFrame frame = RenderedFrame::Render();
-    for (float eye : {0.0f, 640.0f})
-        EXPECT_TRUE(Near(frame.At(eye + v.x * 640.0f, v.y * 720.0f), 1, 1, 0)) << eye;
+    auto yellow = [](const Rgba& p) { return p.r > 240 && p.g > 240 && p.b < 20; };
+    // The ball near the middle of each half; each eye, to its side of the head, sees it shifted
+    // towards the nose.
+    float centres[2];
+    for (int side = 0; side < 2; ++side) {
+        double sum = 0;
+        int count = 0;
+        for (int x = side * 640; x < side * 640 + 640; ++x)
+            for (int y = 300; y < 420; ++y)
+                if (yellow(frame.At(static_cast<float>(x), static_cast<float>(y)))) sum += x, ++count;
+        ASSERT_GT(count, 100) << side;
+        centres[side] = static_cast<float>(sum / count) - static_cast<float>(side * 640);
+    }
+    EXPECT_GT(centres[0], 322.0f);
+    EXPECT_LT(centres[1], 318.0f);
+    // The lens bends the eye's corners out of the picture.
+    for (float x : {2.0f, 638.0f, 642.0f, 1278.0f})
+        EXPECT_TRUE(Near(frame.At(x, 2), 0, 0, 0)) << x << ": " << frame.At(x, 2);
+    EXPECT_TRUE(IsSky(frame.At(320, 600))) << frame.At(320, 600);
+}
+
+TEST_F(SceneRenderTest, WorldSpaceCanvasesAreDrawnInTheSceneBehindNearerShapes) {
+    Build(R"({"name": "Sign", "transform": {"position": [-1.5, -1, 5]},
+              "components": [{"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},)" +
+          Rect(R"("sizeDelta": [2, 1])") + R"(, {"type": "Image", "fields": {"color": "#00FFFF"}}]}, )" +
+          Shape("Post", "Cylinder", R"("position": [-1.5, -1, 4], "scale": [0.3, 0.3, 0.3])",
+                R"("color": "#FF0000", "unlit": true)"));
+    const RenderedFrame frame = RenderedFrame::Render();
+    const glm::vec2 sign = ScreenOf({-1.5f + 0.6f, -1, 5});
+    EXPECT_TRUE(Near(frame.At(sign.x, sign.y), 0, 1, 1)) << frame.At(sign.x, sign.y);
+    const glm::vec2 edge = ScreenOf({-1.5f + 1.1f, -1, 5});
+    EXPECT_TRUE(IsSky(frame.At(edge.x, edge.y))) << "a unit wide each way: " << frame.At(edge.x, edge.y);
+    const glm::vec2 post = ScreenOf({-1.5f, -1, 4});
+    EXPECT_TRUE(Near(frame.At(post.x, post.y), 1, 0, 0)) << "the post in front: " << frame.At(post.x, post.y);
+    EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 1);
+    RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 0) << "an unchanged canvas is not painted again";
+}
+
+TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
+    BuildInterface();
+    RenderedFrame::Render();
+    RenderedFrame::Render();
+    EXPECT_FALSE(FrameRenderer::lastStats().overlayRepainted);
+    Object("Ui/Bar").GetComponent<engine::Image>()->fillAmount = 0.75f;
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
+    EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ public:
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
                         cairo_surface_destroy);
         cairo_t* cr = cairo_create(surface.get());
-        FrameRenderer::Paint(cr, width, height);
+        EXPECT_EQ(FrameRenderer::Paint(cr, width, height), "");
         EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << cairo_status_to_string(cairo_status(cr));
         cairo_destroy(cr);
         cairo_surface_flush(surface.get());

@@ -1,0 +1,916 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/fx/Light.h"
+#include "engine/fx/MeshFilter.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/Renderer.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/CanvasPainter.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/Textures.h"
+#include "engine/scene/Registry.h"
+#include "engine/tracking/ImageTargetBehaviour.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/xr/Camera.h"
+#include "engine/xr/GazePointer.h"
+#include "engine/xr/XrSystem.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::render {
+namespace {
+
+constexpr int kMaxLights = 4;
+constexpr glm::vec4 kDefaultBackground{0.08f, 0.08f, 0.1f, 1.0f};
+// The printed page in world units: content on the pages is built at about 14 units a metre.
+constexpr float kPageUnitsPerMetre = 14.3f;
+constexpr glm::vec2 kPageSize{0.210f * kPageUnitsPerMetre, 0.297f * kPageUnitsPerMetre};
+constexpr int kMaxCanvasTexture = 1024;
+// The viewer's lenses: radius scaled by 1 + k1 r² + k2 r⁴, r from the eye's centre.
+constexpr float kLensK1 = 0.22f;
+constexpr float kLensK2 = 0.24f;
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uTextured; // 0 none, 1 straight RGBA, 2 cairo's premultiplied BGRA
+uniform int uLit;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uLightCount;
+uniform vec4 uLightPosition[4]; // w 0: xyz is the direction towards the light
+uniform vec3 uLightColor[4];
+uniform float uLightRange[4];
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor;
+    if (uTextured == 1) base *= texture(uTexture, vUv);
+    if (uTextured == 2) {
+        vec4 t = texture(uTexture, vUv).bgra;
+        base *= vec4(t.rgb / max(t.a, 0.0001), t.a);
+    }
+    vec3 color = base.rgb;
+    if (uLit == 1) {
+        // Two-sided whatever the winding: the side seen is the side lit.
+        vec3 n = normalize(vNormal);
+        if (dot(n, uEye - vWorld) < 0.0) n = -n;
+        vec3 sum = uAmbient;
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uLightCount) break;
+            vec3 towards;
+            float attenuation = 1.0;
+            if (uLightPosition[i].w == 0.0) {
+                towards = uLightPosition[i].xyz;
+            } else {
+                vec3 d = uLightPosition[i].xyz - vWorld;
+                float distance = length(d);
+                towards = d / max(distance, 0.0001);
+                attenuation = clamp(1.0 - distance / uLightRange[i], 0.0, 1.0);
+                attenuation *= attenuation;
+            }
+            sum += uLightColor[i] * max(dot(n, towards), 0.0) * attenuation;
+        }
+        color *= sum;
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+// Screen-filling pictures: the overlay (premultiplied BGRA from cairo), the camera feed, and an
+// eye's picture through the lens.
+const char* kScreenVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+out vec2 vUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kScreenFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform int uMode; // 0 cairo overlay (rows from the top), 1 RGBA picture, 2 lens
+uniform vec2 uLens;
+uniform float uAspect;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        fragColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)).bgra;
+    } else if (uMode == 1) {
+        fragColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    } else {
+        vec2 p = (vUv - 0.5) * 2.0;
+        p.x *= uAspect;
+        float r2 = dot(p, p);
+        vec2 q = p * (1.0 + uLens.x * r2 + uLens.y * r2 * r2) / (1.0 + uLens.x + uLens.y);
+        q.x /= uAspect;
+        vec2 uv = q * 0.5 + 0.5;
+        if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+            fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        else
+            fragColor = texture(uTexture, uv);
+    }
+}
+)";
+
+// Flat shapes in normalised device coordinates: the reticle.
+const char* kFlatVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }
+)";
+
+const char* kFlatFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("program does not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+float Unit(float value) {
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+GpuMesh Upload(const MeshData& data) {
+    GpuMesh mesh;
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    glGenBuffers(1, &mesh.ibo);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+    mesh.count = static_cast<GLsizei>(data.indices.size());
+    return mesh;
+}
+
+GLuint MakeTexture(int width, int height, const void* pixels, bool repeat) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+// A cairo picture kept as a texture, painted again only when its digest changes.
+struct CairoPicture {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    std::uint64_t digest = 0;
+    bool valid = false;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface{nullptr,
+                                                                               cairo_surface_destroy};
+
+    // True when it was painted.
+    template <typename PaintFn>
+    bool Update(int w, int h, std::uint64_t newDigest, PaintFn&& paint) {
+        if (valid && w == width && h == height && newDigest == digest) return false;
+        if (!surface || w != width || h != height) {
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+            if (texture) glDeleteTextures(1, &texture);
+            texture = MakeTexture(w, h, nullptr, false);
+            width = w;
+            height = h;
+        }
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        SetFontOptions(cr);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, cairo_image_surface_get_stride(surface.get()) / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        cairo_image_surface_get_data(surface.get()));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        digest = newDigest;
+        valid = true;
+        return true;
+    }
+    void Release() {
+        if (texture) glDeleteTextures(1, &texture);
+        texture = 0;
+        valid = false;
+    }
+};
+
+struct EyeTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+struct Eye {
+    glm::mat4 view;
+    glm::mat4 projection;
+    glm::vec3 position;
+    glm::mat3 rotation;
+};
+
+struct DrawItem {
+    const SceneObject* object;
+    const Material* material;
+    MeshShape shape;
+    glm::mat4 model;
+    float depth;
+};
+
+struct LightSet {
+    int count = 0;
+    glm::vec3 ambient{0.35f};
+    std::array<glm::vec4, kMaxLights> position{};
+    std::array<glm::vec3, kMaxLights> color{};
+    std::array<float, kMaxLights> range{};
+};
+
+template <typename Fn>
+void ForEachActive(const SceneObject& object, Fn& fn) {
+    if (!object.activeInHierarchy()) return;
+    fn(object);
+    for (const auto& child : object.children())
+        ForEachActive(*child, fn);
+}
+
+template <typename Fn>
+void ForEachObject(const World& world, Fn&& fn) {
+    world.ForEachScene([&](const Scene& scene) {
+        for (const auto& root : scene.roots())
+            ForEachActive(*root, fn);
+    });
+}
+
+template <typename T>
+const T* Enabled(const SceneObject& object) {
+    for (const auto& component : object.components())
+        if (const auto* c = dynamic_cast<const T*>(component.get());
+            c && c->enabled() && !c->destroyRequested())
+            return c;
+    return nullptr;
+}
+
+glm::mat4 ViewFrom(const glm::vec3& position, const glm::quat& rotation) {
+    return glm::inverse(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation));
+}
+
+} // namespace
+
+struct GlRenderer::Impl {
+    GLuint meshProgram = 0, screenProgram = 0, flatProgram = 0;
+    GLuint screenVao = 0, screenVbo = 0;
+    GLuint flatVao = 0, flatVbo = 0;
+    GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    std::map<MeshShape, GpuMesh> meshes;
+    std::unordered_map<std::string, GLuint> patterns;
+    std::unordered_map<std::string, GLuint> pages;
+    GLuint cameraFeed = 0;
+    GLuint white = 0;
+    CairoPicture overlay;
+    std::unordered_map<const Canvas*, CairoPicture> canvasPictures;
+    EyeTarget eyeTarget;
+    std::unordered_map<std::string, GLint> uniforms;
+    FrameStats* stats = nullptr;
+
+    // Reticle dwell: what the gaze is on since when (unscaled seconds).
+    const SceneObject* dwellTarget = nullptr;
+    double dwellSince = 0.0;
+
+    GLint U(GLuint program, const char* name) {
+        const std::string key = std::to_string(program) + name;
+        auto it = uniforms.find(key);
+        if (it != uniforms.end()) return it->second;
+        return uniforms[key] = glGetUniformLocation(program, name);
+    }
+
+    std::string Init() {
+        std::string error;
+        if (!(meshProgram = Link(kMeshVertex, kMeshFragment, error))) return error;
+        if (!(screenProgram = Link(kScreenVertex, kScreenFragment, error))) return error;
+        if (!(flatProgram = Link(kFlatVertex, kFlatFragment, error))) return error;
+        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &screenVao);
+        glGenBuffers(1, &screenVbo);
+        glBindVertexArray(screenVao);
+        glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenVertexArrays(1, &flatVao);
+        glGenBuffers(1, &flatVbo);
+        glBindVertexArray(flatVao);
+        glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleVbo);
+        glGenBuffers(1, &particleIbo);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindVertexArray(0);
+        for (MeshShape shape : {MeshShape::None, MeshShape::Sphere, MeshShape::Box, MeshShape::Capsule,
+                                MeshShape::Cylinder, MeshShape::Plane, MeshShape::Quad})
+            meshes[shape] = Upload(BuildMesh(shape));
+        const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+        white = MakeTexture(1, 1, whitePixel, true);
+        return {};
+    }
+
+    GLuint Pattern(const std::string& name) {
+        auto it = patterns.find(name);
+        if (it != patterns.end()) return it->second;
+        TextureImage image = GeneratePattern(name);
+        GLuint texture = image.width ? MakeTexture(image.width, image.height, image.rgba.data(), true) : 0;
+        if (texture) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        }
+        return patterns[name] = texture;
+    }
+
+    GLuint Page(const std::string& name) {
+        auto it = pages.find(name);
+        if (it != pages.end()) return it->second;
+        TextureImage image = GeneratePage(name);
+        return pages[name] = MakeTexture(image.width, image.height, image.rgba.data(), false);
+    }
+
+    void Count(GLsizei indices) {
+        ++stats->drawCalls;
+        stats->triangles += indices / 3;
+    }
+
+    void UseMeshProgram(const Eye& eye, const LightSet& lights) {
+        glUseProgram(meshProgram);
+        const glm::mat4 viewProjection = eye.projection * eye.view;
+        glUniformMatrix4fv(U(meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(U(meshProgram, "uAmbient"), 1, glm::value_ptr(lights.ambient));
+        glUniform3fv(U(meshProgram, "uEye"), 1, glm::value_ptr(eye.position));
+        glUniform1i(U(meshProgram, "uLightCount"), lights.count);
+        glUniform4fv(U(meshProgram, "uLightPosition"), kMaxLights, glm::value_ptr(lights.position[0]));
+        glUniform3fv(U(meshProgram, "uLightColor"), kMaxLights, glm::value_ptr(lights.color[0]));
+        glUniform1fv(U(meshProgram, "uLightRange"), kMaxLights, lights.range.data());
+        glUniform1i(U(meshProgram, "uTexture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void SetSurface(const glm::vec4& color, GLuint texture, int textured, bool lit, glm::vec4 uvTransform) {
+        glUniform4fv(U(meshProgram, "uColor"), 1, glm::value_ptr(color));
+        glUniform1i(U(meshProgram, "uTextured"), texture ? textured : 0);
+        glUniform1i(U(meshProgram, "uLit"), lit ? 1 : 0);
+        glUniform4fv(U(meshProgram, "uUvTransform"), 1, glm::value_ptr(uvTransform));
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
+    }
+
+    void DrawMesh(MeshShape shape, const glm::mat4& model) {
+        const GpuMesh& mesh = meshes[shape];
+        glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(U(meshProgram, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+        Count(mesh.count);
+    }
+
+    void DrawItemNow(const DrawItem& item) {
+        const Material& m = *item.material;
+        const glm::vec2 scale = m.GetTextureScale(Material::kMainTexture);
+        const glm::vec2 offset = m.GetTextureOffset(Material::kMainTexture);
+        GLuint texture = m.mainTexture.empty() ? 0 : Pattern(m.mainTexture);
+        glm::vec4 color(Unit(m.color.r), Unit(m.color.g), Unit(m.color.b), Unit(m.color.a));
+        SetSurface(color, texture, 1, !m.unlit, glm::vec4(scale, offset));
+        DrawMesh(item.shape, item.model);
+    }
+
+    void DrawScreenPicture(GLuint texture, int mode) {
+        glUseProgram(screenProgram);
+        glUniform1i(U(screenProgram, "uMode"), mode);
+        glUniform1i(U(screenProgram, "uTexture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(screenVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        Count(6);
+    }
+
+    LightSet CollectLights(const World& world) {
+        LightSet set;
+        ForEachObject(world, [&](const SceneObject& object) {
+            const Light* light = Enabled<Light>(object);
+            if (!light || set.count >= kMaxLights) return;
+            const int i = set.count++;
+            const glm::vec3 color = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
+            set.color[i] = color;
+            if (light->type == LightType::Directional)
+                set.position[i] = glm::vec4(-object.transform().forward(), 0.0f);
+            else
+                set.position[i] = glm::vec4(object.transform().position(), 1.0f);
+            set.range[i] = std::max(light->range, 0.001f);
+        });
+        if (set.count == 0) {
+            // A scene without lights is still seen in the round: a soft key light from above.
+            set.count = 1;
+            set.position[0] = glm::vec4(glm::normalize(glm::vec3(0.35f, 0.85f, -0.4f)), 0.0f);
+            set.color[0] = glm::vec3(0.7f);
+        } else {
+            set.ambient = glm::vec3(0.3f);
+        }
+        return set;
+    }
+
+    // The page the tracker found, if any: AR mode.
+    const ImageTargetBehaviour* FoundTarget(const World& world) {
+        const ImageTargetBehaviour* found = nullptr;
+        ForEachObject(world, [&](const SceneObject& object) {
+            if (found) return;
+            const auto* target = Enabled<ImageTargetBehaviour>(object);
+            if (target && target->isFound()) found = target;
+        });
+        return found;
+    }
+
+    // The phone's stand-in pose over a found page: from the camera's side, looking down at it.
+    static void ArPose(const SceneObject& page, const Camera& camera, glm::vec3& position,
+                       glm::quat& rotation) {
+        const glm::vec3 centre = page.transform().position();
+        const glm::vec3 scale = page.transform().lossyScale();
+        const float size = std::max(std::abs(scale.x), 0.0001f);
+        glm::vec3 side = camera.sceneObject().transform().position() - centre;
+        side.y = 0.0f;
+        side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(0, 0, -1);
+        position = centre + (side * 4.6f + glm::vec3(0.0f, 3.4f, 0.0f)) * size;
+        const glm::vec3 lookAt = centre + glm::vec3(0.0f, 0.55f, 0.0f) * size;
+        rotation = glm::quatLookAtLH(glm::normalize(lookAt - position), glm::vec3(0, 1, 0));
+    }
+
+    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
+    // while it is disabled they are hidden too, so a character shows and hides as one.
+    void CollectFrom(const SceneObject& object, const Eye& eye, std::vector<DrawItem>& items) {
+        if (!object.activeInHierarchy()) return;
+        const auto* filter = object.GetComponent<MeshFilter>();
+        const Renderer* renderer = Enabled<Renderer>(object);
+        if (filter && filter->mesh == MeshShape::None) {
+            if (!renderer && object.GetComponent<Renderer>()) return;
+        } else if (renderer && !object.GetComponent<ParticleSystem>()) {
+            const MeshShape shape = filter ? filter->mesh : MeshShape::None;
+            // A marker (no filter) keeps its size whatever the object's scale.
+            const glm::mat4 model = filter ? object.transform().localToWorldMatrix()
+                                           : glm::translate(glm::mat4(1.0f), object.transform().position());
+            const glm::vec3 at = glm::vec3(model[3]);
+            items.push_back({&object, &renderer->sharedMaterial(), shape, model,
+                             glm::dot(at - eye.position, eye.rotation[2])});
+        }
+        for (const auto& child : object.children())
+            CollectFrom(*child, eye, items);
+    }
+
+    std::vector<DrawItem> CollectItems(const World& world, const Eye& eye) {
+        std::vector<DrawItem> items;
+        world.ForEachScene([&](const Scene& scene) {
+            for (const auto& root : scene.roots())
+                CollectFrom(*root, eye, items);
+        });
+        return items;
+    }
+
+    void DrawParticles(const World& world, const Eye& eye) {
+        std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
+        const glm::vec3 right = eye.rotation[0], up = eye.rotation[1];
+        ForEachObject(world, [&](const SceneObject& object) {
+            const ParticleSystem* system = Enabled<ParticleSystem>(object);
+            if (!system || system->particleCount() == 0) return;
+            const Renderer* renderer = Enabled<Renderer>(object);
+            const glm::vec4 color =
+                renderer ? renderer->sharedMaterial().color : glm::vec4(1.0f, 0.9f, 0.6f, 1.0f);
+            const glm::vec3 origin = object.transform().position();
+            const float scale = std::max(std::abs(object.transform().lossyScale().x), 0.01f);
+            vertices.clear();
+            indices.clear();
+            const auto particles = system->particles();
+            for (std::size_t i = 0; i < particles.size() && vertices.size() + 4 < 65535; ++i) {
+                const Particle& p = particles[i];
+                // A direction of its own for each particle, spread over the upper sphere.
+                const float a = static_cast<float>(i) * 2.39996f;
+                const float z = 1.0f - 1.6f * std::fmod(static_cast<float>(i) * 0.618034f, 1.0f);
+                const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+                const glm::vec3 dir(std::cos(a) * r, std::abs(z) * 0.8f + 0.2f, std::sin(a) * r);
+                const float life = p.lifetime > 0.0f ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0.0f;
+                const glm::vec3 at =
+                    origin + dir * (1.8f * p.age * scale) - glm::vec3(0, 0.4f * p.age * p.age * scale, 0);
+                const float size = 0.09f * scale * (1.0f - 0.6f * life);
+                const auto base = static_cast<std::uint16_t>(vertices.size());
+                const glm::vec3 normal(1.0f - life); // carries the fade to nowhere: unlit
+                vertices.push_back({at - right * size - up * size, normal, {0, 0}});
+                vertices.push_back({at + right * size - up * size, normal, {1, 0}});
+                vertices.push_back({at + right * size + up * size, normal, {1, 1}});
+                vertices.push_back({at - right * size + up * size, normal, {0, 1}});
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    indices.push_back(static_cast<std::uint16_t>(base + k));
+            }
+            if (indices.empty()) return;
+            SetSurface(glm::vec4(Unit(color.r), Unit(color.g), Unit(color.b), Unit(color.a)), 0, 0, false,
+                       glm::vec4(1, 1, 0, 0));
+            glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+            glBindVertexArray(particleVao);
+            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                         vertices.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)), indices.data(),
+                         GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+            Count(static_cast<GLsizei>(indices.size()));
+        });
+    }
+
+    // World-space canvases: each root canvas painted into its own picture, laid on its rectangle.
+    void DrawWorldCanvases(World& world, const Eye& eye) {
+        auto* ui = world.FindSystem<PointerEventSystem>();
+        if (!ui) return;
+        std::vector<DrawnElement> all = CollectElements(*ui, CanvasRenderMode::WorldSpace);
+        if (all.empty()) return;
+        std::map<const Canvas*, std::vector<DrawnElement>> byCanvas;
+        std::vector<const Canvas*> order;
+        for (const DrawnElement& e : all) {
+            const Canvas* canvas = CanvasOf(*e.object);
+            if (canvas) canvas = canvas->rootCanvas();
+            if (!canvas || !canvas->sceneObject().GetComponent<RectTransform>()) continue;
+            auto& list = byCanvas[canvas];
+            if (list.empty()) order.push_back(canvas);
+            list.push_back(e);
+        }
+        for (const Canvas* canvas : order) {
+            const auto* rect = canvas->sceneObject().GetComponent<RectTransform>();
+            const UiRect r = rect->rect();
+            if (!(r.width > 0.0f) || !(r.height > 0.0f)) continue;
+            const std::array<glm::vec3, 4> c = rect->GetWorldCorners(); // LL, UL, UR, LR
+            const float perUnit =
+                std::min(2.0f, static_cast<float>(kMaxCanvasTexture) / std::max(r.width, r.height));
+            const int tw = std::max(1, static_cast<int>(r.width * perUnit));
+            const int th = std::max(1, static_cast<int>(r.height * perUnit));
+            const glm::vec3 ex = c[3] - c[0], ey = c[1] - c[0];
+            const float exx = glm::dot(ex, ex), eyy = glm::dot(ey, ey);
+            if (!(exx > 0.0f) || !(eyy > 0.0f)) continue;
+            const auto& elements = byCanvas[canvas];
+            CairoPicture& picture = canvasPictures[canvas];
+            std::uint64_t digest = Digest(elements, 0);
+            for (const glm::vec3& corner : c)
+                for (int k = 0; k < 3; ++k)
+                    digest = (digest ^ std::hash<float>{}(corner[k])) * 1099511628211ull;
+            if (picture.Update(tw, th, digest, [&](cairo_t* cr) {
+                    PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
+                        const glm::vec3 d = p - c[0];
+                        const double u = glm::dot(d, ex) / exx, v = glm::dot(d, ey) / eyy;
+                        if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
+                        return DevicePoint(u * tw, (1.0 - v) * th);
+                    });
+                }))
+                ++stats->canvasesRepainted;
+            // The picture's rows run from the top: v = 0 at the upper edge.
+            glm::mat4 model(1.0f);
+            model[0] = glm::vec4(ex, 0.0f);
+            model[1] = glm::vec4(-ey, 0.0f);
+            model[2] = glm::vec4(glm::normalize(glm::cross(ex, ey)), 0.0f);
+            model[3] = glm::vec4(c[1], 1.0f);
+            SetSurface(glm::vec4(1.0f), picture.texture, 2, false, glm::vec4(1, 1, 0, 0));
+            // The quad mesh spans -0.5..0.5: move it to 0..1 with uv (0,0) at the upper left.
+            DrawMesh(MeshShape::Quad, model * glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)));
+        }
+        (void)eye;
+        // Pictures of canvases no longer shown are dropped.
+        for (auto it = canvasPictures.begin(); it != canvasPictures.end();)
+            if (!byCanvas.count(it->first)) {
+                it->second.Release();
+                it = canvasPictures.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    void DrawReticle(const World& world, float aspect) {
+        const GazePointer* pointer = nullptr;
+        ForEachObject(world, [&](const SceneObject& object) {
+            if (!pointer) pointer = Enabled<GazePointer>(object);
+        });
+        if (!pointer) return;
+        const SceneObject* target = pointer->target();
+        const double now = Time::state().unscaledTime;
+        if (target != dwellTarget) {
+            dwellTarget = target;
+            dwellSince = now;
+        }
+        const float dwell =
+            target ? static_cast<float>(std::clamp((now - dwellSince) / kDwellSeconds, 0.0, 1.0)) : 0.0f;
+        const float radius = target ? 0.035f : 0.02f; // of the view's height; grows over a target
+        auto ring = [&](float inner, float outer, float fraction, const glm::vec4& color) {
+            std::vector<float> strip;
+            const int segments = 48;
+            const int last = std::max(1, static_cast<int>(std::ceil(segments * fraction)));
+            for (int s = 0; s <= last; ++s) {
+                const float a = std::numbers::pi_v<float> * 0.5f -
+                                2.0f * std::numbers::pi_v<float> * fraction * static_cast<float>(s) / last;
+                for (float rr : {outer, inner}) {
+                    strip.push_back(std::cos(a) * rr / aspect);
+                    strip.push_back(std::sin(a) * rr);
+                }
+            }
+            glUseProgram(flatProgram);
+            glUniform4fv(U(flatProgram, "uColor"), 1, glm::value_ptr(color));
+            glBindVertexArray(flatVao);
+            glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(float)), strip.data(),
+                         GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
+            Count(static_cast<GLsizei>(strip.size() / 2 - 2) * 3);
+        };
+        glDisable(GL_DEPTH_TEST);
+        const float r = radius * 2.0f; // NDC spans 2
+        ring(r * 0.55f, r, 1.0f, glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+        if (dwell > 0.0f) ring(r * 0.6f, r * 0.95f, dwell, glm::vec4(0.2f, 0.75f, 1.0f, 1.0f));
+    }
+
+    void DrawScene(World& world, const Camera& camera, const Eye& eye, const ImageTargetBehaviour* page,
+                   const LightSet& lights, float aspect) {
+        glClearColor(Unit(camera.backgroundColor.r), Unit(camera.backgroundColor.g),
+                     Unit(camera.backgroundColor.b), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        if (page) {
+            if (!cameraFeed) {
+                TextureImage feed = GenerateCameraFeed();
+                cameraFeed = MakeTexture(feed.width, feed.height, feed.rgba.data(), false);
+            }
+            DrawScreenPicture(cameraFeed, 1);
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        UseMeshProgram(eye, lights);
+        if (page) {
+            const SceneObject& object = page->sceneObject();
+            const glm::mat4 model = object.transform().localToWorldMatrix() *
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(kPageSize.x, 1.0f, kPageSize.y));
+            // The picture's top row at the page's far edge (+z).
+            SetSurface(glm::vec4(1.0f), Page(page->targetName), 1, true, glm::vec4(1, -1, 0, 1));
+            // A hair under the content, so feet on the page are not lost in it.
+            DrawMesh(MeshShape::Plane, glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) * model);
+        }
+        std::vector<DrawItem> items = CollectItems(world, eye);
+        std::vector<const DrawItem*> translucent;
+        for (const DrawItem& item : items) {
+            if (item.depth < camera.nearClipPlane * 0.5f && item.shape == MeshShape::None) continue;
+            if (item.material->color.a < 0.999f)
+                translucent.push_back(&item);
+            else
+                DrawItemNow(item);
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        std::stable_sort(translucent.begin(), translucent.end(),
+                         [](const DrawItem* a, const DrawItem* b) { return a->depth > b->depth; });
+        glDepthMask(GL_FALSE);
+        for (const DrawItem* item : translucent)
+            DrawItemNow(*item);
+        DrawParticles(world, eye);
+        glDepthMask(GL_TRUE);
+        DrawWorldCanvases(world, eye);
+        DrawReticle(world, aspect);
+        glDisable(GL_BLEND);
+    }
+
+    Eye MakeEye(const Camera& camera, const glm::vec3& position, const glm::quat& rotation, float aspect,
+                float shift) {
+        Eye eye;
+        eye.rotation = glm::mat3_cast(rotation);
+        eye.position = position + eye.rotation[0] * shift;
+        eye.view = ViewFrom(eye.position, rotation);
+        const float nearPlane = std::max(camera.nearClipPlane, 0.001f);
+        const float farPlane = std::max(camera.farClipPlane, nearPlane * 1.001f);
+        eye.projection = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
+                                          nearPlane, farPlane);
+        return eye;
+    }
+
+    void EnsureEyeTarget(int width, int height) {
+        if (eyeTarget.framebuffer && eyeTarget.width == width && eyeTarget.height == height) return;
+        if (eyeTarget.framebuffer) {
+            glDeleteFramebuffers(1, &eyeTarget.framebuffer);
+            glDeleteTextures(1, &eyeTarget.color);
+            glDeleteRenderbuffers(1, &eyeTarget.depth);
+        }
+        eyeTarget.width = width;
+        eyeTarget.height = height;
+        eyeTarget.color = MakeTexture(width, height, nullptr, false);
+        glGenRenderbuffers(1, &eyeTarget.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, eyeTarget.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &eyeTarget.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, eyeTarget.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eyeTarget.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eyeTarget.depth);
+    }
+
+    void DrawOverlay(World& world, int width, int height) {
+        auto* ui = world.FindSystem<PointerEventSystem>();
+        std::vector<DrawnElement> elements;
+        if (ui) elements = CollectElements(*ui, CanvasRenderMode::ScreenSpaceOverlay);
+        if (elements.empty()) return;
+        const double sx = static_cast<double>(width) / Screen::width();
+        const double sy = static_cast<double>(height) / Screen::height();
+        const double screenHeight = Screen::height();
+        const std::uint64_t digest =
+            Digest(elements, static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height());
+        if (overlay.Update(width, height, digest, [&](cairo_t* cr) {
+                PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+                    return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
+                });
+            }))
+            stats->overlayRepainted = true;
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawScreenPicture(overlay.texture, 0);
+        glDisable(GL_BLEND);
+    }
+
+    void Draw(World* world, int width, int height, GLuint framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        const Camera* camera = world ? Camera::main() : nullptr;
+        if (!camera) {
+            glClearColor(kDefaultBackground.r, kDefaultBackground.g, kDefaultBackground.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (world) DrawOverlay(*world, width, height);
+            return;
+        }
+        const auto* xr = world->FindSystem<XrSystem>();
+        const bool stereo = xr && xr->stereo();
+        const LightSet lights = CollectLights(*world);
+        const ImageTargetBehaviour* page = FoundTarget(*world);
+        glm::vec3 position = camera->sceneObject().transform().position();
+        glm::quat rotation = camera->sceneObject().transform().rotation();
+        // The tracker puts the camera over the page it sees; until it has, the view is a stand-in
+        // pose over the page, as a phone would be held.
+        if (page && camera->WorldToViewportPoint(page->sceneObject().transform().position()).z <=
+                        camera->nearClipPlane)
+            ArPose(page->sceneObject(), *camera, position, rotation);
+        if (!stereo) {
+            const float aspect = static_cast<float>(width) / static_cast<float>(height);
+            DrawScene(*world, *camera, MakeEye(*camera, position, rotation, aspect, 0.0f), page, lights,
+                      aspect);
+        } else {
+            const int eyeWidth = std::max(1, width / 2);
+            const float aspect = static_cast<float>(eyeWidth) / static_cast<float>(height);
+            EnsureEyeTarget(eyeWidth, height);
+            for (int side = 0; side < 2; ++side) {
+                glBindFramebuffer(GL_FRAMEBUFFER, eyeTarget.framebuffer);
+                glViewport(0, 0, eyeWidth, height);
+                const float shift = (side == 0 ? -0.5f : 0.5f) * kEyeSeparation;
+                DrawScene(*world, *camera, MakeEye(*camera, position, rotation, aspect, shift), page, lights,
+                          aspect);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glViewport(side * eyeWidth, 0, eyeWidth, height);
+                glDisable(GL_DEPTH_TEST);
+                glUseProgram(screenProgram);
+                glUniform2f(U(screenProgram, "uLens"), kLensK1, kLensK2);
+                glUniform1f(U(screenProgram, "uAspect"), aspect);
+                DrawScreenPicture(eyeTarget.color, 2);
+            }
+        }
+        DrawOverlay(*world, width, height);
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::string GlRenderer::Init() {
+    return impl_->Init();
+}
+
+void GlRenderer::Draw(World* world, int width, int height, unsigned framebuffer) {
+    stats_ = FrameStats{};
+    impl_->stats = &stats_;
+    impl_->Draw(world, width, height, framebuffer);
+}
+
+} // namespace engine::render
