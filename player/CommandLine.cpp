@@ -36,6 +36,9 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--assets", o.assets, "the build's folder");
     // Sound.
     app.add_option("--wav", o.wavFile, "write what the session sounds like to this WAV file");
+    app.add_option("--next-scene", o.nextScene,
+                   "park this catalogue scene in GameData.NextScene before the start scene (as the AR book's "
+                   "VR choice does)");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {
@@ -49,6 +52,8 @@ void AddWindowFlags(CLI::App& app, Options& o) {
         ->check(CLI::IsMember({"granted", "denied"}));
     app.add_option("--data-dir", o.dataDir, "persistent data folder (default $XDG_DATA_HOME/storybook)");
     app.add_option("--assets", o.assets, "the build's folder");
+    // Recording.
+    app.add_option("--record", o.recordFile, "write what is done in the window as a session script");
 }
 
 // The command line, parsed into `options` over whatever they already hold.
@@ -59,6 +64,7 @@ struct CommandLine {
     // beats
     CLI::App* beats = nullptr;
     std::string beatsFile;
+    CLI::App* storyboard = nullptr;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -70,6 +76,12 @@ struct CommandLine {
         // beats
         beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
         beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
+        storyboard =
+            app.add_subcommand("storyboard", "play a session script headless and write its frames at "
+                                             "each check on one contact sheet");
+        storyboard->add_option("SCRIPT", options.script, "the session script")->required();
+        storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
+        AddPlayFlags(*storyboard, options);
     }
 };
 

@@ -371,6 +371,9 @@ struct GlRenderer::Impl {
     GLuint cameraFeed = 0;
     GLuint white = 0;
     CairoPicture overlay;
+    CairoPicture hud;
+    std::function<void(cairo_t*, int, int)> hudPaint;
+    std::uint64_t hudDigest = 0;
     std::unordered_map<const Canvas*, CairoPicture> canvasPictures;
     EyeTarget eyeTarget;
     std::unordered_map<std::string, GLint> uniforms;
@@ -543,13 +546,13 @@ struct GlRenderer::Impl {
         return found;
     }
 
-    // The phone's stand-in pose over a found page: from the camera's side, looking down at it.
-    static void ArPose(const SceneObject& page, const Camera& camera, glm::vec3& position,
-                       glm::quat& rotation) {
+    // The phone's stand-in pose over a found page, looking down at it.
+    static void ArPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation) {
         const glm::vec3 centre = page.transform().position();
         const glm::vec3 scale = page.transform().lossyScale();
         const float size = std::max(std::abs(scale.x), 0.0001f);
-        glm::vec3 side = camera.sceneObject().transform().position() - centre;
+        // From the page's lower edge (-z), where a reader holds the phone.
+        glm::vec3 side = -page.transform().forward();
         side.y = 0.0f;
         side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(0, 0, -1);
         position = centre + (side * 4.6f + glm::vec3(0.0f, 3.4f, 0.0f)) * size;
@@ -860,6 +863,7 @@ struct GlRenderer::Impl {
             glClearColor(kDefaultBackground.r, kDefaultBackground.g, kDefaultBackground.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             if (world) DrawOverlay(*world, width, height);
+            DrawHud(width, height);
             return;
         }
         const auto* xr = world->FindSystem<XrSystem>();
@@ -872,7 +876,7 @@ struct GlRenderer::Impl {
         // pose over the page, as a phone would be held.
         if (page && camera->WorldToViewportPoint(page->sceneObject().transform().position()).z <=
                         camera->nearClipPlane)
-            ArPose(page->sceneObject(), *camera, position, rotation);
+            ArPose(page->sceneObject(), position, rotation);
         if (!stereo) {
             const float aspect = static_cast<float>(width) / static_cast<float>(height);
             DrawScene(*world, *camera, MakeEye(*camera, position, rotation, aspect, 0.0f), page, lights,
@@ -897,10 +901,27 @@ struct GlRenderer::Impl {
             }
         }
         DrawOverlay(*world, width, height);
+        DrawHud(width, height);
+    }
+
+    void DrawHud(int width, int height) {
+        if (!hudPaint) return;
+        hud.Update(width, height, hudDigest, [&](cairo_t* cr) { hudPaint(cr, width, height); });
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawScreenPicture(hud.texture, 0);
+        glDisable(GL_BLEND);
     }
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+void GlRenderer::SetHud(std::function<void(cairo_t*, int, int)> paint, std::uint64_t digest) {
+    impl_->hudPaint = std::move(paint);
+    impl_->hudDigest = digest;
+}
 GlRenderer::~GlRenderer() = default;
 
 std::string GlRenderer::Init() {
