@@ -1,5 +1,6 @@
-// Update dispatch over 100,000 behaviours of four types, against a plain virtual loop over the
-// very same objects in the same order.
+// Update dispatch over behaviours of four types, against a plain virtual loop over the very same
+// objects in the same order. With 100,000 separately allocated objects both sides mostly wait on
+// memory; with 500 everything stays in cache, so what the dispatch itself costs shows.
 
 #include "BenchSupport.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kBehaviours = 100'000;
+constexpr int kInCache = 500;
 
 class TickCounter final : public engine::Behaviour {
 public:
@@ -50,15 +52,15 @@ public:
 
 // One behaviour per object, the four types in a fixed shuffled order so that neither side gets
 // a predictable call target. Returns them in creation order, which is the dispatch order.
-std::vector<engine::Behaviour*> BuildMixedScene(engine::World& world) {
-    std::vector<int> kinds(kBehaviours);
-    for (int i = 0; i < kBehaviours; ++i)
+std::vector<engine::Behaviour*> BuildMixedScene(engine::World& world, int count) {
+    std::vector<int> kinds(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
         kinds[static_cast<std::size_t>(i)] = i % 4;
     std::shuffle(kinds.begin(), kinds.end(), std::mt19937(7));
 
     std::vector<engine::Behaviour*> all;
-    all.reserve(kBehaviours);
-    for (int i = 0; i < kBehaviours; ++i) {
+    all.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         engine::SceneObject* object = engine::SceneObject::Create("Actor" + std::to_string(i));
         switch (kinds[static_cast<std::size_t>(i)]) {
         case 0:
@@ -79,25 +81,27 @@ std::vector<engine::Behaviour*> BuildMixedScene(engine::World& world) {
     return all;
 }
 
+template <int count>
 void VirtualLoop(benchmark::State& state) {
     engine::World world;
-    std::vector<engine::Behaviour*> all = BuildMixedScene(world);
+    std::vector<engine::Behaviour*> all = BuildMixedScene(world, count);
     for (auto _ : state) {
         for (engine::Behaviour* b : all)
             b->Update();
         benchmark::ClobberMemory();
     }
-    bench::ReportPerItem(state, kBehaviours);
+    bench::ReportPerItem(state, count);
 }
 
 // A whole frame: with no sequences, late updates, fixed updates or systems live, what is left
 // of World::Step beyond the Update dispatch is a few empty passes.
+template <int count>
 void WorldStepUpdate(benchmark::State& state) {
     engine::World world;
-    std::vector<engine::Behaviour*> all = BuildMixedScene(world);
+    std::vector<engine::Behaviour*> all = BuildMixedScene(world, count);
     for (auto _ : state)
         world.Step(bench::kFrameTime);
-    bench::ReportPerItem(state, kBehaviours);
+    bench::ReportPerItem(state, count);
     for (engine::Behaviour* b : all)
         if (auto* counter = dynamic_cast<TickCounter*>(b); counter && counter->ticks < 2) {
             state.SkipWithError("Update was not dispatched to every behaviour");
@@ -107,5 +111,7 @@ void WorldStepUpdate(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(VirtualLoop)->Name("Update/VirtualLoop");
-BENCHMARK(WorldStepUpdate)->Name("Update/WorldStep");
+BENCHMARK_TEMPLATE(VirtualLoop, kBehaviours)->Name("Update/VirtualLoop");
+BENCHMARK_TEMPLATE(WorldStepUpdate, kBehaviours)->Name("Update/WorldStep");
+BENCHMARK_TEMPLATE(VirtualLoop, kInCache)->Name("Update/VirtualLoop/inCache:500");
+BENCHMARK_TEMPLATE(WorldStepUpdate, kInCache)->Name("Update/WorldStep/inCache:500");

@@ -1,6 +1,9 @@
-// One fixed step of 100 rigid bodies of mixed shapes dropped into a walled pit, where they fall,
-// collide and pile up; per body. Beside it, the same scene stepped in Bullet alone: the ratio is
-// what syncing transforms, writing back and reporting contacts add.
+// Whole drops of 100 rigid bodies of mixed shapes into a walled pit, where they fall, collide and
+// pile up: 150 fixed steps each, per body and step. Beside it, the same scene stepped in Bullet
+// alone with the engine's settings (friction, margins, damping, sleep thresholds): the ratio is
+// what syncing transforms, writing back and reporting contacts add. Both sides time whole drops
+// from a scene already built, so they sample the same mix of falling, colliding and settling, and
+// neither times building its bodies.
 
 #include "BenchSupport.h"
 
@@ -11,6 +14,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -78,46 +83,53 @@ void BuildScene() {
 }
 
 void EngineFixedStep(benchmark::State& state) {
-    std::unique_ptr<engine::World> world;
-    int steps = kStepsPerDrop;
     for (auto _ : state) {
-        if (steps == kStepsPerDrop) {
-            state.PauseTiming();
-            world.reset();
-            world = std::make_unique<engine::World>(engine::WorldConfig{1, kFixedStep});
-            BuildScene();
-            steps = 0;
-            state.ResumeTiming();
-        }
-        world->System<engine::PhysicsSystem>().OnFixedStep();
-        ++steps;
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>(engine::WorldConfig{1, kFixedStep});
+        BuildScene();
+        auto& physics = world->System<engine::PhysicsSystem>();
+        physics.Sync(); // the bodies exist before the clock runs
+        state.ResumeTiming();
+        for (int step = 0; step < kStepsPerDrop; ++step)
+            physics.OnFixedStep();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
-    bench::ReportPerItem(state, kBodies);
+    bench::ReportPerItem(state, kBodies * kStepsPerDrop);
 }
 
-// The same pit and bodies straight in Bullet, with the engine's sleep thresholds.
+// The engine's settings, repeated here: a collider's default friction (contacts average the two),
+// its box margin, and a rigid body's default angular drag as Bullet damping.
+constexpr float kFriction = 0.6f;
+constexpr float kAngularDrag = 0.05f;
+
+float AngularDamping() {
+    return 1.0f - std::pow(1.0f / (1.0f + kAngularDrag * kFixedStep), 1.0f / kFixedStep);
+}
+
+// The same pit and bodies straight in Bullet, with the engine's settings.
 class RawScene {
 public:
     RawScene() : dispatcher_(&configuration_), world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
         world_.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         for (const Slab& slab : kPit) {
-            auto& shape = shapes_.emplace_back(
-                std::make_unique<btBoxShape>(btVector3(slab.half.x, slab.half.y, slab.half.z)));
-            Add(shape.get(), 0.0f, slab.center);
+            Add(Box(btVector3(slab.half.x, slab.half.y, slab.half.z)), 0.0f, slab.center);
         }
         for (const Drop& drop : Drops()) {
+            btCollisionShape* shape = nullptr;
             switch (drop.shape) {
             case Shape::Box:
-                shapes_.push_back(std::make_unique<btBoxShape>(btVector3(0.25f, 0.25f, 0.25f)));
+                shape = Box(btVector3(0.25f, 0.25f, 0.25f));
                 break;
             case Shape::Sphere:
-                shapes_.push_back(std::make_unique<btSphereShape>(0.25f));
+                shape = shapes_.emplace_back(std::make_unique<btSphereShape>(0.25f)).get();
                 break;
             case Shape::Capsule:
-                shapes_.push_back(std::make_unique<btCapsuleShapeX>(0.2f, 0.2f));
+                shape = shapes_.emplace_back(std::make_unique<btCapsuleShapeX>(0.2f, 0.2f)).get();
                 break;
             }
-            Add(shapes_.back().get(), 1.0f, drop.position);
+            Add(shape, 1.0f, drop.position);
         }
     }
     ~RawScene() {
@@ -128,6 +140,12 @@ public:
     void Step() { world_.stepSimulation(kFixedStep, 0); }
 
 private:
+    btCollisionShape* Box(const btVector3& half) {
+        auto box = std::make_unique<btBoxShape>(half);
+        box->setMargin(std::min(0.04f, 0.1f * half[half.minAxis()]));
+        return shapes_.emplace_back(std::move(box)).get();
+    }
+
     void Add(btCollisionShape* shape, float mass, const glm::vec3& at) {
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
@@ -136,6 +154,9 @@ private:
         info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
         info.m_linearSleepingThreshold = 0.1f;
         info.m_angularSleepingThreshold = 0.1f;
+        info.m_friction = kFriction;
+        info.m_restitution = 0.0f;
+        if (mass > 0.0f) info.m_angularDamping = AngularDamping();
         bodies_.push_back(std::make_unique<btRigidBody>(info));
         world_.addRigidBody(bodies_.back().get());
     }
@@ -150,20 +171,17 @@ private:
 };
 
 void RawBulletStep(benchmark::State& state) {
-    std::unique_ptr<RawScene> scene;
-    int steps = kStepsPerDrop;
     for (auto _ : state) {
-        if (steps == kStepsPerDrop) {
-            state.PauseTiming();
-            scene.reset();
-            scene = std::make_unique<RawScene>();
-            steps = 0;
-            state.ResumeTiming();
-        }
-        scene->Step();
-        ++steps;
+        state.PauseTiming();
+        auto scene = std::make_unique<RawScene>();
+        state.ResumeTiming();
+        for (int step = 0; step < kStepsPerDrop; ++step)
+            scene->Step();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
     }
-    bench::ReportPerItem(state, kBodies);
+    bench::ReportPerItem(state, kBodies * kStepsPerDrop);
 }
 
 } // namespace

@@ -26,6 +26,8 @@ constexpr RatioGoal kRatios[] = {
     {"sequences-one-per-behaviour/bare-coroutine", "Sequences/Scheduler/perBehaviour:1",
      "Sequences/BareCoroutine", 2.0},
     {"update-dispatch/virtual-loop", "Update/WorldStep", "Update/VirtualLoop", 1.5},
+    {"update-dispatch-in-cache/virtual-loop", "Update/WorldStep/inCache:500",
+     "Update/VirtualLoop/inCache:500", 0.0},
     {"spectrum-fftw/fftw-raw", "Spectrum/Engine/FFTW", "Spectrum/FftwRaw", 1.5},
     {"spectrum-kissfft/fftw-raw", "Spectrum/Engine/KissFFT", "Spectrum/FftwRaw", 0.0},
     {"tweens/bare-loop", "Tweens/Step", "Tweens/BareTransformLoop", 0.0},

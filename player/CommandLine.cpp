@@ -2,6 +2,8 @@
 // script names on its first line.
 
 #include "player/Session.h"
+// beats: the whole-clip beat analysis of a sound file
+#include "player/Beats.h"
 #if STORYBOOK_WINDOW
 #include "player/Window.h"
 #endif
@@ -28,7 +30,7 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir,
                    "persistent data folder kept between runs (default: a fresh one)");
     app.add_option("--until", o.until, "run on to this session time after the last line")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, kMaxSessionSeconds));
     app.add_option("--log", o.logFile, "also write the transcript to this file");
     app.add_option("--frames", o.framesDir, "write PNG frames here at each expect and on every key space");
     app.add_option("--assets", o.assets, "the build's folder");
@@ -57,6 +59,9 @@ struct CommandLine {
     CLI::App* play = nullptr;
     CLI::App* window = nullptr;
     CLI::App* storyboard = nullptr;
+    // beats
+    CLI::App* beats = nullptr;
+    std::string beatsFile;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -71,6 +76,9 @@ struct CommandLine {
         storyboard->add_option("SCRIPT", options.script, "the session script")->required();
         storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
         AddPlayFlags(*storyboard, options);
+        // beats
+        beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
+        beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
     }
 };
 
@@ -91,6 +99,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (const CLI::ParseError& e) {
         return first.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
     }
+    // beats
+    if (first.beats->parsed()) return RunBeats(first.beatsFile, out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;

@@ -38,7 +38,23 @@ bool ParseTime(const std::string& word, double previous, double& time, std::stri
         return false;
     }
     time = relative ? previous + value : value;
+    if (time > kMaxSessionSeconds) {
+        error = "time " + engine::math::ToText(time) + " lies beyond the longest session (" +
+                engine::math::ToText(kMaxSessionSeconds) + " s)";
+        return false;
+    }
     return true;
+}
+
+// A duration argument must end inside the longest session too.
+std::string CheckDuration(const VerbSpec& verb, const ScriptLine& line) {
+    for (std::size_t i = 0; i < verb.params.size() && i < line.args.size(); ++i) {
+        if (verb.params[i].kind != Param::Kind::Seconds) continue;
+        if (line.time + line.Number(i) > kMaxSessionSeconds)
+            return "'" + line.args[i] + "' seconds would end beyond the longest session (" +
+                   engine::math::ToText(kMaxSessionSeconds) + " s)";
+    }
+    return {};
 }
 
 } // namespace
@@ -141,6 +157,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& path
         if (!verbSpec) return fail(message);
         parsed.args.assign(rest.begin() + static_cast<std::ptrdiff_t>(nameWords), rest.end());
         message = VerbTable::CheckArguments(*verbSpec, parsed.args);
+        if (message.empty()) message = CheckDuration(*verbSpec, parsed);
         if (!message.empty()) return fail(verbSpec->name + ": " + message);
         parsed.verb = verbSpec->name;
         parsed.verbSpec = verbSpec;

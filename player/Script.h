@@ -11,6 +11,10 @@
 
 namespace player {
 
+// The longest session a script or --until may ask for, in session seconds; anything beyond it
+// could not end in a sane time.
+constexpr double kMaxSessionSeconds = 4 * 60 * 60;
+
 struct ScriptLine {
     int number = 0;   // line in the file, from 1
     double time = 0;  // seconds since the session began, relative times resolved

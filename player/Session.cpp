@@ -1,4 +1,5 @@
 #include "player/Session.h"
+#include "player/StartScene.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "player/Storyboard.h"
@@ -24,13 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kTimeSlack =
     1e-9; // frame times are sums of 1/fps; a line at 0.1 belongs to frame 6 at 10 fps
-
-std::string BuildNames(const engine::SceneManager& scenes) {
-    std::string names;
-    for (const auto& entry : scenes.build())
-        names += (names.empty() ? "" : ", ") + entry.name;
-    return names;
-}
 } // namespace
 
 // Log lines as the engine's stdout sink prints them, into the transcript.
@@ -132,11 +126,8 @@ bool Session::SetUp(std::string& error) {
     if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return false;
     int start = 0;
     if (!options_.start.empty()) {
-        start = scenes.GetBuildIndexByName(options_.start);
-        if (start < 0)
-            return error = "--start: scene '" + options_.start + "' is not in the build (" +
-                           BuildNames(scenes) + ")",
-                   false;
+        start = FindStartScene(scenes, options_.start, error);
+        if (start < 0) return false;
     }
 
     // Written either way, so one process playing several sessions starts each from its flags.

@@ -1,6 +1,8 @@
 #include "player/Window.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "player/StartScene.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -389,8 +391,8 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
             auto buildFile = engine::Assets::Resolve("build.json");
             if (!buildFile) return "no build.json in " + options.assets;
             if (!scenes.LoadBuildList(*buildFile, error)) return error;
-            if (!options.start.empty() && (start = scenes.GetBuildIndexByName(options.start)) < 0)
-                return "--start: scene '" + options.start + "' is not in the build";
+            if (!options.start.empty() && (start = FindStartScene(scenes, options.start, error)) < 0)
+                return error;
             std::string vr360 = SetClassField("GameData", "VR360mode", options.vr360);
             if (!vr360.empty() && options.vr360) return "--vr360: " + vr360;
             return {};

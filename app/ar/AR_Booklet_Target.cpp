@@ -121,6 +121,7 @@ void AR_Booklet_Target::RunStartRule() {
     case AR_Target::ZV4_FoodFight:
         if (tracked && found) {
             FirstTime = false;
+            PutBackThrownProp();
             StartShow(FoodFight());
         }
         break;
@@ -144,7 +145,7 @@ void AR_Booklet_Target::RunStartRule() {
             RaiseUIEvent(UIEventTrigger::ClearUIScreen);
             FirstTime = false;
             StartShow(ShowFireworks());
-            RaiseUIEvent(UIEventTrigger::ShowTapHint);
+            showRuns_.push_back(StartSequence(TapHintAfterHandOver()));
             if (fireworksController) fireworksController->StartFireworksShow();
         }
         if (tracked && FingerTapped && fireworksController) fireworksController->ShowBurst();
@@ -161,6 +162,7 @@ void AR_Booklet_Target::RunStartRule() {
     case AR_Target::ZV4_VolleyballBook:
         if (tracked && found) {
             FirstTime = false;
+            PutBackThrownProp();
             StartShow(MonsterVolleyball());
         }
         break;
@@ -216,6 +218,31 @@ void AR_Booklet_Target::ShutdownARTarget() {
     StopChannel(AudioFX.get());
     StopChannel(SelkaAR_VO.get());
     ResetProps();
+}
+
+void AR_Booklet_Target::PutBackThrownProp() {
+    engine::SceneObject* prop = nullptr;
+    engine::SceneObject* holder = nullptr;
+    if (curARScene == AR_Target::ZV4_FoodFight) {
+        prop = GromCake.get();
+        holder = GromProp2.get();
+    } else if (curARScene == AR_Target::ZV4_VolleyballBook) {
+        prop = arMonsterVolleyballData.Volleyball.get();
+        holder = arMonsterVolleyballData.VolleyballAttachBone.get();
+    }
+    // Still in hand: a run that has not thrown yet goes on alongside the new one.
+    if (!prop || !holder || prop->parent() == holder) return;
+    // A flight still under way would carry the prop off again.
+    for (const engine::SequenceHandle& flight : flights_)
+        StopSequence(flight);
+    flights_.clear();
+    ReturnTo(prop, holder);
+    if (curARScene == AR_Target::ZV4_FoodFight) {
+        if (prop->childCount() > 0)
+            prop->child(0)->transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    } else if (UIScreen_Manager* manager = uiManager()) {
+        manager->BlackOutBackground(false, false, 0.5f);
+    }
 }
 
 void AR_Booklet_Target::ResetProps() {

@@ -158,6 +158,7 @@ public:
     engine::Sequence ShowBramble();   // ZV4_Bramble
     engine::Sequence ShowVornDJ();    // ZV4_DJ
     engine::Sequence ShowFireworks(); // ZV4_FireWorks
+    engine::Sequence TapHintAfterHandOver();
 
     // --- Full-book shows ---
     engine::Sequence ShowVornBookCover(); // ZV4_CoverBook
@@ -172,6 +173,9 @@ private:
     // Starts a show and keeps its handle in DirectorCoroutine.
     void StartShow(engine::Sequence show);
     void StartFlight(engine::Sequence flight);
+    // A food-fight or volleyball page found again after its throw starts from the prop in hand,
+    // as a hand-over's reset leaves it.
+    void PutBackThrownProp();
     // Stops every run of this target's show (a found rule may have started several) and forgets
     // the handle.
     void StopShow();

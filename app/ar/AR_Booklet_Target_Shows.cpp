@@ -382,6 +382,13 @@ engine::Sequence AR_Booklet_Target::ShowVornDJ() {
 
 // --- Fireworks page: the bursts run in the fireworks controller ---
 
+// The page that handed over clears the screens when it shuts down, in this frame or the next
+// (pages update one after another): the hint goes up once that has happened.
+engine::Sequence AR_Booklet_Target::TapHintAfterHandOver() {
+    co_await NextFrame();
+    RaiseUIEvent(UIEventTrigger::ShowTapHint);
+}
+
 engine::Sequence AR_Booklet_Target::ShowFireworks() {
     co_await Wait(15.0f);
     if (arSceneDirector) arSceneDirector->NextSceneToLaod = SceneName::ZV4_FireWorks;

@@ -1,9 +1,12 @@
 #include "app/ar/GromAnimActions.h"
 
+#include "app/activities/common/ActivityParts.h"
+#include "app/activities/deck/LetsGetCruisingSceneController.h"
 #include "app/ar/ARSceneDirector.h"
 #include "app/ar/AR_Booklet_Target.h"
 #include "app/core/GameData.h"
 #include "app/core/PlayAudioSoundGroupOnAnimCall.h"
+#include "app/vr/WorldSpace_UIManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -18,18 +21,8 @@
 
 namespace {
 
-constexpr const char* kWorldSpaceUIManagerObject = "WSUI_ZV4_UI_Manager";
-constexpr const char* kWorldSpaceUIManagerType = "WorldSpace_UIManager";
 constexpr float kBallArrives = 0.94f; // of the way to the camera
 constexpr int kMaxFlightSteps = 1000;
-
-// Calls a registered operation of a component whose type this relay does not include.
-void CallOperation(engine::Behaviour& target, const char* operation, const engine::Argument& argument) {
-    if (const engine::OperationInfo* op = target.type().FindOperation(operation))
-        engine::InvokeOperation(*op, &target, argument);
-    else
-        engine::Log::Warning(target.type().name + " has no operation " + operation);
-}
 
 void PlayEntry(engine::SceneObject* object, int entry) {
     if (!object) return;
@@ -40,10 +33,7 @@ void PlayEntry(engine::SceneObject* object, int entry) {
 } // namespace
 
 void GromAnimActions::Start() {
-    if (engine::SceneObject* managerObject = engine::SceneObject::Find(kWorldSpaceUIManagerObject))
-        if (const engine::TypeInfo* managerType = engine::TypeRegistry::Find(kWorldSpaceUIManagerType))
-            UIManager = engine::Ref<engine::Behaviour>(
-                dynamic_cast<engine::Behaviour*>(managerObject->GetComponent(*managerType)));
+    UIManager = activity::FindUIManager();
     for (engine::Component* found :
          engine::World::Current().FindComponents(engine::TypeOf<ARSceneDirector>(), false)) {
         arSceneDirector = engine::Ref<ARSceneDirector>(static_cast<ARSceneDirector*>(found));
@@ -54,9 +44,8 @@ void GromAnimActions::Start() {
 void GromAnimActions::GromThrowCakeAnimAction() {
     if (AR_Booklet_Target* foodFight = GromAR.get()) {
         foodFight->GromThrowCakeAnimAction(engine::SceneObject::Find("ARCamera"));
-    } else if (engine::Behaviour* deck = GetCruisingSceneController.get()) {
-        CallOperation(*deck, "StartFlyCakeToCamera",
-                      engine::Ref<engine::SceneObject>(engine::SceneObject::Find("Main Camera")));
+    } else if (LetsGetCruisingSceneController* deck = GetCruisingSceneController.get()) {
+        deck->StartFlyCakeToCamera(engine::SceneObject::Find("Main Camera"));
     }
 }
 
@@ -102,7 +91,7 @@ engine::Sequence GromAnimActions::FlyVolleyBallToCameraVR(engine::Ref<engine::Sc
 
     if (VolleyBall && cameraObject) VolleyBall->SetParent(cameraObject.get(), true);
     if (GromAnim) PlayEntry(&GromAnim->sceneObject(), 2);
-    if (engine::Behaviour* manager = UIManager.get()) CallOperation(*manager, "FadeOutScreen", true);
+    activity::FadeOutView(UIManager.get(), true);
     co_await engine::Wait(3.0f);
     GameData::LoadSceneWithLoadingBar(SceneName::ZV4_DolphinSurfing);
 }
@@ -137,7 +126,7 @@ REGISTER_TYPE(GromAnimActions) {
     type.Field("arBookletTargetVolleyball", &G::arBookletTargetVolleyball);
     type.Field("VolleyBall", &G::VolleyBall);
     type.Field("WaterSplash", &G::WaterSplash);
-    type.Field("UIManager", &G::UIManager);
+    type.Property("UIManager", [](const G& g) { return g.UIManager; }); // found on start
     type.Field("arSceneDirector", &G::arSceneDirector);
     type.Field("GromAnim", &G::GromAnim);
     type.Field("GromPelvis", &G::GromPelvis);

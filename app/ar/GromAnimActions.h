@@ -9,6 +9,8 @@
 
 class AR_Booklet_Target;
 class ARSceneDirector;
+class LetsGetCruisingSceneController;
+class WorldSpace_UIManager;
 
 namespace engine {
 class Animator;
@@ -21,14 +23,12 @@ public:
     engine::Ref<AR_Booklet_Target> arBookletTargetVolleyball; // the full-book volleyball target
     engine::Ref<ARSceneDirector> arSceneDirector;             // found on start, may be none
 
-    // VR scenes. The deck controller and the world-space UI manager are reached through their
-    // operations by name ("StartFlyCakeToCamera", "FadeOutScreen"), so this relay depends on no
-    // activity; in the AR scene both stay empty.
-    engine::Ref<engine::Behaviour> GetCruisingSceneController;
+    // VR scenes; in the AR scene they stay empty.
+    engine::Ref<LetsGetCruisingSceneController> GetCruisingSceneController;
     engine::Ref<engine::SceneObject> VolleyBall; // carries a sound group
     engine::TemplateRef WaterSplash;
-    engine::Ref<engine::Behaviour> UIManager; // the WorldSpace_UIManager on "WSUI_ZV4_UI_Manager"
-    engine::Ref<engine::Animator> GromAnim;   // its object carries a sound group
+    engine::Ref<WorldSpace_UIManager> UIManager; // found on "WSUI_ZV4_UI_Manager"
+    engine::Ref<engine::Animator> GromAnim;      // its object carries a sound group
     engine::Ref<engine::SceneObject> GromPelvis;
 
     void Start() override;

@@ -42,8 +42,10 @@ engine::Sequence AndroidPermissionsOnStartup::CopyDatasetFiles() {
         if (!request.error().empty()) {
             engine::Log::Info("Error unpacking:" + request.error() + " path: " + source);
         } else {
-            files.WriteFile(destination, request.bytes());
-            if (files.FileExists(destination))
+            // A failed write may leave an older copy in place, so the file being there proves nothing.
+            if (!files.WriteFile(destination, request.bytes()))
+                engine::Log::Info("Failure!! - File could not be saved at: " + destination.string());
+            else if (files.FileExists(destination))
                 engine::Log::Info("File successfully saved at: " + destination.string());
             else
                 engine::Log::Info("Failure!! - File does not exist at: " + destination.string());

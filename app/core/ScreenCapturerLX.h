@@ -5,6 +5,8 @@
 
 class ScreenCapturerLX : public engine::Behaviour {
 public:
+    // The number of the next screenshot file. The numbering belongs to the run, not to the
+    // capturer: each scene brings its own capturer, and this mirrors the run's next number.
     int CurrentPictureNumber = 1;
     int ResolutionMultiplier = 2;
 

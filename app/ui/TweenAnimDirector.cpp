@@ -68,16 +68,47 @@ TweenAnimDirector::Settings TweenAnimDirector::SettingsOf(engine::SceneObject& o
 }
 
 void TweenAnimDirector::PlayShowTweens() {
-    // Tweens the replaced sequence started run on, with any completion attached to them.
-    if (sequence) StopSequence(sequence);
-    sequence.reset();
-    sequence = StartSequence(ShowTweens());
+    Play(true);
 }
 
 void TweenAnimDirector::PlayHideTweens() {
+    Play(false);
+}
+
+void TweenAnimDirector::Play(bool show) {
+    // Tweens the replaced sequence started run on, with any completion attached to them.
     if (sequence) StopSequence(sequence);
     sequence.reset();
-    sequence = StartSequence(HideTweens());
+    const std::uint64_t run = ++runCount_;
+    // The root may be what holds this director's object down.
+    if (show && mainRootToHideOnHide) mainRootToHideOnHide->SetActive(true);
+    if (!sceneObject().activeInHierarchy()) {
+        // Nothing can run on an inactive object; its owner still expects one completion.
+        CompleteAtOnce(show);
+        return;
+    }
+    engine::SequenceHandle started = StartSequence(show ? ShowTweens() : HideTweens());
+    // A completion raised before the first wait may have started the next sequence already:
+    // that one's handle is the one to keep.
+    if (run == runCount_) sequence = std::move(started);
+}
+
+void TweenAnimDirector::CompleteAtOnce(bool show) {
+    isAnimPlaying = true;
+    SetObjects(show ? 1.0f : 0.0f);
+    for (const auto& ref : TweenObjects) {
+        engine::SceneObject* object = ref.get();
+        if (!object) continue;
+        const auto* config = object->GetComponent<TweenAnimConfig>();
+        if (config && config->justTurnOnOrOff)
+            object->SetActive(show);
+        else if (show && isActivateIfDisabled)
+            object->SetActive(true);
+    }
+    if (show)
+        ShowCompleted();
+    else
+        HideCompleted();
 }
 
 void TweenAnimDirector::FinishWith(void (TweenAnimDirector::*completion)()) {
@@ -95,7 +126,6 @@ void TweenAnimDirector::FinishWith(void (TweenAnimDirector::*completion)()) {
 engine::Sequence TweenAnimDirector::ShowTweens() {
     using engine::Tween;
     isAnimPlaying = true;
-    if (mainRootToHideOnHide) mainRootToHideOnHide->SetActive(true);
     if (isResetOnShowTweens) SetObjects(0.0f);
     const glm::vec3 full(scaleFactor);
     if (TweenObjects.empty()) FinishWith(&TweenAnimDirector::ShowCompleted);

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,10 @@ private:
         const engine::AnimationCurve* curve = nullptr;
     };
     Settings SettingsOf(engine::SceneObject& object, bool show) const;
+    void Play(bool show);
+    // An inactive director cannot run a sequence: it poses the objects as the sequence would
+    // have left them and completes in the same call.
+    void CompleteAtOnce(bool show);
     engine::Sequence ShowTweens();
     engine::Sequence HideTweens();
     // Attaches the completion to the last tween, or raises it now when that tween has ended or
@@ -53,4 +58,5 @@ private:
     void HideCompleted();
 
     engine::SequenceHandle sequence;
+    std::uint64_t runCount_ = 0; // counts sequences asked for, to spot one started from inside another
 };

@@ -136,6 +136,9 @@ engine::Sequence UIScreen_VRScrim::TongueSequence() {
 }
 
 void UIScreen_VRScrim::HideScreen(bool instant) {
+    // A reveal still pending would bring the button up after the hide began, and the hide would
+    // wait for it to go out for ever.
+    Stop(buttonSequence);
     if (isButtonShown && !instant)
         DismissThen(TweenShowButtonAndChar.get(),
                     CallbackTo(&UIScreen_VRScrim::OnHideButtonAndCharacterComplete));

@@ -3,11 +3,15 @@
 // coming in, and locks itself again at the first accepted click, so that a lingering gaze dwell
 // cannot fire twice while the screen animates away.
 
+#include "app/ui/DismissAndAct.h"
 #include "app/ui/UIScreen.h"
+
+#include "engine/core/Transform.h"
 
 class WSUIScreen : public UIScreen {
 public:
-    engine::Ref<engine::Transform> RotationRoot;
+    // The part turned by MatchRotation (a transform is held through its object).
+    engine::Ref<engine::SceneObject> RotationRoot;
     bool isReady = false;
 
     // World-space screens take the base's hooks over; subclasses that want the base's test

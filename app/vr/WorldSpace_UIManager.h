@@ -21,6 +21,8 @@ class Canvas;
 class CanvasGroup;
 class Image;
 class TextLabel;
+template <class T>
+class TypeBuilder;
 } // namespace engine
 
 class TweenAnimDirector;
@@ -123,14 +125,19 @@ public:
     void PopulateVRButton();
     engine::Sequence LoadScenerAfterDelayCo(float delay, SceneName scene);
 
-    // Full-book index of a scene index (0 → 0, 1 → 4, 2 → 5, 3 → 3, 4 → 4); -1 for none.
+    // Full-book index of a scene index (0 → 0, 1 → 4, 2 → 5, 3 → 3, 4 → 1, 5 → 2): the button
+    // marked as the current activity; -1 for none.
     static int FullBookSceneIndex(int index);
     // The destination of a full-book index; None outside 0..5.
     static SceneName FullBookScene(int fullBookIndex);
     // The scene's manager, found by its object's name; null without one.
     static WorldSpace_UIManager* Find();
+    // The loading bar's field and operations (kept beside the bar's own type).
+    static void RegisterLoadingBarFields(engine::TypeBuilder<WorldSpace_UIManager>& type);
 
 private:
+    // One log line per missing part of the rig.
+    void ReportBrokenRig() const;
     void OpenMainMenu();
     void CloseMainMenu();
     void ShowLookAtClosers(bool isOn);

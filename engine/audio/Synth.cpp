@@ -97,6 +97,59 @@ PcmBuffer DrumLoop(float seconds, float bpm, Format format, std::uint32_t seed) 
     return Spread(mono, format);
 }
 
+PcmBuffer Song(float seconds, float bpm, SongLayers layers, Format format, std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    std::vector<float> mix = DrumLoop(seconds, bpm, {rate, 1}, seed).samples;
+    if (mix.empty() || !(bpm > 0.0f)) return Spread(mix, format);
+    RandomGenerator random(seed ^ 0x5eedu);
+    // Semitones over the root, one chord a bar; the seed picks one of three progressions.
+    static const int kProgressions[3][4] = {{0, 5, 7, 5}, {0, 8, 3, 10}, {0, 7, 9, 5}};
+    const int* progression = kProgressions[seed % 3];
+    const bool minor = seed % 3 == 1;
+    const double beat = 60.0 / bpm;
+    const double bar = 4.0 * beat;
+    const auto semitone = [&](double semis) { return layers.root * std::pow(2.0, semis / 12.0); };
+    double bassPhase = 0.0;
+    double padPhase[3] = {0.0, 0.0, 0.0};
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const int barIndex = static_cast<int>(t / bar);
+        const int chord = progression[barIndex % 4];
+        double value = 0.8 * mix[i];
+        if (layers.bass > 0.0f) {
+            // A plucked note on each beat: three harmonics, decaying.
+            const double sinceBeat = t - std::floor(t / beat) * beat;
+            bassPhase += kTwoPi * semitone(chord) / rate;
+            const double tone =
+                std::sin(bassPhase) + 0.5 * std::sin(2.0 * bassPhase) + 0.25 * std::sin(3.0 * bassPhase);
+            value +=
+                layers.bass * 0.6 * tone * std::exp(-sinceBeat / 0.25) * std::min(1.0, sinceBeat / 0.005);
+        }
+        if (layers.pad > 0.0f) {
+            // The chord swells in and out over its bar.
+            const double inBar = (t - barIndex * bar) / bar;
+            const double swell = std::sin(std::numbers::pi * inBar);
+            const int third = minor ? 15 : 16;
+            const double notes[3] = {semitone(chord + 12), semitone(chord + third), semitone(chord + 19)};
+            double chordValue = 0.0;
+            for (int n = 0; n < 3; ++n) {
+                padPhase[n] += kTwoPi * notes[n] / rate;
+                chordValue += std::sin(padPhase[n]);
+            }
+            value += layers.pad * swell * swell * chordValue / 3.0;
+        }
+        if (layers.noise > 0.0f) value += layers.noise * (2.0 * random.Value() - 1.0);
+        mix[i] = static_cast<float>(value);
+    }
+    float peak = 0.0f;
+    for (float v : mix)
+        peak = std::max(peak, std::abs(v));
+    if (peak > 0.95f)
+        for (float& v : mix)
+            v *= 0.95f / peak;
+    return Spread(mix, format);
+}
+
 PcmBuffer Voice(float seconds, Format format, std::uint32_t seed) {
     const int rate = format.sampleRate;
     std::vector<float> mono(static_cast<std::size_t>(FrameCount(seconds, rate)));

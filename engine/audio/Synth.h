@@ -29,6 +29,19 @@ PcmBuffer Tone(float frequency, float seconds, float amplitude = 0.5f, Format fo
 // high-passed noise) half-way between beats. The first kick is at time 0.
 PcmBuffer DrumLoop(float seconds, float bpm = 120.0f, Format format = {}, std::uint32_t seed = kDefaultSeed);
 
+// A song over the drum loop: a bass line on the beats and a pad chord held over each bar of
+// four beats, following a four-bar chord progression from root (Hz), plus white noise under it
+// all; bass, pad and noise are the levels of those layers (0 leaves one out). The drums are
+// DrumLoop's with the same seed, so the song's hits fall where the loop's do.
+struct SongLayers {
+    float root = 110.0f;
+    float bass = 0.3f;
+    float pad = 0.15f;
+    float noise = 0.0f;
+};
+PcmBuffer Song(float seconds, float bpm, SongLayers layers, Format format = {},
+               std::uint32_t seed = kDefaultSeed);
+
 // Speech-like syllables: buzz and breath through two formant resonators, with short pauses.
 PcmBuffer Voice(float seconds, Format format = {}, std::uint32_t seed = kDefaultSeed);
 

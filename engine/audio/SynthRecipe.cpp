@@ -74,7 +74,7 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
     if (!PlainName(clip.name)) return "'name' may hold only letters, digits, '_' and '-'";
 
     auto kind = entry.find("kind");
-    if (kind == entry.end() || !kind->is_string()) return "'kind' (tone, drums or voice) is required";
+    if (kind == entry.end() || !kind->is_string()) return "'kind' (tone, drums, voice or song) is required";
     const std::string kindName = kind->get<std::string>();
     std::vector<std::string_view> keys{"name", "kind", "seconds", "sampleRate", "channels"};
     if (kindName == "tone") {
@@ -86,8 +86,11 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
     } else if (kindName == "voice") {
         clip.kind = ClipKind::Voice;
         keys.push_back("seed");
+    } else if (kindName == "song") {
+        clip.kind = ClipKind::Song;
+        keys.insert(keys.end(), {"bpm", "frequency", "bass", "pad", "noise", "seed"});
     } else {
-        return "'kind' must be tone, drums or voice, got '" + kindName + "'";
+        return "'kind' must be tone, drums, voice or song, got '" + kindName + "'";
     }
     for (const auto& item : entry.items())
         if (std::find(keys.begin(), keys.end(), item.key()) == keys.end())
@@ -102,6 +105,13 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
     if (clip.frequency >= nyquist) return "'frequency' must be below half the sample rate";
     if (auto e = ReadNumber(entry, "amplitude", 0.0, 1.0, false, clip.amplitude); !e.empty()) return e;
     if (auto e = ReadNumber(entry, "bpm", 20.0, 400.0, false, clip.bpm); !e.empty()) return e;
+    if (clip.kind == ClipKind::Song) {
+        clip.song.root = entry.contains("frequency") ? clip.frequency : 110.0f;
+        if (clip.song.root * 8.0f >= nyquist) return "'frequency' must be below an eighth of the sample rate";
+        if (auto e = ReadNumber(entry, "bass", 0.0, 1.0, false, clip.song.bass); !e.empty()) return e;
+        if (auto e = ReadNumber(entry, "pad", 0.0, 1.0, false, clip.song.pad); !e.empty()) return e;
+        if (auto e = ReadNumber(entry, "noise", 0.0, 1.0, false, clip.song.noise); !e.empty()) return e;
+    }
     std::int64_t seed = NameSeed(clip.name);
     if (auto e = ReadInteger(entry, "seed", 0, std::numeric_limits<std::uint32_t>::max(), seed); !e.empty())
         return e;
@@ -158,6 +168,8 @@ PcmBuffer Render(const RecipeClip& clip) {
         return DrumLoop(clip.seconds, clip.bpm, clip.format, clip.seed);
     case ClipKind::Voice:
         return Voice(clip.seconds, clip.format, clip.seed);
+    case ClipKind::Song:
+        return Song(clip.seconds, clip.bpm, clip.song, clip.format, clip.seed);
     }
     return {};
 }

@@ -12,7 +12,7 @@
 
 namespace engine::synth {
 
-enum class ClipKind { Tone, Drums, Voice };
+enum class ClipKind { Tone, Drums, Voice, Song };
 
 struct RecipeClip {
     std::string name; // the file name without extension
@@ -20,7 +20,8 @@ struct RecipeClip {
     float seconds = 1.0f;
     float frequency = 440.0f; // tone
     float amplitude = 0.5f;   // tone
-    float bpm = 120.0f;       // drums
+    float bpm = 120.0f;       // drums, song
+    SongLayers song;          // song: root (its "frequency"), bass, pad and noise levels
     std::uint32_t seed = 0;   // drums and voice; by default a hash of the name
     Format format;
 };

@@ -52,6 +52,9 @@ public:
     // Re-parents under parent (nullptr: a root of this object's scene). With worldPositionStays
     // the world pose is kept; otherwise the local pose is kept.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    // Moves this object to the end of its parent's children (or its scene's roots): drawn last,
+    // placed last by a layout.
+    void SetAsLastSibling();
     SceneObject* FindChild(std::string_view path) const; // "a/b/c" below this object
     std::string path() const;                            // "Root/Child/This"
     Scene* scene() const { return scene_; }

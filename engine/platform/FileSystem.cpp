@@ -40,7 +40,11 @@ std::string Describe(int err) {
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = FileCalls::Current().write(fd, bytes.data(), bytes.size());
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -50,7 +54,38 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A new file at `temp`, never an existing one nor the target of a symlink there; something left at
+// the name (a crashed save, a planted link) is removed first, and the link itself, not what it
+// names.
+int CreateFresh(const fs::path& temp) {
+    const FileCalls& calls = FileCalls::Current();
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = calls.open(temp.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        if (calls.unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
+        fd = calls.open(temp.c_str(), kFlags, 0644);
+    }
+    return fd;
+}
+
 } // namespace
+
+FileCalls FileCalls::System() {
+    FileCalls calls;
+    calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+    calls.read = [](int fd, void* data, std::size_t size) { return ::read(fd, data, size); };
+    calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    calls.unlink = [](const char* path) { return ::unlink(path); };
+    return calls;
+}
+
+FileCalls& FileCalls::Current() {
+    static FileCalls current = System();
+    return current;
+}
 
 std::optional<fs::path> ResolveInside(const fs::path& root, const fs::path& path) {
     if (root.empty()) return std::nullopt;
@@ -71,7 +106,8 @@ std::optional<fs::path> ResolveInside(const fs::path& root, const fs::path& path
 
 std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& error) {
     // Non-blocking so a FIFO in place of a file cannot hang the read; regular files ignore it.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const FileCalls& calls = FileCalls::Current();
+    int fd = calls.open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) {
         error = errno == ENOENT ? "no such file" : Describe(errno);
         return std::nullopt;
@@ -79,57 +115,58 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "not a file";
-        ::close(fd);
+        calls.close(fd);
         return std::nullopt;
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = calls.read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             error = Describe(errno);
-            ::close(fd);
+            calls.close(fd);
             return std::nullopt;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    calls.close(fd);
     return bytes;
 }
 
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
     const fs::path temp = fs::path(file).concat(".tmp");
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const FileCalls& calls = FileCalls::Current();
     auto fail = [&](std::string step, int err, bool removeTemp) {
         error = step + ": " + Describe(err);
-        if (removeTemp) ::unlink(temp.c_str());
+        if (removeTemp) calls.unlink(temp.c_str());
         return false;
     };
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = CreateFresh(temp);
     if (fd < 0) return fail("cannot create " + temp.string(), errno, false);
     if (!WriteAll(fd, bytes)) {
         int err = errno;
-        ::close(fd);
+        calls.close(fd);
         return fail("cannot write " + temp.string(), err, true);
     }
-    if (::fsync(fd) != 0) {
+    if (calls.fsync(fd) != 0) {
         int err = errno;
-        ::close(fd);
+        calls.close(fd);
         return fail("cannot sync " + temp.string(), err, true);
     }
-    if (::close(fd) != 0) return fail("cannot close " + temp.string(), errno, true);
-    if (::rename(temp.c_str(), file.c_str()) != 0)
+    if (calls.close(fd) != 0) return fail("cannot close " + temp.string(), errno, true);
+    if (calls.rename(temp.c_str(), file.c_str()) != 0)
         return fail("cannot rename " + temp.string() + " to " + file.string(), errno, true);
 
     // The rename itself is only durable once the folder is synced.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dir < 0) return fail("cannot open folder " + folder.string(), errno, false);
-    int rc = ::fsync(dir);
+    int rc = calls.fsync(dir);
     int err = errno;
-    ::close(dir);
+    calls.close(dir);
     if (rc != 0) return fail("cannot sync folder " + folder.string(), err, false);
     return true;
 }

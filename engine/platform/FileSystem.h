@@ -1,12 +1,44 @@
 #pragma once
 // File and directory operations confined to the platform's folders.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
+
+// The system calls beneath the file layer's reads and writes. Tests swap them (ScopedFileCalls) to
+// inject faults such as a full disk or a failed rename; the app leaves them alone.
+struct FileCalls {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    std::function<ssize_t(int fd, void* data, std::size_t size)> read;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* path)> unlink;
+
+    static FileCalls System();
+    static FileCalls& Current();
+};
+
+// Installs `calls` for its lifetime, then puts back what was there.
+class ScopedFileCalls {
+public:
+    explicit ScopedFileCalls(FileCalls calls)
+        : saved_(std::exchange(FileCalls::Current(), std::move(calls))) {}
+    ~ScopedFileCalls() { FileCalls::Current() = std::move(saved_); }
+    ScopedFileCalls(const ScopedFileCalls&) = delete;
+    ScopedFileCalls& operator=(const ScopedFileCalls&) = delete;
+
+private:
+    FileCalls saved_;
+};
 
 // Where `path` really lands inside `root`: relative paths are taken from `root`, and "..", "." and
 // symlinks are resolved. Empty when the result would leave `root`, when a dangling symlink is on the
@@ -19,7 +51,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
 
 // Replaces `file` so that a crash at any moment leaves either the old or the new content: the bytes
 // go to a temp file in the same folder, are synced to disk, renamed over `file`, and the folder is
-// synced. On failure the temp file is removed and `error` says which step failed and why.
+// synced. The temp file is always created afresh (never through a symlink or over another file),
+// so nothing planted at its name can redirect the write. On failure the temp file is removed and
+// `error` says which step failed and why.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
 // Reads may touch the persistent-data folder and the streaming assets; writes and deletes only the

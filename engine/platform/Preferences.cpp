@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -50,8 +52,50 @@ std::string JsonErrorOf(const std::string& text) {
     return sax.message.empty() ? "not valid JSON" : sax.message;
 }
 
-// The store's entries from the file's text, or an error saying where the text is wrong.
-std::optional<EntryMap> ParseEntries(const std::string& text, std::string& error) {
+std::string Quoted(const std::string& key) {
+    return "entries." + json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string Shortened(std::string text) {
+    constexpr std::size_t kMax = 80;
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
+// One entry's value, or what is wrong with it (a phrase that follows the entry's name).
+std::optional<EntryMap::mapped_type> ParseEntry(const json& entry, std::string& problem) {
+    if (!entry.is_object() || entry.size() != 1) {
+        problem = " must be an object with one of \"int\", \"float\" or \"string\"";
+        return std::nullopt;
+    }
+    const auto only = entry.begin();
+    const std::string& type = only.key();
+    const json& value = only.value();
+    if (type == "int") {
+        const bool fits = value.is_number_integer() &&
+                          (value.is_number_unsigned()
+                               ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                               : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                     value.get<std::int64_t>() <= std::numeric_limits<int>::max());
+        if (fits) return static_cast<int>(value.get<std::int64_t>());
+        problem = ".int is not a 32-bit whole number";
+    } else if (type == "float") {
+        if (value.is_number() && std::abs(value.get<double>()) <= std::numeric_limits<float>::max())
+            return static_cast<float>(value.get<double>());
+        problem = ".float is not a number in float range";
+    } else if (type == "string") {
+        if (value.is_string()) return value.get<std::string>();
+        problem = ".string is not a string";
+    } else {
+        problem = " has unknown type \"" + type + "\"";
+    }
+    return std::nullopt;
+}
+
+// The store's entries from the file's text, or an error saying where the text is wrong. An entry
+// that cannot be read is left out and described in `dropped`; the others are kept.
+std::optional<EntryMap> ParseEntries(const std::string& text, std::string& error,
+                                     std::vector<std::string>& dropped) {
     json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         error = JsonErrorOf(text);
@@ -74,42 +118,11 @@ std::optional<EntryMap> ParseEntries(const std::string& text, std::string& error
 
     EntryMap result;
     for (auto& [key, entry] : entries->items()) {
-        const std::string where = "entries." + json(key).dump(-1, ' ', false, json::error_handler_t::replace);
-        if (!entry.is_object() || entry.size() != 1) {
-            error = where + " must be an object with one of \"int\", \"float\" or \"string\"";
-            return std::nullopt;
-        }
-        const auto only = entry.begin();
-        const std::string& type = only.key();
-        const json& value = only.value();
-        if (type == "int") {
-            const bool fits =
-                value.is_number_integer() &&
-                (value.is_number_unsigned()
-                     ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
-                     : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                           value.get<std::int64_t>() <= std::numeric_limits<int>::max());
-            if (!fits) {
-                error = where + ".int is not a 32-bit whole number";
-                return std::nullopt;
-            }
-            result.emplace(key, static_cast<int>(value.get<std::int64_t>()));
-        } else if (type == "float") {
-            if (!value.is_number() || std::abs(value.get<double>()) > std::numeric_limits<float>::max()) {
-                error = where + ".float is not a number in float range";
-                return std::nullopt;
-            }
-            result.emplace(key, static_cast<float>(value.get<double>()));
-        } else if (type == "string") {
-            if (!value.is_string()) {
-                error = where + ".string is not a string";
-                return std::nullopt;
-            }
-            result.emplace(key, value.get<std::string>());
-        } else {
-            error = where + " has unknown type \"" + type + "\"";
-            return std::nullopt;
-        }
+        std::string problem;
+        if (auto value = ParseEntry(entry, problem))
+            result.emplace(key, std::move(*value));
+        else
+            dropped.push_back(Quoted(key) + problem + " (" + Shortened(entry.dump()) + ")");
     }
     return result;
 }
@@ -148,10 +161,14 @@ Preferences Preferences::Open(fs::path file) {
         return prefs;
     }
     std::string error;
-    if (auto entries = ParseEntries(*text, error))
+    std::vector<std::string> dropped;
+    if (auto entries = ParseEntries(*text, error, dropped))
         prefs.entries_ = std::move(*entries);
     else
         MoveAside(prefs.file_, "corrupt (" + error + ")");
+    for (const std::string& entry : dropped)
+        Log::Error("Preferences file " + prefs.file_.string() + ": " + entry +
+                   "; dropped, the other entries kept");
     return prefs;
 }
 
@@ -164,10 +181,31 @@ void Preferences::SetCurrent(Preferences prefs) {
     Current() = std::move(prefs);
 }
 
+namespace {
+template <typename T>
+constexpr const char* TypeName() {
+    if constexpr (std::is_same_v<T, int>)
+        return "an int";
+    else if constexpr (std::is_same_v<T, float>)
+        return "a float";
+    else
+        return "a string";
+}
+} // namespace
+
 template <typename T>
 const T* Preferences::Find(std::string_view key) const {
     auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : std::get_if<T>(&it->second);
+    if (it == entries_.end()) return nullptr;
+    const T* value = std::get_if<T>(&it->second);
+    // Said once per key: the next Set of another type replaces the stored value.
+    if (!value && misreadKeys_.emplace(it->first).second) {
+        const char* held =
+            std::visit([](const auto& v) { return TypeName<std::decay_t<decltype(v)>>(); }, it->second);
+        Log::Error("Preferences: key \"" + it->first + "\" holds " + held + ", read as " + TypeName<T>() +
+                   "; using the fallback");
+    }
+    return value;
 }
 
 void Preferences::Set(std::string_view key, Value value) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,13 +19,14 @@ public:
 
     // Loads `file`. A missing file gives an empty store; an unreadable or corrupt one is moved aside
     // (to "<file>.corrupt", numbered when taken), reported in one log line, and the store starts empty.
+    // An entry that cannot be read is dropped with one log line of its own; the others are kept.
     static Preferences Open(std::filesystem::path file);
 
     // The store the app reads and writes; Platform::Configure opens it in the persistent-data folder.
     static Preferences& Current();
     static void SetCurrent(Preferences prefs);
 
-    // A key holding another type reads as the fallback.
+    // A key holding another type reads as the fallback, said in one log line per key.
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
@@ -53,6 +55,7 @@ private:
 
     std::filesystem::path file_;
     Entries entries_;
+    mutable std::set<std::string, std::less<>> misreadKeys_;
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/scene/Assets.h"
 
+#include "engine/platform/FileSystem.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -37,14 +39,20 @@ std::optional<std::string> Assets::Resolve(std::string_view relative) {
     if (rel.empty() || rel.is_absolute()) return std::nullopt;
     rel = rel.lexically_normal();
     if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+    // The text stays inside; a symlink on the way must too.
+    auto inside = [&rel](const std::string& folder) { return ResolveInside(folder, rel).has_value(); };
     std::filesystem::path own = std::filesystem::path(State().root) / rel;
     if (!State().base.empty()) {
         std::error_code ec;
         if (!std::filesystem::exists(own, ec)) {
             std::filesystem::path inherited = std::filesystem::path(State().base) / rel;
-            if (std::filesystem::exists(inherited, ec)) return inherited.string();
+            if (std::filesystem::exists(inherited, ec)) {
+                if (!inside(State().base)) return std::nullopt;
+                return inherited.string();
+            }
         }
     }
+    if (!inside(State().root)) return std::nullopt;
     return own.string();
 }
 

@@ -18,7 +18,7 @@ public:
     static void SetBase(std::string base);
     static const std::string& base();
     // root/relative (or base/relative when only the base has it), or nullopt when relative
-    // would leave the asset folder.
+    // would leave the asset folder, by its text or through a symlink.
     static std::optional<std::string> Resolve(std::string_view relative);
 
     // Unused-asset unloading and collection: caches register hooks; callers count on them.

@@ -22,6 +22,32 @@ void LineAndColumn(const std::string& text, std::size_t offset, std::size_t& lin
     }
 }
 
+// Deeper than any real tree: beyond it the recursive steps after parsing (building, copying,
+// printing) would risk the stack.
+constexpr std::size_t kMaxJsonDepth = 256;
+
+// The offset of the first bracket nested deeper than kMaxJsonDepth, if any.
+std::optional<std::size_t> TooDeep(const std::string& text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string Trimmed(std::string message) {
     // The library's messages start with "[json.exception.parse_error.101] parse error at line..."
     if (auto pos = message.rfind(": "); pos != std::string::npos) return message.substr(pos + 2);
@@ -38,12 +64,25 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string&
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
+    std::size_t line, column;
+    if (auto at = TooDeep(text)) {
+        LineAndColumn(text, *at, line, column);
+        error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": nested deeper than " +
+                std::to_string(kMaxJsonDepth) + " levels";
+        return std::nullopt;
+    }
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        std::size_t line, column;
         LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
         error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + Trimmed(e.what());
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number beyond double range ends up here (out_of_range), without a byte offset.
+        std::string message = e.what();
+        if (auto close = message.find("] "); message.starts_with('[') && close != std::string::npos)
+            message.erase(0, close + 2);
+        error = path + ": " + message;
         return std::nullopt;
     }
 }
@@ -71,9 +110,27 @@ bool SceneBuilder::BuildTrees(const nlohmann::json& objects, LoadContext& contex
         error = context.Error("\"objects\" must be an array");
         return false;
     }
+    std::vector<const nlohmann::json*> entries;
+    entries.reserve(objects.size());
+    for (auto& entry : objects)
+        entries.push_back(&entry);
+    return BuildEntries(entries, context, out, error);
+}
+
+bool SceneBuilder::BuildTree(const nlohmann::json& entry, LoadContext& context,
+                             std::unique_ptr<SceneObject>& out, std::string& error) {
+    const nlohmann::json* one[] = {&entry};
     std::vector<std::unique_ptr<SceneObject>> built;
-    for (auto& entry : objects) {
-        auto object = BuildObject(entry, "", context, error);
+    if (!BuildEntries(one, context, built, error)) return false;
+    out = std::move(built.front());
+    return true;
+}
+
+bool SceneBuilder::BuildEntries(std::span<const nlohmann::json* const> entries, LoadContext& context,
+                                std::vector<std::unique_ptr<SceneObject>>& out, std::string& error) {
+    std::vector<std::unique_ptr<SceneObject>> built;
+    for (const nlohmann::json* entry : entries) {
+        auto object = BuildObject(*entry, "", context, error);
         if (!object) return false;
         context.roots.push_back(object.get());
         built.push_back(std::move(object));
@@ -140,7 +197,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     if (std::find(open.begin(), open.end(), name) != open.end())
         return error = context.Error("template '" + name + "' contains itself"), nullptr;
     for (auto& [key, value] : entry.items())
-        if (key != "template" && key != "name" && !IsPlacementKey(key))
+        if (key != "template" && key != "name" && key != "overrides" && !IsPlacementKey(key))
             return error = context.Error("unknown key '" + key + "' on a template entry"), nullptr;
     if (entry.contains("name") && !entry["name"].is_string())
         return error = context.Error("\"name\" must be a string"), nullptr;
@@ -153,9 +210,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
         // Built in the template's own context, so its references stay inside the copy.
         LoadContext inner(source.asset()->file);
         inner.outer = &context;
-        std::vector<std::unique_ptr<SceneObject>> built;
-        if (BuildTrees(nlohmann::json::array({source.asset()->root}), inner, built, loadError))
-            object = std::move(built.front());
+        BuildTree(source.asset()->root, inner, object, loadError);
     }
     open.pop_back();
     if (!object) return error = context.Error("template '" + name + "': " + loadError), nullptr;
@@ -165,6 +220,10 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const nlohmann::json& e
     for (auto& [key, value] : entry.items())
         if (auto placed = LoadPlacement(*object, key, value, context); placed && !placed->empty())
             return error = *placed, nullptr;
+    if (auto overrides = entry.find("overrides"); overrides != entry.end()) {
+        error = ApplyTemplateOverrides(*object, *overrides, context);
+        if (!error.empty()) return nullptr;
+    }
     return object;
 }
 

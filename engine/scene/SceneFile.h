@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,17 @@ public:
     static bool BuildTrees(const nlohmann::json& objects, LoadContext& context,
                            std::vector<std::unique_ptr<SceneObject>>& out, std::string& error);
 
+    // One object entry, built without copying it.
+    static bool BuildTree(const nlohmann::json& entry, LoadContext& context,
+                          std::unique_ptr<SceneObject>& out, std::string& error);
+
     // A whole scene file: {"objects": [...]}.
     static bool BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<SceneObject>>& out,
                                std::string& error);
 
 private:
+    static bool BuildEntries(std::span<const nlohmann::json* const> entries, LoadContext& context,
+                             std::vector<std::unique_ptr<SceneObject>>& out, std::string& error);
     static std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& entry,
                                                     const std::string& parentPath, LoadContext& context,
                                                     std::string& error);

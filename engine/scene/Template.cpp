@@ -5,6 +5,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -17,6 +18,22 @@ std::map<std::string, std::shared_ptr<const TemplateAsset>>& Cache() {
 bool ValidName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name != "." && name != "..";
+}
+
+// The validating build of a template, refused when the template is already being validated
+// further up: a template-typed field naming its own template, directly or through others, would
+// otherwise load it again without end.
+bool ProbeOnce(const std::string& file, const nlohmann::json& root, LoadContext& context,
+               std::unique_ptr<SceneObject>& probe, std::string& error) {
+    static std::vector<std::string> probing;
+    if (std::find(probing.begin(), probing.end(), file) != probing.end()) {
+        error = file + ": the template refers to itself through a template field";
+        return false;
+    }
+    probing.push_back(file);
+    const bool built = SceneBuilder::BuildTree(root, context, probe, error);
+    probing.pop_back();
+    return built;
 }
 } // namespace
 
@@ -42,9 +59,8 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
     // Build once to validate; a bad template fails where it is referenced, not where it is used.
     LoadContext context(file);
     context.checkingAlone = true;
-    std::vector<std::unique_ptr<SceneObject>> probe;
-    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset->root}), context, probe, error))
-        return fail(error);
+    std::unique_ptr<SceneObject> probe;
+    if (!ProbeOnce(file, asset->root, context, probe, error)) return fail(error);
     cache[file] = asset;
     return TemplateRef(asset);
 }
@@ -57,13 +73,13 @@ std::unique_ptr<SceneObject> BuildCopy(const TemplateRef& source) {
     }
     const TemplateAsset& asset = *source.asset();
     LoadContext context(asset.file);
-    std::vector<std::unique_ptr<SceneObject>> built;
+    std::unique_ptr<SceneObject> built;
     std::string error;
-    if (!SceneBuilder::BuildTrees(nlohmann::json::array({asset.root}), context, built, error)) {
+    if (!SceneBuilder::BuildTree(asset.root, context, built, error)) {
         Log::Error(error);
         return nullptr;
     }
-    return std::move(built.front());
+    return built;
 }
 
 SceneObject* AttachCopy(std::unique_ptr<SceneObject> copy, SceneObject* parent) {
@@ -110,6 +126,56 @@ std::string FieldTraits<TemplateRef>::Load(TemplateRef& field, const nlohmann::j
     std::string error;
     field = TemplateRef::Load(name, &error);
     return error;
+}
+
+std::string ApplyTemplateOverrides(SceneObject& copy, const nlohmann::json& overrides, LoadContext& context) {
+    const std::string copyPath = context.objectPath;
+    auto fail = [&](const std::string& message) {
+        std::string error = context.Error(message);
+        context.objectPath = copyPath;
+        context.component.clear();
+        context.field.clear();
+        return error;
+    };
+    if (!overrides.is_array()) return fail("\"overrides\" must be an array");
+    for (const auto& entry : overrides) {
+        context.objectPath = copyPath;
+        context.component.clear();
+        context.field.clear();
+        if (!entry.is_object()) return fail("an override must be an object");
+        for (auto& [key, value] : entry.items())
+            if (key != "path" && key != "type" && key != "fields")
+                return fail("unknown key '" + key + "' on an override");
+        std::string path;
+        if (auto at = entry.find("path"); at != entry.end()) {
+            if (!at->is_string()) return fail("an override's \"path\" must be a string");
+            path = at->get<std::string>();
+        }
+        SceneObject* target = path.empty() ? &copy : copy.FindChild(path);
+        if (!path.empty()) context.objectPath = copyPath + "/" + path;
+        if (!target) return fail("an override names no object below the copy");
+        auto type = entry.find("type");
+        if (type == entry.end() || !type->is_string()) return fail("an override needs a \"type\" string");
+        context.component = type->get<std::string>();
+        const TypeInfo* info = TypeRegistry::Find(context.component);
+        if (!info || info->kind != TypeInfo::Kind::Component) return fail("unknown component type");
+        Component* component = target->GetComponent(*info);
+        if (!component) return fail("the object has no such component to override");
+        auto fields = entry.find("fields");
+        if (fields == entry.end() || !fields->is_object())
+            return fail("an override needs a \"fields\" object");
+        for (auto& [fieldName, fieldValue] : fields->items()) {
+            context.field = fieldName;
+            const FieldInfo* field = info->FindField(fieldName);
+            if (!field || field->isStatic || field->readOnly) return fail("unknown field");
+            std::string error = field->load(static_cast<void*>(component), fieldValue, context);
+            if (!error.empty()) return fail(error);
+        }
+    }
+    context.objectPath = copyPath;
+    context.component.clear();
+    context.field.clear();
+    return {};
 }
 
 } // namespace engine

@@ -39,6 +39,12 @@ SceneObject* Instantiate(const TemplateRef& source, SceneObject* parent = nullpt
 SceneObject* Instantiate(const TemplateRef& source, const glm::vec3& position, const glm::quat& rotation,
                          SceneObject* parent = nullptr);
 
+// The "overrides" of a template entry: [{"path": "Child/Path", "type": "Type", "fields": {...}}]
+// sets fields of one copy's components, checked like any scene field. The path is below the
+// copy ("" or none: the copy itself); references in the fields resolve in the placing file.
+// Returns the error, "" when every override loaded.
+std::string ApplyTemplateOverrides(SceneObject& copy, const nlohmann::json& overrides, LoadContext& context);
+
 template <>
 struct FieldTraits<TemplateRef> {
     static std::string Load(TemplateRef& field, const nlohmann::json& value, LoadContext& context);

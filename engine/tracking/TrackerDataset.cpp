@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <unordered_map>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -55,7 +56,13 @@ std::vector<std::string_view> SplitSpaces(std::string_view text) {
     return words;
 }
 
-std::string ReadTarget(const XmlElement& element, const TrackerDataset& dataset, ImageTargetInfo& target) {
+struct TargetIndex {
+    std::unordered_map<int, std::size_t> ids;
+    std::unordered_map<std::string, std::size_t> names;
+};
+
+std::string ReadTarget(const XmlElement& element, const TrackerDataset& dataset, const TargetIndex& index,
+                       ImageTargetInfo& target) {
     const std::string where = "<ImageTarget> of line " + std::to_string(element.line);
     if (element.name != "ImageTarget")
         return AtLine(element.line, "<" + element.name + "> is not allowed in <TrackerDataset>");
@@ -74,11 +81,12 @@ std::string ReadTarget(const XmlElement& element, const TrackerDataset& dataset,
     if (target.name.empty()) return AtLine(element.line, "<ImageTarget> has an empty name");
     if (target.name.size() > kMaxNameBytes)
         return AtLine(element.line, "the name of " + where + " is longer than 255 bytes");
-    for (const ImageTargetInfo& other : dataset.targets) {
-        if (other.id == target.id)
-            return AtLine(element.line, "id " + id + " is taken by '" + other.name + "'");
-        if (other.name == target.name) return AtLine(element.line, "'" + target.name + "' is listed twice");
-    }
+    // Looked up by index rather than by scanning, so a large dataset checks in linear time.
+    if (auto taken = index.ids.find(target.id); taken != index.ids.end())
+        return AtLine(element.line,
+                      "id " + id + " is taken by '" + dataset.targets[taken->second].name + "'");
+    if (index.names.contains(target.name))
+        return AtLine(element.line, "'" + target.name + "' is listed twice");
     const std::string& size = *element.Attribute("size");
     const auto words = SplitSpaces(size);
     if (words.size() != 2 || !ParsePositive(words[0], target.size.x) ||
@@ -120,9 +128,13 @@ std::optional<TrackerDataset> ParseTrackerDatasetXml(std::string_view text, std:
 
     TrackerDataset dataset;
     dataset.data = *data;
+    TargetIndex index;
     for (const XmlElement& child : root->children) {
         ImageTargetInfo target;
-        if (std::string problem = ReadTarget(child, dataset, target); !problem.empty()) return fail(problem);
+        if (std::string problem = ReadTarget(child, dataset, index, target); !problem.empty())
+            return fail(problem);
+        index.ids.emplace(target.id, dataset.targets.size());
+        index.names.emplace(target.name, dataset.targets.size());
         dataset.targets.push_back(std::move(target));
     }
     if (dataset.targets.empty()) return fail(AtLine(root->line, "<TrackerDataset> lists no <ImageTarget>"));
@@ -160,10 +172,13 @@ std::string CheckTrackerData(std::string_view bytes, const TrackerDataset& datas
     if (records.size() != dataset.targets.size())
         return "holds " + std::to_string(records.size()) + (records.size() == 1 ? " target" : " targets") +
                ", its XML lists " + std::to_string(dataset.targets.size());
+    std::unordered_map<std::string_view, const Record*> byName;
+    for (const Record& r : records)
+        byName.emplace(r.name, &r); // the first record of a name, as a scan would find it
     for (const ImageTargetInfo& target : dataset.targets) {
-        auto record = std::find_if(records.begin(), records.end(),
-                                   [&](const Record& r) { return r.name == target.name; });
-        if (record == records.end()) return "holds no target '" + target.name + "'";
+        auto found = byName.find(target.name);
+        if (found == byName.end()) return "holds no target '" + target.name + "'";
+        const Record* record = found->second;
         if (record->id != target.id)
             return "target '" + target.name + "' has id " + std::to_string(record->id) + ", its XML says " +
                    std::to_string(target.id);

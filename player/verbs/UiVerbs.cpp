@@ -1,6 +1,7 @@
 // Session verb of the 2D interface: `click TEXT` clicks the shown, clickable button whose label
 // (a text label on it or below it, compared as plain text with blanks squeezed) is TEXT, or whose
-// object is named TEXT, or whose click binding calls TEXT ("Type.Operation"). When several match,
+// object is named TEXT, or whose click binding calls TEXT ("Type.Operation", or
+// "Type.Operation(ARG)" for the binding that passes ARG). When several match,
 // the topmost one is taken (overlay canvases draw over world-space ones).
 //
 // The click is a real one. On an overlay canvas the pointer goes down at the centre of the
@@ -10,6 +11,7 @@
 // instead. A button of a world-space canvas has no place on the screen: it gets the whole click
 // in this frame's pointer pass, sent to it directly.
 
+#include "player/BindingQuery.h"
 #include "player/Script.h"
 #include "player/Session.h"
 #include "player/Verbs.h"
@@ -52,7 +54,8 @@ bool Matches(const engine::Button& button, const std::string& text) {
     const std::string wanted = Squeezed(text);
     for (const engine::TextLabel* label : object.GetComponentsInChildren<engine::TextLabel>())
         if (label->enabled() && Squeezed(label->plainText()) == wanted) return true;
-    return engine::CallsOperation(button.onClick, text);
+    const std::optional<BindingQuery> query = ParseBindingQuery(text);
+    return query && CallsBinding(button.onClick, *query);
 }
 
 struct Found {

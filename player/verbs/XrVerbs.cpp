@@ -1,5 +1,6 @@
 // Session verbs of the viewer's head: `look PITCH YAW [SECONDS]` and `gaze OBJECT [SECONDS]`.
 
+#include "player/BindingQuery.h"
 #include "player/Script.h"
 #include "player/Session.h"
 #include "player/Verbs.h"
@@ -13,6 +14,7 @@
 #include "engine/xr/XrSystem.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace player {
 namespace {
@@ -58,19 +60,23 @@ engine::SceneObject* FindCaller(engine::World& world, Accept&& calls) {
     return found;
 }
 
-// An active object by name or path; else the gaze target whose entries call "Type.Operation",
-// else the button whose click does.
+// An active object by name or path; else the gaze target whose entries call "Type.Operation"
+// (with ARG when written "Type.Operation(ARG)"), else the button whose click does.
 engine::SceneObject* FindGazeObject(engine::World& world, const std::string& name) {
     if (engine::SceneObject* object = world.FindObject(name)) return object;
-    if (name.find('.') == std::string::npos) return nullptr;
+    const std::optional<BindingQuery> query = ParseBindingQuery(name);
+    if (!query) return nullptr;
     if (auto* trigger = FindCaller(world, [&](engine::Component& c) {
             auto* t = dynamic_cast<engine::EventTrigger*>(&c);
-            return t && t->Calls(name);
+            if (!t) return false;
+            for (const engine::EventTriggerEntry& entry : t->entries)
+                if (CallsBinding(entry.calls, *query)) return true;
+            return false;
         }))
         return trigger;
     return FindCaller(world, [&](engine::Component& c) {
         auto* b = dynamic_cast<engine::Button*>(&c);
-        return b && engine::CallsOperation(b->onClick, name);
+        return b && CallsBinding(b->onClick, *query);
     });
 }
 

@@ -1,8 +1,12 @@
 #include "player/Script.h"
+#include "player/Session.h"
 
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace player {
 namespace {
@@ -153,6 +157,42 @@ TEST(ScriptErrors, TimeGoingBack) {
               "t.session:3: time 5.5 goes back before the previous line's time 6");
     EXPECT_EQ(ErrorOf("2 wait\n1.999 expect scene A\n"),
               "t.session:2: time 1.999 goes back before the previous line's time 2");
+}
+
+// A session must end in a sane time: times, durations and --until past the ceiling are refused
+// before the first frame, where they used to run for ever.
+TEST(ScriptErrors, NothingRunsBeyondTheLongestSession) {
+    struct Case {
+        std::string text;
+        std::string start; // the error begins with this
+    };
+    const std::vector<Case> cases{
+        {"1e12 wait\n", "t.session:1: time 1e+12 lies beyond the longest session (14400 s)"},
+        {"0 wait\n+1e308 wait\n+1e308 wait\n", "t.session:2: time 1e+308 lies beyond the longest session"},
+        {"14000 wait\n+401 wait\n", "t.session:2: time 14401 lies beyond the longest session"},
+        {"1 hold 1e308\n", "t.session:1: hold: '1e308' seconds would end beyond the longest session"},
+        {"14399 look 1 2 2\n", "t.session:1: look: '2' seconds would end beyond the longest session"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string error = ErrorOf(c.text);
+        EXPECT_TRUE(error.starts_with(c.start)) << error;
+    }
+    EXPECT_EQ(Parsed("14400 wait\n").endTime(), kMaxSessionSeconds);
+    EXPECT_EQ(Parsed("14390 hold 10\n").lines.size(), 1u);
+
+    engine::test::TempDir dir;
+    std::ofstream(dir / "long.session") << "0 wait\n+1e308 wait\n";
+    std::ofstream(dir / "short.session") << "0 wait\n";
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"play", (dir / "long.session").string()}, out, err, STORYBOOK_ASSETS),
+              kExitBadInput);
+    EXPECT_NE(err.str().find((dir / "long.session").string() + ":2: time 1e+308 lies beyond"),
+              std::string::npos)
+        << out.str() << err.str();
+    EXPECT_EQ(RunCommandLine({"play", (dir / "short.session").string(), "--until", "1e300"}, out, err,
+                             STORYBOOK_ASSETS),
+              kExitBadInput);
 }
 
 TEST(ScriptErrors, UnreadableFile) {

@@ -56,13 +56,36 @@ TEST_F(Ambience, LimiterWithAnEmptyRangeRefusesOnceTheCountReachesIt) {
 
 TEST_F(Ambience, LimiterThinsOutInsideItsRange) {
     auto* monitor = engine::SceneObject::Create("Monitor")->AddComponent<ParticleAudioMonitor>();
-    monitor->globalLimitingRange = {0.0f, 4.0f};
     monitor->maxPrefabsPerTick = 1000;
-    int admitted = 0;
-    for (int i = 0; i < 200; ++i)
-        admitted += monitor->CanSpawnPrefab() ? 1 : 0;
-    EXPECT_GT(admitted, 0);
-    EXPECT_LT(admitted, 4) << "nothing passes at or above the top of the range";
+    // Inside (lo, hi) a spawn passes with chance 1 - (n / w) / w, w = hi - lo, n the count with
+    // this spawn: the count divided twice by the width, so the thinning is gentle.
+    struct Case {
+        glm::vec2 range;
+        float countBefore;
+    };
+    for (const Case c : {Case{{0.0f, 10.0f}, 4.0f}, Case{{0.0f, 4.0f}, 1.0f}, Case{{2.0f, 6.0f}, 2.0f}}) {
+        const float n = c.countBefore + 1.0f, width = c.range.y - c.range.x;
+        const float chance = 1.0f - (n / width) / width;
+        SCOPED_TRACE("range " + std::to_string(c.range.x) + ".." + std::to_string(c.range.y) +
+                     ", n = " + std::to_string(n));
+        monitor->globalLimitingRange = c.range;
+        constexpr int kTrials = 4000;
+        int admitted = 0;
+        for (int i = 0; i < kTrials; ++i) {
+            monitor->numPrefabsPerTick = 0;
+            monitor->numGlobalPrefabs = c.countBefore;
+            const bool yes = monitor->CanSpawnPrefab();
+            admitted += yes ? 1 : 0;
+            ASSERT_FLOAT_EQ(monitor->numGlobalPrefabs, yes ? n : c.countBefore) << "a refusal takes nothing";
+        }
+        const double sigma = std::sqrt(kTrials * chance * (1.0 - chance));
+        EXPECT_NEAR(admitted, kTrials * chance, 4.0 * sigma);
+    }
+    // At the top of the range nothing passes.
+    monitor->globalLimitingRange = {0.0f, 4.0f};
+    monitor->numPrefabsPerTick = 0;
+    monitor->numGlobalPrefabs = 3.0f;
+    EXPECT_FALSE(monitor->CanSpawnPrefab());
 }
 
 class Sounder : public Ambience {
@@ -168,12 +191,16 @@ TEST_F(Ambience, IdleBobbingSquashKeepsVolumeAndSwitchedOffMotionsNeverMove) {
 
 TEST_F(Ambience, FollowRigsIgnoreHeightAndKnowTheirFieldNames) {
     auto* player = engine::SceneObject::Create("Player");
-    player->transform().SetPosition({3, 7, -2});
+    player->transform().SetPosition({3.25f, 7, -2});
     auto* rig = engine::SceneObject::Create("Rig")->AddComponent<follow_player>();
     rig->followed = engine::Ref<engine::SceneObject>(player);
     world.Step(kFrame);
-    EXPECT_EQ(rig->transform().position(), glm::vec3(8, 10, -2));
-    EXPECT_TRUE(log.Contains("3"));
+    EXPECT_EQ(rig->transform().position(), glm::vec3(8.25f, 10, -2));
+    // The frame's line is the followed object's x, alone.
+    int xLines = 0;
+    for (const auto& line : log.sink().lines())
+        xLines += line.text == "3.25" ? 1 : 0;
+    EXPECT_EQ(xLines, 1);
 
     const std::pair<const char*, const char*> names[] = {
         {"follow_player", "player"},

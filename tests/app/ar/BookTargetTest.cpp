@@ -524,8 +524,9 @@ TEST_F(BookTarget, TheFireworksStartOnceAndTapsFireBursts) {
     Frame();
     EXPECT_TRUE(controller->isShowing);
     EXPECT_TRUE(fireworks->DirectorCoroutine.running());
-    const Events events = TakeEvents();
-    EXPECT_EQ(events, (Events{"ClearUIScreen", "ClearUIScreen", "ShowTapHint"}));
+    EXPECT_EQ(TakeEvents(), (Events{"ClearUIScreen", "ClearUIScreen"}));
+    Frame();
+    EXPECT_EQ(TakeEvents(), Events{"ShowTapHint"}) << "after the hand-over's clear";
 
     EXPECT_EQ(controller->lastBurstIndex, -1);
     Tap();

@@ -198,8 +198,17 @@ TEST_F(BookletShows, FoodFightWaitsForATapAndTheCakeSticksToTheCamera) {
     Step(2);
     EXPECT_EQ(Count("Grom Startxxxxxxx"), 2);
     EXPECT_FALSE(grom->GetBool("GromThrowCake"));
+    // ...with the cake back in Grom's hand, as a hand-over's reset leaves it.
+    EXPECT_EQ(cake->parent(), holder);
+    EXPECT_EQ(cake->transform().localPosition(), glm::vec3(0.0f));
+    EXPECT_NEAR(glm::dot(mesh->transform().localRotation(), glm::quat(1, 0, 0, 0)), 1.0f, 1e-6f);
+    EXPECT_TRUE(cake->activeSelf());
     Tap();
     EXPECT_TRUE(grom->GetBool("GromThrowCake"));
+    Step();
+    food->GromThrowCakeAnimAction(camera);
+    Step(300);
+    EXPECT_LT(cake->transform().position().z, 5.0f) << "flies from Grom's hand, not from the camera";
 }
 
 TEST_F(BookletShows, BrambleBarksWagsAndLicksOnlyOnceTheCameraIsCloserThanTheLine) {
@@ -357,10 +366,40 @@ TEST_F(BookletShows, FireworksOfferTheFinaleAfterFifteenSeconds) {
     EXPECT_TRUE(fireworks->isShowing);
     Step(15000);
     ExpectSteps(start, {{0, Event("ClearUIScreen")},
-                        {0, Event("ShowTapHint")},
+                        {1, Event("ShowTapHint")},
                         {15000, Event("VR_Button_FireworksFinale")}});
+    EXPECT_EQ(Count(Event("ShowTapHint")), 1);
     EXPECT_EQ(Count(Event("VR_Button_FireworksFinale")), 1);
     EXPECT_EQ(director->NextSceneToLaod, SceneName::ZV4_FireWorks);
+}
+
+// The page handing over clears the screens as it shuts down: in the frame the fireworks page is
+// found when it updates after it, in the next when it updates before. The hint must come last.
+TEST_F(BookletShows, FireworksTapHintOutlastsTheClearOfThePageItTookOverFrom) {
+    for (const bool shipFirst : {true, false}) {
+        SCOPED_TRACE(shipFirst ? "ship page updates first" : "ship page updates after");
+        AR_Booklet_Target* ship = shipFirst ? MakeTarget(AR_Target::ZV4_Ship, "Ship") : nullptr;
+        AR_Booklet_Target* page = MakeTarget(AR_Target::ZV4_FireWorks, "Fireworks");
+        if (!ship) ship = MakeTarget(AR_Target::ZV4_Ship, "Ship");
+        ship->ShipARAnim = AnimatedProp("ShipAnim");
+        SoundsOn(&ship->ShipARAnim->sceneObject());
+        Find(ship);
+        Step(500);
+        SetTracked(ship, false);
+        const std::size_t from = timeline.size();
+        Find(page);
+        Step(3);
+        std::ptrdiff_t lastClear = -1, lastHint = -1;
+        for (std::size_t i = from; i < timeline.size(); ++i) {
+            if (timeline[i].what == Event("ClearUIScreen")) lastClear = static_cast<std::ptrdiff_t>(i);
+            if (timeline[i].what == Event("ShowTapHint")) lastHint = static_cast<std::ptrdiff_t>(i);
+        }
+        EXPECT_GE(lastClear, 0) << "the ship page shut down";
+        EXPECT_GT(lastHint, lastClear) << "a clear after the hint wipes it";
+        SceneObject::Destroy(&ship->sceneObject());
+        SceneObject::Destroy(&page->sceneObject());
+        Step();
+    }
 }
 
 TEST_F(BookletShows, ScalePopRunsOneAtATimeFromTheScaleItFinds) {

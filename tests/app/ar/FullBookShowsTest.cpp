@@ -248,6 +248,11 @@ TEST_F(Volleyball, GromHitsOnATapAndTheBallFliesIntoTheCamera) {
     EXPECT_EQ(Count("Grom Monster Volleyball Startxxxxxxx"), 2);
     EXPECT_FALSE(grom->GetBool("GromThrowCake"));
     EXPECT_FALSE(sprite->GetBool("GromThrowCake"));
+    // ...with the ball back in Grom's hand and the black-out going, as a hand-over leaves them.
+    EXPECT_EQ(ball->parent(), bone);
+    EXPECT_EQ(ball->transform().localPosition(), glm::vec3(0.0f));
+    Step(600);
+    EXPECT_EQ(blackOut->alpha, 0.0f);
     Tap();
     EXPECT_TRUE(grom->GetBool("GromThrowCake"));
 }

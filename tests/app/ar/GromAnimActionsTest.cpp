@@ -2,12 +2,16 @@
 // relay's own VR ball flight, as the references set on it say.
 
 #include "app/ar/GromAnimActions.h"
+#include "app/vr/WorldSpace_UIManager.h"
+#include "app/activities/deck/LetsGetCruisingSceneController.h"
 #include "app/ar/AR_Booklet_Target.h"
 #include "tests/app/ar/ArCoreTestSupport.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/xr/Camera.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +24,6 @@
 namespace {
 
 using engine::SceneObject;
-
-// Stands for the deck scene's controller: records the throw target it is handed.
-class GromTestDeck final : public engine::Behaviour {
-public:
-    void StartFlyCakeToCamera(SceneObject* ThrowTarget) {
-        targets.push_back(ThrowTarget ? ThrowTarget->name() : "");
-    }
-    std::vector<std::string> targets;
-};
-
-// Stands for the world-space UI manager: records its fades.
-class GromTestFader final : public engine::Behaviour {
-public:
-    void FadeOutScreen(bool isWhiteout) { fades.push_back(isWhiteout); }
-    std::vector<bool> fades;
-};
-
-} // namespace
-
-REGISTER_TYPE(GromTestDeck) {
-    type.Operation("StartFlyCakeToCamera", &GromTestDeck::StartFlyCakeToCamera);
-}
-REGISTER_TYPE(GromTestFader) {
-    type.Operation("FadeOutScreen", &GromTestFader::FadeOutScreen);
-}
-
-namespace {
 
 const std::string kGs(79, 'G');
 
@@ -90,24 +67,28 @@ TEST_F(Grom, TheThrowGoesToTheFoodFightTargetBeforeTheDeck) {
     SceneObject* cake = SceneObject::Create("Cake", holder);
     SceneObject::Create("CakeMesh", cake);
     food->GromCake = engine::Ref<SceneObject>(cake);
-    auto* deck = SceneObject::Create("Deck")->AddComponent<GromTestDeck>();
+    auto* deck = SceneObject::Create("Deck")->AddComponent<LetsGetCruisingSceneController>();
+    SceneObject* deckHands = SceneObject::Create("DeckHands");
+    SceneObject* deckCake = SceneObject::Create("JuggleCake", deckHands);
+    deck->JuggleCake = engine::Ref<SceneObject>(deckCake);
     SceneObject::Create("Main Camera");
     relay->GromAR = engine::Ref<AR_Booklet_Target>(food);
-    relay->GetCruisingSceneController = engine::Ref<engine::Behaviour>(deck);
+    relay->GetCruisingSceneController = engine::Ref<LetsGetCruisingSceneController>(deck);
 
     Event("GromThrowCakeAnimAction");
     EXPECT_EQ(LogCount(kGs), 1) << "the AR cake flight started";
     EXPECT_EQ(cake->parent(), nullptr);
-    EXPECT_TRUE(deck->targets.empty());
+    EXPECT_EQ(deckCake->parent(), deckHands);
 
     relay->GromAR.reset();
     Event("GromThrowCakeAnimAction");
-    EXPECT_EQ(deck->targets, std::vector<std::string>{"Main Camera"});
+    EXPECT_TRUE(deck->cakeFlying()) << "the deck's cake flies to the main camera";
+    EXPECT_EQ(deckCake->parent(), nullptr);
+    EXPECT_EQ(LogCount(kGs), 2);
 
     relay->GetCruisingSceneController.reset();
     Event("GromThrowCakeAnimAction");
-    EXPECT_EQ(deck->targets.size(), 1u);
-    EXPECT_EQ(LogCount(kGs), 1) << "no controller: the throw is ignored";
+    EXPECT_EQ(LogCount(kGs), 2) << "no controller: the throw is ignored";
 }
 
 TEST_F(Grom, TheHitGoesToTheFullBookVolleyballTarget) {
@@ -137,13 +118,17 @@ protected:
         MakeSoundGroup(ball, 1);
         relay->VolleyBall = engine::Ref<SceneObject>(ball);
         relay->GromAnim = engine::Ref<engine::Animator>(gromAnim);
-        fader = SceneObject::Create("Fader")->AddComponent<GromTestFader>();
-        relay->UIManager = engine::Ref<engine::Behaviour>(fader);
+        SceneObject* managerObject = SceneObject::Create(WorldSpace_UIManager::kObjectName);
+        fader = managerObject->AddComponent<engine::Image>();
+        manager = managerObject->AddComponent<WorldSpace_UIManager>();
+        manager->fader = engine::Ref<engine::Image>(fader);
+        relay->Start(); // finds the manager by its object's name
     }
 
     SceneObject* cameraObject = nullptr;
     SceneObject* ball = nullptr;
-    GromTestFader* fader = nullptr;
+    engine::Image* fader = nullptr;
+    WorldSpace_UIManager* manager = nullptr;
 };
 
 TEST_F(GromVR, TheBallHitsTheCameraAtNinetyFourPercentAndTheDolphinsLoad) {
@@ -158,7 +143,8 @@ TEST_F(GromVR, TheBallHitsTheCameraAtNinetyFourPercentAndTheDolphinsLoad) {
     const float way = ball->transform().position().z / 10.0f;
     EXPECT_GE(way, 0.94f);
     EXPECT_LT(way, 0.94f + 1.5f / 60.0f);
-    EXPECT_EQ(fader->fades, std::vector<bool>{true}) << "a white-out";
+    EXPECT_EQ(relay->UIManager.get(), manager);
+    EXPECT_NEAR(fader->color.r, 0.71f, 1e-6f) << "a white-out";
     EXPECT_EQ(PlayingEntry(gromVoice), 2);
 
     for (int i = 1; i < FramesFor(3.0f); ++i)
@@ -180,7 +166,6 @@ TEST_F(GromVR, AStalledClockEndsTheFlightOnItsThousandAndSecondStep) {
     Frame();
     EXPECT_EQ(ball->parent(), cameraObject);
     EXPECT_EQ(ball->transform().position(), start) << "arrives where it stands";
-    EXPECT_EQ(fader->fades.size(), 1u);
     engine::Time::SetTimeScale(1.0f);
 }
 

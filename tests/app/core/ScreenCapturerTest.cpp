@@ -3,6 +3,7 @@
 #include "app/core/ScreenCapturerLX.h"
 
 #include "engine/platform/Screen.h"
+#include "engine/scene/Registry.h"
 
 #include <cairo.h>
 
@@ -32,6 +33,45 @@ TEST_F(ScreenCapturerTest, EachSpacePressWritesTheNextNumberedFile) {
         cairo_surface_destroy(png);
     }
     EXPECT_FALSE(std::filesystem::exists(dataDir / "ScreenshotLX_4.PNG"));
+}
+
+// Each scene brings its own capturer; the numbering is the run's.
+TEST_F(ScreenCapturerTest, NumberingGoesOnAcrossScenesAndOnePressIsOnePicture) {
+    const auto press = [this] {
+        world->input().QueueKey("space", true);
+        Frames(1);
+        world->input().QueueKey("space", false);
+        Frames(2);
+    };
+    const auto pictures = [this] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+            n += entry.path().filename().string().starts_with("ScreenshotLX_") ? 1 : 0;
+        return n;
+    };
+    world->scenes().LoadScene("EULA");
+    Frames(2);
+    press();
+    ASSERT_TRUE(std::filesystem::exists(dataDir / "ScreenshotLX_1.PNG"));
+
+    world->scenes().LoadScene("VRLoading");
+    Frames(2);
+    ASSERT_EQ(ActiveScene(), "VRLoading");
+    std::filesystem::remove(dataDir / "ScreenshotLX_1.PNG"); // an overwrite would bring it back
+    press();
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "ScreenshotLX_1.PNG")) << "the first picture overwritten";
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "ScreenshotLX_2.PNG"));
+
+    // A scene loaded beside it brings a second capturer: still one picture per press.
+    world->scenes().LoadScene("EULA", engine::LoadSceneMode::Additive);
+    Frames(2);
+    ASSERT_EQ(world->FindComponents(engine::TypeOf<ScreenCapturerLX>(), false).size(), 2u);
+    press();
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "ScreenshotLX_3.PNG"));
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "ScreenshotLX_4.PNG")) << "two pictures for one press";
+    EXPECT_EQ(pictures(), 2);
+    for (engine::Component* c : world->FindComponents(engine::TypeOf<ScreenCapturerLX>(), false))
+        EXPECT_EQ(static_cast<ScreenCapturerLX*>(c)->CurrentPictureNumber, 4);
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 
 #include "app/core/AndroidPermissionsOnStartup.h"
 
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Permissions.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -46,6 +51,31 @@ TEST_F(StartupTest, AndroidAsksWithoutWaitingAndCopiesBothFiles) {
     engine::PermissionDevice::Current().Answer(AndroidPermissionsOnStartup::kCameraPermission, false);
     Frames(1);
     EXPECT_EQ(ActiveScene(), "SplashScreens");
+}
+
+// A copy that fails (here its rename, through the file layer's fault seam) must not be reported as
+// saved just because an older copy is still there.
+TEST_F(StartupTest, AFailedCopyIsReportedAsAFailureAndKeepsNoHalfFile) {
+    SetUpWorld(engine::PlatformKind::Android, true);
+    std::filesystem::create_directories(Copied("ZV4_Booklet_R14.dat").parent_path());
+    std::ofstream(Copied("ZV4_Booklet_R14.dat")) << "stale";
+    engine::FileCalls calls = engine::FileCalls::System();
+    calls.rename = [](const char* from, const char* to) {
+        if (std::string_view(to).ends_with("ZV4_Booklet_R14.dat")) return errno = EIO, -1;
+        return ::rename(from, to);
+    };
+    engine::ScopedFileCalls faulty(calls);
+    Boot();
+    Frames(4);
+    EXPECT_EQ(ActiveScene(), "SplashScreens");
+    const std::string dat = Copied("ZV4_Booklet_R14.dat").string();
+    EXPECT_FALSE(log.Contains("File successfully saved at: " + dat));
+    EXPECT_EQ(log.Count("Failure!! - File could not be saved at: " + dat), 1u);
+    EXPECT_EQ(log.Count("Could not write " + dat + ": cannot rename"), 1u);
+    EXPECT_TRUE(log.Contains("File successfully saved at: " + Copied("ZV4_Booklet_R14.xml").string()));
+    EXPECT_FALSE(std::filesystem::exists(dat + ".tmp"));
+    std::ifstream in(dat);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stale");
 }
 
 TEST_F(StartupTest, UnreadableDatasetEntryIsLoggedAndSkipped) {

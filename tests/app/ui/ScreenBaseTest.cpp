@@ -4,6 +4,7 @@
 #include "app/ui/TweenAnimConfig.h"
 #include "app/ui/UIScreen.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -187,6 +188,70 @@ TEST_F(ScreenBase, EverySequenceCompletesExactlyOnce) {
         engine::SceneObject::Destroy(screenObject);
         world.Step(kFrame);
     }
+}
+
+TEST_F(ScreenBase, AnInactiveDirectorCompletesEachSequenceAtOnce) {
+    Build(2);
+    objects[1]->AddComponent<TweenAnimConfig>()->justTurnOnOrOff = true;
+    objects[1]->SetActive(false);
+    int shows = 0, hides = 0;
+    director->onShowComplete = [&] { ++shows; };
+    director->onHideComplete = [&] { ++hides; };
+    engine::ScopedLogCapture log;
+    screenObject->SetActive(false);
+
+    director->PlayShowTweens();
+    EXPECT_EQ(shows, 1) << "in the same call";
+    EXPECT_FALSE(director->isAnimPlaying);
+    EXPECT_EQ(objects[0]->transform().localScale(), glm::vec3(1, 1, 1)) << "left as the show leaves it";
+    EXPECT_TRUE(objects[1]->activeSelf());
+    director->PlayHideTweens();
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(objects[0]->transform().localScale().x, 0.0f);
+    EXPECT_FALSE(objects[1]->activeSelf());
+    world.Run(30, kFrame);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(log.Contains("Sequence not started"));
+
+    // A root that holds the director down is switched on first, and the show runs as usual.
+    auto* holder = engine::SceneObject::Create("Holder");
+    auto* held = engine::SceneObject::Create("Held", holder)->AddComponent<TweenAnimDirector>();
+    held->TweenObjects.emplace_back(objects[0]);
+    held->mainRootToHideOnHide = engine::Ref<engine::SceneObject>(holder);
+    holder->SetActive(false);
+    world.Step(kFrame);
+    int heldShows = 0;
+    held->onShowComplete = [&] { ++heldShows; };
+    held->PlayShowTweens();
+    EXPECT_TRUE(holder->activeSelf());
+    EXPECT_EQ(heldShows, 0) << "animated, not completed at once";
+    world.Run(30, kFrame);
+    EXPECT_EQ(heldShows, 1);
+}
+
+TEST_F(ScreenBase, ASequenceStartedFromACompletionKeepsItsHandle) {
+    Build(0);
+    director->isResetOnShowTweens = false;
+    int hides = 0;
+    director->onHideComplete = [&] { ++hides; };
+    // An empty show completes before its first wait; its completion starts a two-object hide.
+    director->onShowComplete = [&] {
+        director->onShowComplete = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            objects.push_back(engine::SceneObject::Create("Late" + std::to_string(i), root));
+            director->TweenObjects.emplace_back(objects.back());
+        }
+        director->PlayHideTweens();
+    };
+    director->PlayShowTweens();
+    ASSERT_EQ(director->TweenObjects.size(), 2u);
+    // Replacing the hide must stop it: otherwise it goes on to close the first object and
+    // reports a hide that was taken back.
+    director->PlayShowTweens();
+    world.Run(60, kFrame);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(objects[0]->transform().localScale(), glm::vec3(1, 1, 1)) << "the hide never reached it";
 }
 
 TEST_F(ScreenBase, TestTriggersShowAndHide) {

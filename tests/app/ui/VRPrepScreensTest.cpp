@@ -210,6 +210,22 @@ TEST_F(ScrimTest, TimeOutBeforeTheButtonThenBulkHideCompletesOnceFaded) {
     EXPECT_EQ(actions, 0);
 }
 
+TEST_F(ScrimTest, AHideBeforeTheButtonCameCancelsItsReveal) {
+    // A page turned between the VR button event and the button's reveal clears the screens.
+    scrim->Populate("ENTER VR", 2.0f, true, true, cake, false, 0.5f);
+    scrim->ShowScreen(false);
+    world.Run(90, kFrame);
+    ASSERT_FALSE(scrim->isButtonShown);
+    scrim->HideScreen(false);
+    auto seen = Watch(4.0f, {{"hidden", [&] { return hides > 0; }},
+                             {"button", [&] { return scrim->ButtonHolderRoot->activeSelf(); }}});
+    EXPECT_NEAR(seen["hidden"], 1.0f, kSlack) << "once the scrim's fade has ended";
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(seen.count("button"), 0u) << "the reveal must not bring the button over the next page";
+    EXPECT_FALSE(scrim->isButtonShown);
+    EXPECT_FALSE(scrim->IsVisible());
+}
+
 TEST_F(ScrimTest, ButtonTakesOnlyButtonAndCharacterAwayAndActsWithTheRootOff) {
     scrim->Populate("ENTER VR", 0.0f, true, true, cake, false, 0.5f);
     scrim->ShowScreen(false);

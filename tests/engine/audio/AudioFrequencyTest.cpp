@@ -67,19 +67,49 @@ std::vector<float> ToneSamples(float frequency, float amplitude, int count) {
     return s;
 }
 
+// The periodic cosine-sum windows, their constants typed in here rather than taken from the
+// engine, so that a wrong constant there shows: a0 - a1 cos(a) + a2 cos(2a) - a3 cos(3a).
+std::vector<double> ReferenceWindow(FftWindow window, int n) {
+    double a[4] = {1.0, 0.0, 0.0, 0.0};
+    switch (window) {
+    case FftWindow::Hamming:
+        a[0] = 0.54, a[1] = 0.46;
+        break;
+    case FftWindow::Hanning:
+        a[0] = 0.5, a[1] = 0.5;
+        break;
+    case FftWindow::Blackman:
+        a[0] = 0.42, a[1] = 0.5, a[2] = 0.08;
+        break;
+    case FftWindow::BlackmanHarris:
+        a[0] = 0.35875, a[1] = 0.48829, a[2] = 0.14128, a[3] = 0.01168;
+        break;
+    default:
+        break;
+    }
+    std::vector<double> w(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double x = 2.0 * std::numbers::pi * i / n;
+        w[i] = window == FftWindow::Triangle
+                   ? 1.0 - std::abs(2.0 * i / n - 1.0)
+                   : a[0] - a[1] * std::cos(x) + a[2] * std::cos(2 * x) - a[3] * std::cos(3 * x);
+    }
+    return w;
+}
+
 // |DFT| of the windowed frame over the window's sum, the slow way.
 std::vector<float> ReferenceSpectrum(const std::vector<float>& samples, FftWindow window) {
     const int n = static_cast<int>(samples.size());
-    std::vector<float> w = WindowCoefficients(window, n);
+    std::vector<double> w = ReferenceWindow(window, n);
     double sum = 0.0;
-    for (float x : w)
+    for (double x : w)
         sum += x;
     std::vector<float> out(static_cast<std::size_t>(n / 2));
     for (int k = 0; k < n / 2; ++k) {
         std::complex<double> acc;
         for (int i = 0; i < n; ++i)
             acc +=
-                static_cast<double>(samples[i] * w[i]) * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+                static_cast<double>(samples[i]) * w[i] * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
         out[k] = static_cast<float>(std::abs(acc) / sum);
     }
     return out;
@@ -125,7 +155,8 @@ TEST_P(AudioSpectrumBackend, MatchesAPlainDiscreteTransform) {
     for (int i = 0; i < 2 * kSmall; ++i)
         samples[i] =
             0.1f + 0.5f * std::sin(0.3f * i) + 0.25f * std::cos(1.7f * i + 0.4f) + 0.1f * std::sin(2.9f * i);
-    for (FftWindow window : {FftWindow::Rectangular, FftWindow::Hanning, FftWindow::BlackmanHarris}) {
+    for (FftWindow window : {FftWindow::Rectangular, FftWindow::Triangle, FftWindow::Hamming,
+                             FftWindow::Hanning, FftWindow::Blackman, FftWindow::BlackmanHarris}) {
         SCOPED_TRACE(static_cast<int>(window));
         std::vector<float> out(kSmall);
         analyzer->Analyze(samples, window, out);
@@ -167,6 +198,27 @@ INSTANTIATE_TEST_SUITE_P(Compiled, AudioSpectrumBackend, ::testing::ValuesIn(Com
                          [](const ::testing::TestParamInfo<FftBackend>& info) {
                              return std::string(FftBackendName(info.param));
                          });
+
+// Where both are built in, they agree on a known signal bin for bin.
+TEST(AudioSpectrumBackends, KissFftAndFftwAgree) {
+    if (!FftBackendAvailable(FftBackend::Fftw)) GTEST_SKIP() << "this build has no FFTW";
+    auto kiss = SpectrumAnalyzer::Create(kBins, FftBackend::KissFft);
+    auto fftw = SpectrumAnalyzer::Create(kBins, FftBackend::Fftw);
+    ASSERT_TRUE(kiss && fftw);
+    std::vector<float> samples = ToneSamples(440.0f, 0.6f, 2 * kBins);
+    const std::vector<float> overtone = ToneSamples(3150.0f, 0.2f, 2 * kBins);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] += overtone[i];
+    for (FftWindow window : {FftWindow::Rectangular, FftWindow::BlackmanHarris}) {
+        SCOPED_TRACE(static_cast<int>(window));
+        std::vector<float> a(kBins), b(kBins);
+        kiss->Analyze(samples, window, a);
+        fftw->Analyze(samples, window, b);
+        EXPECT_EQ(PeakBin(a), BinOf(440.0f));
+        for (int k = 0; k < kBins; ++k)
+            ASSERT_NEAR(a[k], b[k], 1e-7f) << "bin " << k;
+    }
+}
 
 TEST(AudioSpectrumBackends, FftwOnlyWhenBuiltWithIt) {
     EXPECT_TRUE(FftBackendAvailable(FftBackend::KissFft));

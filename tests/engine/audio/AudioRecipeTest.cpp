@@ -72,7 +72,7 @@ TEST(AudioRecipe, RejectsWhatWouldMakeABadClip) {
         {R"({"clips": [{"name": "../up", "kind": "voice", "seconds": 1}]})",
          "r.json: clip 1: 'name' may hold only letters, digits, '_' and '-'"},
         {R"({"clips": [{"name": "a", "kind": "speech", "seconds": 1}]})",
-         "r.json: clip 1 ('a'): 'kind' must be tone, drums or voice, got 'speech'"},
+         "r.json: clip 1 ('a'): 'kind' must be tone, drums, voice or song, got 'speech'"},
         {R"({"clips": [{"name": "a", "kind": "voice"}]})", "r.json: clip 1 ('a'): 'seconds' is required"},
         {R"({"clips": [{"name": "a", "kind": "voice", "seconds": 0}]})",
          "r.json: clip 1 ('a'): 'seconds' must be above 0 and at most 600, got 0"},

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +21,42 @@ namespace engine::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The pool behind sequence states, at sizes no state has, so each list starts empty here.
+TEST(SequenceSlotPool, FreedSlotsAreReusedLastFirstAndOnlyWithinTheirSize) {
+    constexpr std::size_t kSize = 3000, kSlot = 3008; // rounded up to max_align_t
+    auto* a = static_cast<std::byte*>(SlotPool::Allocate(kSize));
+    auto* b = static_cast<std::byte*>(SlotPool::Allocate(kSize));
+    auto* c = static_cast<std::byte*>(SlotPool::Allocate(kSize));
+    EXPECT_EQ(b - a, static_cast<std::ptrdiff_t>(kSlot)) << "side by side in one block";
+    EXPECT_EQ(c - b, static_cast<std::ptrdiff_t>(kSlot));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % alignof(std::max_align_t), 0u);
+
+    SlotPool::Free(b, kSize);
+    EXPECT_EQ(SlotPool::Allocate(kSize), b);
+    SlotPool::Free(a, kSize);
+    SlotPool::Free(c, kSize);
+    EXPECT_EQ(SlotPool::Allocate(kSize - 7), c) << "a size rounding to the same slot shares the list";
+    EXPECT_EQ(SlotPool::Allocate(kSize), a);
+    SlotPool::Free(a, kSize);
+    EXPECT_NE(SlotPool::Allocate(5000), a) << "another size has its own list";
+    EXPECT_EQ(SlotPool::Allocate(kSize), a);
+
+    // Past one block's worth every slot is still its own, and all of it can be written.
+    std::vector<std::byte*> many;
+    for (int i = 0; i < 5000; ++i) {
+        many.push_back(static_cast<std::byte*>(SlotPool::Allocate(kSize)));
+        std::memset(many.back(), i & 0xff, kSize);
+    }
+    std::sort(many.begin(), many.end());
+    EXPECT_EQ(std::adjacent_find(many.begin(), many.end()), many.end());
+    for (std::size_t i = 1; i < many.size(); ++i)
+        ASSERT_GE(many[i] - many[i - 1], static_cast<std::ptrdiff_t>(kSlot)) << "slots overlap";
+    for (std::byte* p : many)
+        SlotPool::Free(p, kSize);
+    for (std::byte* p : {a, b, c})
+        SlotPool::Free(p, kSize);
+}
 
 class TestOwner : public Behaviour {};
 

@@ -120,6 +120,16 @@ TEST_F(FileSystemConfined, DeleteRemovesLinksNotTheirTargetsAndKeepsTheFolderIts
     EXPECT_TRUE(fs::is_directory(data() / "sub"));
 }
 
+// The dataset copy writes through here: a link planted at the temporary name is replaced, not
+// followed out of the folder.
+TEST_F(FileSystemConfined, AWriteDoesNotFollowALinkAtItsTemporaryName) {
+    fs::create_symlink(root() / "outside" / "secret.txt", data() / "copy.dat.tmp");
+    EXPECT_TRUE(files.WriteFile("copy.dat", "dataset"));
+    EXPECT_EQ(ReadText(data() / "copy.dat"), "dataset");
+    EXPECT_EQ(ReadText(root() / "outside" / "secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data() / "copy.dat.tmp")));
+}
+
 TEST_F(FileSystemConfined, FailuresInsideTheFolderAreLoggedOnce) {
     ScopedLogCapture log;
     EXPECT_EQ(files.ReadFile("missing.txt"), std::nullopt);

@@ -68,8 +68,10 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         SCOPED_TRACE("round " + std::to_string(round));
         Saver saver = StartSaver(file);
         ASSERT_GT(saver.pid, 0);
-        // Kill only once it is in its save loop; the first run also waits for a record to exist.
-        const bool ready = ReadByte(saver.out) == 'R' && (round > 0 || ReadByte(saver.out) == 'S');
+        // Kill only once it is in its save loop. The first run, and every other one after, also wait
+        // for a save to have returned: that record or a newer one must then be found.
+        const bool waitForSave = round % 2 == 0;
+        const bool ready = ReadByte(saver.out) == 'R' && (!waitForSave || ReadByte(saver.out) == 'S');
         if (ready) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(saver.pid, SIGKILL);
         int status = 0;
@@ -87,10 +89,14 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         ASSERT_EQ(payload, test::PayloadFor(seq));
         ASSERT_EQ(prefs.GetInt("check", -1), test::CheckFor(payload));
         ASSERT_GE(seq, lastSeq);
+        if (waitForSave) {
+            EXPECT_GT(seq, lastSeq) << "a save that returned was lost";
+        }
         advanced += seq > lastSeq;
         lastSeq = seq;
     }
     RecordProperty("rounds_with_new_records", advanced);
+    EXPECT_GE(advanced, 100) << "half the rounds saw a save return, each a newer record";
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
 }

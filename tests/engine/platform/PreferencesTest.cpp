@@ -173,15 +173,6 @@ TEST(PreferencesFile, CorruptFileIsMovedAsideReportedOnceAndLaterSavesWork) {
         {"no format", "{\"entries\":{}}", "\"format\""},
         {"newer format", "{\"format\":2,\"entries\":{}}", "\"format\""},
         {"entries not an object", "{\"format\":1,\"entries\":[]}", "\"entries\""},
-        {"int as text", "{\"format\":1,\"entries\":{\"A\":{\"int\":\"5\"}}}", "entries.\"A\".int"},
-        {"int with fraction", "{\"format\":1,\"entries\":{\"A\":{\"int\":1.5}}}", "entries.\"A\".int"},
-        {"int too large", "{\"format\":1,\"entries\":{\"A\":{\"int\":3000000000}}}", "entries.\"A\".int"},
-        {"float as text", "{\"format\":1,\"entries\":{\"A\":{\"float\":\"x\"}}}", "entries.\"A\".float"},
-        {"float too large", "{\"format\":1,\"entries\":{\"A\":{\"float\":1e300}}}", "entries.\"A\".float"},
-        {"string as number", "{\"format\":1,\"entries\":{\"A\":{\"string\":3}}}", "entries.\"A\".string"},
-        {"unknown type", "{\"format\":1,\"entries\":{\"A\":{\"bool\":true}}}", "unknown type \"bool\""},
-        {"two types", "{\"format\":1,\"entries\":{\"A\":{\"int\":1,\"float\":2}}}", "entries.\"A\""},
-        {"bare value", "{\"format\":1,\"entries\":{\"A\":5}}", "entries.\"A\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +199,93 @@ TEST(PreferencesFile, CorruptFileIsMovedAsideReportedOnceAndLaterSavesWork) {
         EXPECT_EQ(Preferences::Open(file).GetInt("A"), 42);
         EXPECT_EQ(log.sink().lines().size(), 1u);
     }
+}
+
+// One bad entry costs only itself: the others are kept, and each dropped entry is one log line
+// naming it, its problem and its text.
+TEST(PreferencesFile, UnreadableEntriesAreDroppedAloneWithALineEach) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"int as text", "{\"int\":\"5\"}",
+         "entries.\"A\".int is not a 32-bit whole number ({\"int\":\"5\"})"},
+        {"int with fraction", "{\"int\":1.5}", "entries.\"A\".int"},
+        {"int too large", "{\"int\":3000000000}", "entries.\"A\".int"},
+        {"float as text", "{\"float\":\"x\"}", "entries.\"A\".float"},
+        {"float too large", "{\"float\":1e300}", "entries.\"A\".float"},
+        {"string as number", "{\"string\":3}", "entries.\"A\".string"},
+        {"unknown type", "{\"bool\":true}", "unknown type \"bool\""},
+        {"two types", "{\"int\":1,\"float\":2}", "entries.\"A\" must be an object with one of"},
+        {"bare value", "5", "entries.\"A\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "prefs.json";
+        const std::string text = std::string("{\"format\":1,\"entries\":{\"A\":") + c.text +
+                                 ",\"Level\":{\"int\":4},\"Name\":{\"string\":\"Zoe\"}}}";
+        WriteText(file, text);
+
+        ScopedLogCapture log;
+        Preferences prefs = Preferences::Open(file);
+        EXPECT_FALSE(prefs.HasKey("A"));
+        EXPECT_EQ(prefs.GetInt("Level"), 4);
+        EXPECT_EQ(prefs.GetString("Name"), "Zoe");
+        ASSERT_EQ(log.sink().lines().size(), 1u);
+        const std::string& line = log.sink().lines()[0].text;
+        EXPECT_TRUE(line.starts_with("Preferences file " + file.string() + ": ")) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("; dropped, the other entries kept")) << line;
+        EXPECT_EQ(ReadText(file), text) << "the file stays until the next save";
+        EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt"));
+
+        ASSERT_TRUE(prefs.Save());
+        Preferences again = Preferences::Open(file);
+        EXPECT_EQ(again.GetInt("Level"), 4);
+        EXPECT_EQ(log.sink().lines().size(), 1u);
+    }
+}
+
+// Reading a key as another type than it holds says so once, instead of passing silently before a
+// later save replaces it.
+TEST(PreferencesStore, ReadingAnotherTypeIsSaidOncePerKey) {
+    Preferences prefs;
+    prefs.SetFloat("Volume", 0.5f);
+    prefs.SetString("Name", "Zoe");
+    ScopedLogCapture log;
+    EXPECT_EQ(prefs.GetInt("Volume", 7), 7);
+    EXPECT_EQ(prefs.GetInt("Volume", 7), 7);
+    EXPECT_EQ(prefs.GetFloat("Name", 1.0f), 1.0f);
+    EXPECT_EQ(prefs.GetInt("Missing", 3), 3);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Volume"), 0.5f);
+    ASSERT_EQ(log.sink().lines().size(), 2u);
+    EXPECT_EQ(log.sink().lines()[0].text,
+              "Preferences: key \"Volume\" holds a float, read as an int; using the fallback");
+    EXPECT_EQ(log.sink().lines()[1].text,
+              "Preferences: key \"Name\" holds a string, read as a float; using the fallback");
+}
+
+// A symlink planted at the save's temporary name must not carry the write outside the folder.
+TEST(PreferencesFile, ALinkAtTheTemporaryNameIsNotFollowed) {
+    TempDir dir;
+    fs::create_directories(dir / "data");
+    const fs::path file = dir / "data" / "prefs.json";
+    const fs::path outside = dir / "outside.txt";
+    WriteText(outside, "keep me");
+    for (const fs::path& target : {outside, dir / "created-outside.txt"}) {
+        SCOPED_TRACE(target.string());
+        fs::create_symlink(target, fs::path(file).concat(".tmp"));
+        Preferences prefs = Preferences::Open(file);
+        prefs.SetInt("Level", 3);
+        ASSERT_TRUE(prefs.Save());
+        EXPECT_EQ(Preferences::Open(file).GetInt("Level"), 3);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file).concat(".tmp"))));
+    }
+    EXPECT_EQ(ReadText(outside), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "created-outside.txt"));
 }
 
 TEST(PreferencesFile, EarlierCorruptCopiesAreKept) {

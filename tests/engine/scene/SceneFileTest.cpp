@@ -6,14 +6,22 @@
 #include "tests/engine/core/TestProbe.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
-#include <gtest/gtest.h>
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/Template.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace engine::test {
 namespace {
 
+namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
@@ -142,6 +150,13 @@ TEST_F(SceneFile, BadInputFailsWithOneMessageAndKeepsThePreviousScene) {
         {"BadInstanceLoop",
          {"scenes/BadInstanceLoop.json", "object 'Holder'", "template 'TestLoop'",
           "template 'TestLoop' contains itself"}},
+        {"BadSelfField",
+         {"object 'Holder'", "field 'prefab'", "templates/TestSelfField.json: object 'Self'",
+          "templates/TestSelfField.json: the template refers to itself through a template field"}},
+        {"BadPairField",
+         {"template 'TestPairA'", "templates/TestPairB.json: object 'PairB'",
+          "templates/TestPairA.json: the template refers to itself through a template field"}},
+        {"BadHugeNumber", {"scenes/BadHugeNumber.json: number overflow parsing '1e400'"}},
     };
     Load("Alpha");
     Ref<SceneObject> a1(SceneObject::Find("A1"));
@@ -164,6 +179,59 @@ TEST_F(SceneFile, BadInputFailsWithOneMessageAndKeepsThePreviousScene) {
         for (auto& entry : Trace())
             EXPECT_FALSE(entry.starts_with("Early:")) << "half-loaded: " << entry;
     }
+}
+
+// The asset folder is confined like the data folder: a symlink in it may point inside only.
+TEST(AssetFolder, ASymlinkOutOfItIsNotFollowed) {
+    const fs::path dir = fs::temp_directory_path() / ("storybook-assetlink-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "build" / "scenes");
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "elsewhere" / "Secret.json") << "{\"objects\": []}";
+    std::ofstream(dir / "build" / "scenes" / "Own.json") << "{\"objects\": []}";
+    fs::create_symlink(dir / "elsewhere" / "Secret.json", dir / "build" / "scenes" / "Out.json");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "build" / "clips");
+    fs::create_symlink(dir / "build" / "scenes" / "Own.json", dir / "build" / "scenes" / "Alias.json");
+    Assets::SetRoot((dir / "build").string());
+    EXPECT_FALSE(Assets::Resolve("scenes/Out.json"));
+    EXPECT_FALSE(Assets::Resolve("clips/Secret.json"));
+    EXPECT_EQ(Assets::Resolve("scenes/Alias.json"), (dir / "build" / "scenes" / "Alias.json").string());
+    EXPECT_EQ(Assets::Resolve("scenes/Own.json"), (dir / "build" / "scenes" / "Own.json").string());
+    Assets::SetRoot(STORYBOOK_TEST_DATA);
+    fs::remove_all(dir);
+}
+
+// Nesting deeper than the loader allows is refused at its place before anything recursive runs;
+// 16,000 levels used to overflow the stack.
+TEST_F(SceneFile, DeepNestingIsRefusedWhereItStarts) {
+    const fs::path dir = fs::temp_directory_path() / ("storybook-deep-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "templates");
+    std::string scene = "{\"objects\": [";
+    std::string tail = "]}";
+    const std::string level = "{\"name\": \"N\", \"children\": [";
+    for (int i = 0; i < 16000; ++i) {
+        scene += level;
+        tail = "]}" + tail;
+    }
+    std::ofstream(dir / "deep.json") << scene << tail;
+    // A template whose field holds a deeply nested value: copied per placement, it overflowed too.
+    std::string value(100000, '[');
+    value += std::string(100000, ']');
+    std::ofstream(dir / "templates" / "Deep.json")
+        << "{\"name\": \"D\", \"components\": [{\"type\": \"TestFields\", \"fields\": {\"numbers\": " << value
+        << "}}]}";
+
+    std::vector<std::unique_ptr<SceneObject>> out;
+    std::string error;
+    EXPECT_FALSE(SceneBuilder::BuildSceneFile((dir / "deep.json").string(), out, error));
+    // Level 257 is the brace of the 128th object: two levels before it, two per object.
+    EXPECT_EQ(error, (dir / "deep.json").string() + ":1:" + std::to_string(13 + 127 * level.size() + 1) +
+                         ": nested deeper than 256 levels");
+    Assets::SetRoot(dir.string());
+    EXPECT_FALSE(TemplateRef::Load("Deep", &error));
+    EXPECT_NE(error.find("templates/Deep.json:1:"), std::string::npos) << error;
+    EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << error;
+    UseTestBuild(world);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -98,7 +98,8 @@ inline void UseTestBuild(World& world) {
          "scenes/BadSyntax.json", "scenes/BadType.json", "scenes/BadField.json", "scenes/BadValue.json",
          "scenes/BadEnum.json", "scenes/BadElement.json", "scenes/BadRef.json", "scenes/BadRefComponent.json",
          "scenes/BadRefType.json", "scenes/BadTemplate.json", "scenes/BadKey.json", "scenes/Instances.json",
-         "scenes/BadInstance.json", "scenes/BadInstanceLoop.json", "scenes/BadInstanceOutside.json"});
+         "scenes/BadInstance.json", "scenes/BadInstanceLoop.json", "scenes/BadInstanceOutside.json",
+         "scenes/BadSelfField.json", "scenes/BadPairField.json", "scenes/BadHugeNumber.json"});
 }
 
 } // namespace engine::test

@@ -136,6 +136,33 @@ TEST(TrackerDataset, TheDataFileMustHoldExactlyTheXmlsTargets) {
     }
 }
 
+// The largest dataset the ids allow, with its clashes at the very end: each is still found, and
+// the check scales (its pairwise version took seconds here).
+TEST(TrackerDataset, AFullDatasetIsCheckedWholeAndItsClashesFound) {
+    std::vector<std::pair<int, std::string>> targets;
+    for (int id = 1; id <= 65535; ++id)
+        targets.emplace_back(id, "T" + std::to_string(id));
+    std::string error;
+    auto dataset = ParseTrackerDatasetXml(DatasetXml(targets), error);
+    ASSERT_TRUE(dataset) << error;
+    EXPECT_EQ(dataset->targets.size(), 65535u);
+    std::vector<std::pair<int, std::string>> shuffled(targets.rbegin(), targets.rend());
+    EXPECT_EQ(CheckTrackerData(DataFile(shuffled), *dataset), "");
+    shuffled.front().second = "T1";
+    EXPECT_EQ(CheckTrackerData(DataFile(shuffled), *dataset), "target 'T1' has id 65535, its XML says 1");
+    shuffled.front().second = "T0";
+    EXPECT_EQ(CheckTrackerData(DataFile(shuffled), *dataset), "holds no target 'T65535'");
+
+    auto clash = targets;
+    clash.back().first = 7;
+    EXPECT_FALSE(ParseTrackerDatasetXml(DatasetXml(clash), error));
+    EXPECT_NE(error.find("id 7 is taken by 'T7'"), std::string::npos) << error;
+    clash = targets;
+    clash.back().second = "T2";
+    EXPECT_FALSE(ParseTrackerDatasetXml(DatasetXml(clash), error));
+    EXPECT_NE(error.find("'T2' is listed twice"), std::string::npos) << error;
+}
+
 class TrackerDatasetFiles : public ::testing::Test {
 protected:
     fs::path folder() const { return dir_ / "ImageTargets"; }

@@ -1,0 +1,198 @@
+#include "app/activities/dj/SongController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/FrequencyAnalysis.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Registry.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSpectrumBins = 1024;
+constexpr int kWholeClipWindow = 1024;
+
+} // namespace
+
+bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate,
+                      engine::SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, std::stop_token stop,
+                      const std::function<void(const std::string&)>& log) {
+    if (channels <= 0 || sampleRate <= 0) return true;
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
+
+    // One frame is complete after every `channels` interleaved values.
+    std::vector<float> mono(frames);
+    const float share = 1.0f / static_cast<float>(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float* frame = interleaved.data() + f * static_cast<std::size_t>(channels);
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            sum += frame[c];
+        mono[f] = sum * share;
+    }
+    log("Combine Channels done");
+    log(std::to_string(mono.size()));
+
+    const std::size_t iterations = mono.size() / kWholeClipWindow;
+    log("Processing " + std::to_string(iterations) + " time domain samples for FFT");
+
+    // The engine's transform gives the 512 bins below Nyquist of 1024 samples; the analyser
+    // compares all 1024 bins of the full transform, whose upper half mirrors the lower.
+    std::vector<float> half(static_cast<std::size_t>(fft.bins()));
+    std::vector<float> full(kSpectrumBins, 0.0f);
+    for (std::size_t i = 0; i < iterations; ++i) {
+        if (stop.stop_requested()) return false;
+        fft.Analyze(std::span<const float>(mono.data() + i * kWholeClipWindow, kWholeClipWindow),
+                    engine::FftWindow::Hanning, half);
+        // Hann's coherent gain is 1/2: the transform's unit-sum scaling reads a sine of
+        // amplitude A as A/2; times 2 it reads A.
+        const int bins = fft.bins();
+        for (int k = 0; k < bins; ++k)
+            full[static_cast<std::size_t>(k)] = 2.0f * half[static_cast<std::size_t>(k)];
+        full[static_cast<std::size_t>(bins)] = 0.0f; // Nyquist, which the transform leaves out
+        for (int k = bins + 1; k < kSpectrumBins; ++k)
+            full[static_cast<std::size_t>(k)] = full[static_cast<std::size_t>(kSpectrumBins - k)];
+        const float time = static_cast<float>(static_cast<double>(i) * kWholeClipWindow / sampleRate);
+        analyzer.analyzeSpectrum(full, time);
+    }
+    log("Spectrum Analysis done");
+    return true;
+}
+
+SongController::~SongController() {
+    StopWholeClipAnalysis();
+}
+
+void SongController::Start() {
+    audioSource = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
+    if (!audioSource)
+        engine::Log::Warning("SongController on " + sceneObject().path() +
+                             ": no audio source on its object; the music is not analysed");
+
+    if (realTimeSamples) {
+        realTimeSpectrum.assign(kSpectrumBins, 0.0f);
+        realTimeSpectralFluxAnalyzer = SpectralFluxAnalyzer{};
+        if (auto* audio = engine::World::Current().FindSystem<engine::AudioSystem>())
+            sampleRate = audio->outputSampleRate();
+        else
+            sampleRate = engine::kDefaultOutputSampleRate;
+    }
+    if (preProcessSamples) StartWholeClipAnalysis();
+}
+
+void SongController::Update() {
+    if (job_) {
+        DrainWorkerLog();
+        if (job_->finished.load(std::memory_order_acquire)) CollectWholeClipAnalysis();
+    }
+    if (!realTimeSamples) return;
+    if (realTimeSpectrum.size() != kSpectrumBins) realTimeSpectrum.assign(kSpectrumBins, 0.0f);
+    float time = 0.0f;
+    if (engine::AudioSource* source = audioSource.get()) {
+        source->GetSpectrumData(realTimeSpectrum, 0, engine::FftWindow::BlackmanHarris);
+        time = source->time();
+    } else {
+        std::fill(realTimeSpectrum.begin(), realTimeSpectrum.end(), 0.0f);
+    }
+    realTimeSpectralFluxAnalyzer.analyzeSpectrum(realTimeSpectrum, time);
+}
+
+void SongController::OnDestroy() {
+    StopWholeClipAnalysis();
+}
+
+void SongController::StartWholeClipAnalysis() {
+    preProcessedSpectralFluxAnalyzer = SpectralFluxAnalyzer{};
+    engine::AudioSource* source = audioSource.get();
+    const engine::AudioClipRef clip = source ? source->clip : nullptr;
+    if (!clip) {
+        engine::Log::Warning("SongController on " + sceneObject().path() +
+                             ": no clip to analyse; the whole-clip analysis is skipped");
+        return;
+    }
+    auto fft = engine::SpectrumAnalyzer::Create(kWholeClipWindow / 2);
+    if (!fft) {
+        engine::Log::Error(
+            "SongController: no spectrum transform in this build; the whole-clip analysis is skipped");
+        return;
+    }
+
+    const auto data = clip->data();
+    multiChannelSamples.assign(data.begin(), data.end());
+    numChannels = clip->channels();
+    numTotalSamples = clip->samples();
+    clipLength = clip->length();
+    sampleRate = clip->frequency();
+    engine::Log::Info("GetData done");
+
+    auto job = std::make_shared<Job>();
+    job->samples = std::move(multiChannelSamples);
+    multiChannelSamples.clear();
+    job->channels = numChannels;
+    job->sampleRate = sampleRate;
+    job->fft = std::move(fft);
+    job_ = job;
+    state_ = WholeClipState::Running;
+
+    engine::Log::Info("Starting Background Thread");
+    worker_ = std::jthread([job](std::stop_token stop) {
+        auto log = [&job](const std::string& line) {
+            std::lock_guard lock(job->logMutex);
+            job->logLines.push_back(line);
+        };
+        job->analyzer.log = log;
+        const bool completed = AnalyzeWholeClip(job->samples, job->channels, job->sampleRate, *job->fft,
+                                                job->analyzer, stop, log);
+        if (completed) log("Background Thread Completed");
+        job->analyzer.log = nullptr;
+        job->completed = completed;
+        job->finished.store(true, std::memory_order_release);
+    });
+}
+
+void SongController::DrainWorkerLog() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(job_->logMutex);
+        lines.swap(job_->logLines);
+    }
+    for (const std::string& line : lines)
+        engine::Log::Info(line);
+}
+
+void SongController::CollectWholeClipAnalysis() {
+    if (worker_.joinable()) worker_.join(); // it has finished: this does not wait
+    DrainWorkerLog();
+    preProcessedSpectralFluxAnalyzer = std::move(job_->analyzer);
+    multiChannelSamples = std::move(job_->samples);
+    state_ = job_->completed ? WholeClipState::Done : WholeClipState::Stopped;
+    job_.reset();
+}
+
+void SongController::StopWholeClipAnalysis() {
+    if (!job_) return;
+    worker_.request_stop();
+    if (worker_.joinable()) worker_.join();
+    if (state_ == WholeClipState::Running) state_ = WholeClipState::Stopped;
+    if (!job_->completed && engine::World::HasCurrent())
+        engine::Log::Info("SongController: the whole-clip analysis was stopped before the end of the clip");
+    job_.reset();
+}
+
+REGISTER_TYPE(SongController) {
+    using S = SongController;
+    type.Field("realTimeSpectrum", &S::realTimeSpectrum);
+    type.Field("realTimeSpectralFluxAnalyzer", &S::realTimeSpectralFluxAnalyzer);
+    type.Field("numChannels", &S::numChannels);
+    type.Field("numTotalSamples", &S::numTotalSamples);
+    type.Field("sampleRate", &S::sampleRate);
+    type.Field("clipLength", &S::clipLength);
+    type.Field("multiChannelSamples", &S::multiChannelSamples);
+    type.Field("preProcessedSpectralFluxAnalyzer", &S::preProcessedSpectralFluxAnalyzer);
+    type.Field("audioSource", &S::audioSource);
+    type.Field("realTimeSamples", &S::realTimeSamples);
+    type.Field("preProcessSamples", &S::preProcessSamples);
+    type.Property("wholeClipRunning", [](const S& s) { return s.wholeClipRunning(); });
+    type.Property("wholeClipDone", [](const S& s) { return s.wholeClipDone(); });
+}

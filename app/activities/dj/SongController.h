@@ -1,0 +1,86 @@
+#pragma once
+// On the DJ battle's music player: analyses what the player plays, every frame, for the light
+// chase and the dance levels (the live analysis), and on request the whole clip at once on a
+// worker thread (the whole-clip analysis, which nothing in the scene reads).
+//
+// The worker owns everything it touches: the clip's samples are moved into its job before it
+// starts and come back with its results. The main thread collects the results (and the log
+// lines the worker gathered) in the first Update after the worker has published them, and a
+// scene that ends first stops the worker and waits only for its current 1024-sample step.
+
+#include "app/activities/dj/SpectralFluxAnalyzer.h"
+
+#include "engine/core/Component.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+class AudioSource;
+class SpectrumAnalyzer;
+} // namespace engine
+
+// Analyses interleaved PCM whole: channels averaged into one, then one Hann-windowed 1024-point
+// spectrum per 1024 samples, each fed to `analyzer` at its time. Stops early, returning false,
+// when stop is requested. `log` takes the progress lines. `fft` is a 512-bin analyser (it takes
+// 1024 samples), made by the caller: creating a transform is not safe on every backend from
+// any thread.
+bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate,
+                      engine::SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, std::stop_token stop,
+                      const std::function<void(const std::string&)>& log);
+
+enum class WholeClipState { Idle, Running, Done, Stopped };
+
+class SongController : public engine::Behaviour {
+public:
+    std::vector<float> realTimeSpectrum;
+    SpectralFluxAnalyzer realTimeSpectralFluxAnalyzer;
+    int numChannels = 0;
+    int numTotalSamples = 0;
+    int sampleRate = 0;
+    float clipLength = 0.0f;
+    std::vector<float> multiChannelSamples; // with the worker while it runs
+    SpectralFluxAnalyzer preProcessedSpectralFluxAnalyzer;
+    engine::Ref<engine::AudioSource> audioSource;
+    bool realTimeSamples = true;
+    bool preProcessSamples = false;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    ~SongController() override;
+
+    WholeClipState wholeClipState() const { return state_; }
+    bool wholeClipRunning() const { return state_ == WholeClipState::Running; }
+    bool wholeClipDone() const { return state_ == WholeClipState::Done; }
+    // Asks a running worker to stop and waits for it (it stops within one spectrum step).
+    void StopWholeClipAnalysis();
+
+private:
+    struct Job {
+        std::vector<float> samples;
+        int channels = 0;
+        int sampleRate = 0;
+        std::unique_ptr<engine::SpectrumAnalyzer> fft;
+        SpectralFluxAnalyzer analyzer;
+        std::mutex logMutex;
+        std::vector<std::string> logLines; // under logMutex
+        std::atomic<bool> finished{false}; // release: the analyzer and samples are complete
+        bool completed = false;            // written before finished
+    };
+
+    void StartWholeClipAnalysis();
+    void CollectWholeClipAnalysis();
+    void DrainWorkerLog();
+
+    std::shared_ptr<Job> job_;
+    std::jthread worker_;
+    WholeClipState state_ = WholeClipState::Idle;
+};

@@ -1,0 +1,50 @@
+#include "app/vr/WSUIScreen_LoadingBar.h"
+
+#include "engine/scene/Registry.h"
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+
+void WSUIScreen_LoadingBar::Start() {
+    if (FillBar) {
+        baseColor = FillBar->color;
+        pulseColor = glm::mix(baseColor, engine::Color(1.0f), 0.5f);
+    }
+    UIScreen::Start();
+}
+
+void WSUIScreen_LoadingBar::Update() {
+    if (isPulsing) {
+        // Tested before the step, so the pulse overshoots by one step before it turns.
+        if (pulsePct < 0.0f || pulsePct > 1.0f) pulseDir = -pulseDir;
+        pulsePct += pulseInc * pulseDir;
+        if (FillBar) FillBar->color = glm::mix(baseColor, pulseColor, std::clamp(pulsePct, 0.0f, 1.0f));
+    }
+    UIScreen::Update();
+}
+
+void WSUIScreen_LoadingBar::ShowScreen(bool instant) {
+    isPulsing = true;
+    WSUIScreen::ShowScreen(instant);
+}
+
+void WSUIScreen_LoadingBar::HideScreen(bool instant) {
+    isPulsing = false;
+    WSUIScreen::HideScreen(instant);
+}
+
+void WSUIScreen_LoadingBar::SetFill(float fillPct) {
+    if (FillBar) FillBar->fillAmount = fillPct;
+}
+
+REGISTER_TYPE(WSUIScreen_LoadingBar) {
+    RegisterWSScreenFields(type);
+    type.Field("FillBar", &WSUIScreen_LoadingBar::FillBar);
+    type.Field("baseColor", &WSUIScreen_LoadingBar::baseColor);
+    type.Field("pulseColor", &WSUIScreen_LoadingBar::pulseColor);
+    type.Field("isPulsing", &WSUIScreen_LoadingBar::isPulsing);
+    type.Field("pulseDir", &WSUIScreen_LoadingBar::pulseDir);
+    type.Field("pulseInc", &WSUIScreen_LoadingBar::pulseInc);
+    type.Field("pulsePct", &WSUIScreen_LoadingBar::pulsePct);
+    type.Operation("SetFill", &WSUIScreen_LoadingBar::SetFill);
+}

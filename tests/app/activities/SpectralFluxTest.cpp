@@ -1,0 +1,369 @@
+// The beat detector on made-up flux series, and the whole-clip and live analyses of the music
+// player on generated drum loops, with the worker thread stopped early and the odd clips a song
+// list may hold.
+
+#include "app/activities/dj/SongController.h"
+#include "app/activities/dj/SpectralFluxAnalyzer.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/FrequencyAnalysis.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Feeds spectra whose flux over the previous one is flux[i]: bin 0 climbs by it.
+void FeedFlux(SpectralFluxAnalyzer& analyzer, const std::vector<float>& flux) {
+    std::vector<float> spectrum(1024, 0.0f);
+    float level = analyzer.curSpectrum.empty() ? 0.0f : analyzer.curSpectrum[0];
+    for (float f : flux) {
+        level += f;
+        spectrum[0] = level;
+        analyzer.analyzeSpectrum(spectrum, static_cast<float>(analyzer.spectralFluxSamples.size()) * kFrame);
+    }
+}
+
+std::vector<float> Ramp(int n) {
+    std::vector<float> flux(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        flux[static_cast<std::size_t>(i)] = static_cast<float>(i % 7 + 1);
+    return flux;
+}
+
+TEST(SpectralFluxAnalyzer, FluxSumsTheRisesOfAll1024Bins) {
+    SpectralFluxAnalyzer analyzer;
+    std::vector<float> a(1024, 1.0f), b(1024, 1.0f);
+    b[0] = 3.0f;    // +2
+    b[1023] = 1.5f; // +0.5, the last bin counts
+    b[500] = 0.0f;  // a fall counts for nothing
+    analyzer.analyzeSpectrum(a, 0.0f);
+    EXPECT_FLOAT_EQ(analyzer.curInfo.spectralFlux, 1024.0f) << "from the zero spectrum";
+    analyzer.analyzeSpectrum(b, 0.1f);
+    EXPECT_FLOAT_EQ(analyzer.curInfo.spectralFlux, 2.5f);
+    EXPECT_FLOAT_EQ(analyzer.curInfo.time, 0.1f);
+
+    // A shorter spectrum replaces only its own bins.
+    const std::vector<float> shortOne{7.0f};
+    analyzer.analyzeSpectrum(shortOne, 0.2f);
+    EXPECT_FLOAT_EQ(analyzer.curInfo.spectralFlux, 4.0f);
+    EXPECT_FLOAT_EQ(analyzer.curSpectrum[1023], 1.5f);
+    EXPECT_FLOAT_EQ(analyzer.prevSpectrum[0], 3.0f);
+}
+
+TEST(SpectralFluxAnalyzer, NotReadyForFortyNineSamplesThenThresholdsHalfAWindowBack) {
+    engine::ScopedLogCapture log;
+    SpectralFluxAnalyzer analyzer;
+    const std::vector<float> flux = Ramp(60);
+    FeedFlux(analyzer, std::vector<float>(flux.begin(), flux.begin() + 49));
+    EXPECT_EQ(log.Count("Not ready yet.  At spectral flux sample size of"), 49);
+    EXPECT_TRUE(log.Contains("Not ready yet.  At spectral flux sample size of 49 growing to 50"));
+    EXPECT_EQ(analyzer.curInfo.threshold, 0.0f);
+    EXPECT_EQ(analyzer.indexToProcess, 25);
+
+    for (int n = 50; n <= 60; ++n) {
+        SCOPED_TRACE(n);
+        FeedFlux(analyzer, {flux[static_cast<std::size_t>(n - 1)]});
+        const int k = n - 25; // the sample whose threshold this one completes
+        float sum = 0.0f;
+        for (int i = std::max(0, k - 25); i < std::min(n - 1, k + 25); ++i)
+            sum += flux[static_cast<std::size_t>(i)];
+        const float expected = sum / 49.0f * 1.5f;
+        EXPECT_NEAR(analyzer.spectralFluxSamples[static_cast<std::size_t>(k)].threshold, expected, 1e-4f);
+        EXPECT_NEAR(analyzer.curInfo.threshold, expected, 1e-4f) << "copied into the newest record";
+        EXPECT_NEAR(analyzer.curInfo.prunedSpectralFlux,
+                    std::max(0.0f, flux[static_cast<std::size_t>(k)] - expected), 1e-4f);
+        EXPECT_EQ(analyzer.spectralFluxSamples.back().threshold, 0.0f) << "the newest keeps its own";
+    }
+    EXPECT_EQ(log.Count("Not ready yet."), 49);
+}
+
+TEST(SpectralFluxAnalyzer, ASpikeIsReportedAsAPeakTwentySixSamplesLater) {
+    SpectralFluxAnalyzer analyzer;
+    std::vector<float> flux(120, 1.0f);
+    flux[70] = 40.0f;
+    flux[71] = 20.0f; // a strong neighbour is not a peak itself
+    for (int i = 0; i < 120; ++i) {
+        FeedFlux(analyzer, {flux[static_cast<std::size_t>(i)]});
+        EXPECT_EQ(analyzer.curInfo.isPeak, i == 70 + 25) << "at spectrum " << i;
+    }
+    EXPECT_EQ(analyzer.PeakIndices(), std::vector<std::size_t>{70});
+    EXPECT_GT(analyzer.spectralFluxSamples[70].prunedSpectralFlux, 0.0f);
+}
+
+TEST(SpectralFluxAnalyzer, FlatFluxAndSilenceGiveNoPeaks) {
+    for (float level : {0.0f, 3.0f}) {
+        SCOPED_TRACE(level);
+        SpectralFluxAnalyzer analyzer;
+        FeedFlux(analyzer, std::vector<float>(200, level));
+        EXPECT_TRUE(analyzer.PeakIndices().empty());
+        EXPECT_FLOAT_EQ(analyzer.curInfo.threshold, level * 1.5f);
+        EXPECT_EQ(analyzer.curInfo.prunedSpectralFlux, 0.0f);
+    }
+}
+
+// Onsets of the generated drum loop: a kick on each beat and a hat half-way.
+std::vector<float> DrumOnsets(float seconds, float bpm) {
+    std::vector<float> onsets;
+    for (float t = 0.0f; t < seconds; t += 30.0f / bpm)
+        onsets.push_back(t);
+    return onsets;
+}
+
+// Share of onsets matched by a peak within tolerance, and of peaks matching an onset.
+struct Match {
+    float recall = 0.0f, precision = 0.0f;
+};
+Match MatchPeaks(const std::vector<float>& onsets, const std::vector<float>& peaks, float from,
+                 float tolerance) {
+    int hitOnsets = 0, onsetCount = 0, goodPeaks = 0, peakCount = 0;
+    for (float o : onsets) {
+        if (o < from) continue;
+        ++onsetCount;
+        for (float p : peaks)
+            if (std::abs(p - o) <= tolerance) {
+                ++hitOnsets;
+                break;
+            }
+    }
+    for (float p : peaks) {
+        if (p < from) continue;
+        ++peakCount;
+        for (float o : onsets)
+            if (std::abs(p - o) <= tolerance) {
+                ++goodPeaks;
+                break;
+            }
+    }
+    return {onsetCount ? float(hitOnsets) / onsetCount : 0.0f,
+            peakCount ? float(goodPeaks) / peakCount : 0.0f};
+}
+
+std::vector<float> PeakTimes(const SpectralFluxAnalyzer& analyzer) {
+    std::vector<float> times;
+    for (std::size_t i : analyzer.PeakIndices())
+        times.push_back(analyzer.spectralFluxSamples[i].time);
+    return times;
+}
+
+SpectralFluxAnalyzer AnalyzeSynchronously(const engine::synth::PcmBuffer& pcm,
+                                          std::vector<std::string>* lines = nullptr) {
+    SpectralFluxAnalyzer analyzer;
+    std::vector<std::string> sink;
+    auto log = [&](const std::string& line) { sink.push_back(line); };
+    analyzer.log = log;
+    auto fft = engine::SpectrumAnalyzer::Create(512);
+    EXPECT_TRUE(AnalyzeWholeClip(pcm.samples, pcm.channels, pcm.sampleRate, *fft, analyzer, {}, log));
+    analyzer.log = nullptr;
+    if (lines) *lines = sink;
+    return analyzer;
+}
+
+TEST(SpectralFluxWholeClip, FindsTheHitsOfDrumLoopsAtEveryTempoAndLayout) {
+    struct Case {
+        float bpm;
+        int rate, channels;
+        float recall; // hits 0.2 s apart at 22 kHz are under five windows apart: some merge
+    };
+    for (const Case c : {Case{90, 44100, 1, 0.9f}, Case{120, 48000, 2, 0.9f}, Case{150, 22050, 6, 0.7f}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bpm << " BPM, " << c.rate << " Hz, " << c.channels << " channels");
+        const auto pcm = engine::synth::DrumLoop(12.0f, c.bpm, {c.rate, c.channels});
+        std::vector<std::string> lines;
+        const SpectralFluxAnalyzer analyzer = AnalyzeSynchronously(pcm, &lines);
+        const std::size_t frames = pcm.samples.size() / c.channels;
+        EXPECT_EQ(analyzer.spectralFluxSamples.size(), frames / 1024);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "Combine Channels done");
+        EXPECT_EQ(lines[1], std::to_string(frames));
+        EXPECT_EQ(lines[2], "Processing " + std::to_string(frames / 1024) + " time domain samples for FFT");
+        EXPECT_EQ(lines.back(), "Spectrum Analysis done");
+        // Times are the clip's own seconds, whatever its rate; a window's start lies up to one
+        // window (46 ms at 22 kHz) before the hit that lifts it.
+        const float window = 1024.0f / c.rate;
+        const Match m = MatchPeaks(DrumOnsets(12.0f, c.bpm), PeakTimes(analyzer), 1.0f, window + 0.01f);
+        EXPECT_GE(m.recall, c.recall);
+        EXPECT_GE(m.precision, 0.9f);
+    }
+}
+
+TEST(SpectralFluxWholeClip, SixChannelsAnalyseAsTheirAverage) {
+    auto mono = engine::synth::DrumLoop(4.0f, 120.0f, {44100, 1});
+    engine::synth::PcmBuffer six = mono;
+    six.channels = 6;
+    six.samples.clear();
+    for (float v : mono.samples)
+        for (int c = 0; c < 6; ++c)
+            six.samples.push_back(c < 3 ? v : 0.0f); // three silent channels halve it
+    const SpectralFluxAnalyzer a = AnalyzeSynchronously(mono), b = AnalyzeSynchronously(six);
+    ASSERT_EQ(a.spectralFluxSamples.size(), b.spectralFluxSamples.size());
+    for (std::size_t i = 0; i < a.spectralFluxSamples.size(); ++i)
+        EXPECT_NEAR(b.spectralFluxSamples[i].spectralFlux, 0.5f * a.spectralFluxSamples[i].spectralFlux,
+                    1e-3f * (1.0f + a.spectralFluxSamples[i].spectralFlux));
+    EXPECT_EQ(a.PeakIndices(), b.PeakIndices());
+}
+
+TEST(SpectralFluxWholeClip, SilenceAndClipsShorterThanAWindow) {
+    const SpectralFluxAnalyzer silent =
+        AnalyzeSynchronously(engine::synth::PcmBuffer{44100, 2, std::vector<float>(2 * 44100 * 3, 0.0f)});
+    EXPECT_EQ(silent.spectralFluxSamples.size(), 3u * 44100 / 1024);
+    EXPECT_TRUE(silent.PeakIndices().empty());
+    for (const SpectralFluxInfo& s : silent.spectralFluxSamples)
+        EXPECT_EQ(s.spectralFlux + s.threshold, 0.0f);
+
+    const SpectralFluxAnalyzer tiny =
+        AnalyzeSynchronously(engine::synth::PcmBuffer{44100, 1, std::vector<float>(1000, 0.5f)});
+    EXPECT_TRUE(tiny.spectralFluxSamples.empty());
+}
+
+TEST(SpectralFluxWholeClip, AStopRequestEndsItBeforeTheFirstWindow) {
+    const auto pcm = engine::synth::DrumLoop(4.0f);
+    std::stop_source stop;
+    stop.request_stop();
+    SpectralFluxAnalyzer analyzer;
+    auto fft = engine::SpectrumAnalyzer::Create(512);
+    EXPECT_FALSE(AnalyzeWholeClip(pcm.samples, pcm.channels, pcm.sampleRate, *fft, analyzer, stop.get_token(),
+                                  [](const std::string&) {}));
+    EXPECT_TRUE(analyzer.spectralFluxSamples.empty());
+}
+
+// A player object with a clip, the controller on it.
+SongController* MakePlayer(engine::AudioClipRef clip, bool live, bool whole) {
+    auto* object = engine::SceneObject::Create("MusicPlayer");
+    auto* source = object->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = std::move(clip);
+    auto* controller = object->AddComponent<SongController>();
+    controller->realTimeSamples = live;
+    controller->preProcessSamples = whole;
+    return controller;
+}
+
+TEST(SongController, WholeClipResultsReachTheMainThreadWithTheWorkersLog) {
+    engine::World world;
+    engine::ScopedLogCapture log;
+    auto pcm = engine::synth::DrumLoop(10.0f, 120.0f, {44100, 2});
+    const std::size_t values = pcm.samples.size();
+    SongController* controller =
+        MakePlayer(engine::AudioClip::FromPcm("drums", 2, 44100, std::move(pcm.samples)), false, true);
+    world.Step(kFrame);
+    EXPECT_TRUE(log.Contains("GetData done"));
+    EXPECT_TRUE(log.Contains("Starting Background Thread"));
+    EXPECT_EQ(controller->numChannels, 2);
+    EXPECT_EQ(controller->sampleRate, 44100);
+    EXPECT_EQ(controller->numTotalSamples, 441000);
+    EXPECT_FLOAT_EQ(controller->clipLength, 10.0f);
+
+    // Frames go on while the worker runs (real time, so a slow sanitizer build still gets there).
+    for (int i = 0; i < 10000 && !controller->wholeClipDone(); ++i) {
+        world.Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(controller->wholeClipDone());
+    EXPECT_FALSE(controller->wholeClipRunning());
+    EXPECT_EQ(controller->multiChannelSamples.size(), values) << "the samples come back with the results";
+    const SpectralFluxAnalyzer& result = controller->preProcessedSpectralFluxAnalyzer;
+    EXPECT_EQ(result.spectralFluxSamples.size(), 441000u / 1024);
+    EXPECT_FALSE(result.log) << "the result logs on the main thread again";
+    const Match m = MatchPeaks(DrumOnsets(10.0f, 120.0f), PeakTimes(result), 1.0f, 1024.0f / 44100 + 0.01f);
+    EXPECT_GE(m.recall, 0.9f);
+    // The worker's lines, in their order, after the main thread's.
+    const char* order[] = {"GetData done",           "Starting Background Thread",
+                           "Combine Channels done",  "Processing 430 time domain samples for FFT",
+                           "Spectrum Analysis done", "Background Thread Completed"};
+    std::size_t at = 0;
+    for (const engine::LogLine& line : log.sink().lines())
+        if (at < std::size(order) && line.text == order[at]) ++at;
+    EXPECT_EQ(at, std::size(order));
+    EXPECT_EQ(log.Count("Not ready yet."), 49);
+}
+
+TEST(SongController, DestroyingThePlayerStopsARunningWorker) {
+    engine::World world;
+    engine::ScopedLogCapture log;
+    // Long enough that the worker is still at it a frame after it started.
+    auto pcm = engine::synth::Tone(440.0f, 240.0f, 0.5f, {48000, 2});
+    SongController* controller =
+        MakePlayer(engine::AudioClip::FromPcm("long", 2, 48000, std::move(pcm.samples)), false, true);
+    world.Step(kFrame);
+    ASSERT_TRUE(controller->wholeClipRunning());
+    engine::SceneObject::Destroy(&controller->sceneObject());
+    world.Step(kFrame);
+    EXPECT_TRUE(
+        log.Contains("SongController: the whole-clip analysis was stopped before the end of the clip"));
+    EXPECT_FALSE(log.Contains("Background Thread Completed"));
+}
+
+TEST(SongController, AWorldTornDownMidAnalysisJoinsItsWorker) {
+    auto pcm = engine::synth::Tone(440.0f, 240.0f, 0.5f, {48000, 2});
+    auto clip = engine::AudioClip::FromPcm("long", 2, 48000, std::move(pcm.samples));
+    {
+        engine::World world;
+        SongController* controller = MakePlayer(clip, true, true);
+        world.Step(kFrame);
+        EXPECT_TRUE(controller->wholeClipRunning());
+    } // the sanitizers report a thread or a job left behind
+    SUCCEED();
+}
+
+TEST(SongController, LiveAnalysisFollowsThePlayingChannel) {
+    engine::World world;
+    auto pcm = engine::synth::DrumLoop(8.0f, 120.0f, {44100, 1});
+    SongController* controller =
+        MakePlayer(engine::AudioClip::FromPcm("drums", 1, 44100, std::move(pcm.samples)), true, false);
+    world.Step(kFrame);
+    EXPECT_EQ(controller->sampleRate, engine::kDefaultOutputSampleRate) << "the output's rate in live mode";
+    controller->audioSource->Play();
+    std::vector<float> peaks;
+    for (int i = 0; i < 8 * 60; ++i) {
+        world.Step(kFrame);
+        if (controller->realTimeSpectralFluxAnalyzer.curInfo.isPeak)
+            peaks.push_back(controller->realTimeSpectralFluxAnalyzer.curInfo.time);
+    }
+    const SpectralFluxAnalyzer& live = controller->realTimeSpectralFluxAnalyzer;
+    EXPECT_EQ(controller->realTimeSpectrum.size(), 1024u);
+    EXPECT_EQ(live.spectralFluxSamples.size(), 8u * 60 + 1);
+    // Each peak is announced 25 frames after the spectrum that made it.
+    std::vector<float> peakSampleTimes = PeakTimes(live);
+    ASSERT_EQ(peaks.size(), peakSampleTimes.size());
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        EXPECT_NEAR(peaks[i] - peakSampleTimes[i], 25 * kFrame, 2 * kFrame);
+    // A hit peaks once the window's middle holds it: a frame or two late, inside the usual
+    // 50 ms of onset matching.
+    const Match m = MatchPeaks(DrumOnsets(8.0f, 120.0f), peakSampleTimes, 1.0f, 0.05f);
+    EXPECT_GE(m.recall, 0.9f);
+    EXPECT_GE(m.precision, 0.9f);
+}
+
+TEST(SongController, BadInputGetsOneLineAndNoAnalysis) {
+    engine::World world;
+    engine::ScopedLogCapture log;
+    SongController* noClip = MakePlayer(nullptr, true, true);
+    auto* bare = engine::SceneObject::Create("Bare")->AddComponent<SongController>();
+    for (int i = 0; i < 60; ++i)
+        world.Step(kFrame);
+    EXPECT_EQ(log.Count("no clip to analyse; the whole-clip analysis is skipped"), 1);
+    EXPECT_EQ(log.Count("no audio source on its object"), 1);
+    EXPECT_FALSE(noClip->wholeClipRunning());
+    // Both still analyse silence live.
+    for (SongController* c : {noClip, bare}) {
+        EXPECT_EQ(c->realTimeSpectralFluxAnalyzer.spectralFluxSamples.size(), 60u);
+        EXPECT_TRUE(c->realTimeSpectralFluxAnalyzer.PeakIndices().empty());
+        EXPECT_EQ(c->realTimeSpectralFluxAnalyzer.curInfo.threshold, 0.0f);
+    }
+}
+
+} // namespace

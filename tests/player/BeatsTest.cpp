@@ -1,0 +1,99 @@
+// `storybook beats FILE` on generated files: the peaks of a drum loop, silence, a file that is
+// no sound at all, and a name that is not there.
+
+#include "player/Session.h"
+
+#include "engine/audio/Synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace player {
+namespace {
+
+class Beats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "beats-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    int Run(const std::string& file) {
+        out.str("");
+        err.str("");
+        return RunCommandLine({"beats", file}, out, err, "");
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::filesystem::path dir;
+    std::ostringstream out, err;
+};
+
+TEST_F(Beats, PrintsOnePeakPerHitThenTheCountAndTheTime) {
+    const std::string file = (dir / "loop.wav").string();
+    ASSERT_EQ(engine::synth::WriteFile(file, engine::synth::DrumLoop(12.0f, 120.0f, {44100, 2})), "");
+    ASSERT_EQ(Run(file), kExitPassed) << err.str();
+    const auto lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "# " + file + ": 2 channels, 44100 Hz, 12.00 s, 516 spectra");
+    EXPECT_EQ(lines[1], "# time_s\tflux\tthreshold");
+    int peaks = 0, onBeat = 0;
+    for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
+        float time = 0, flux = 0, threshold = 0;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%f\t%f\t%f", &time, &flux, &threshold), 3) << lines[i];
+        EXPECT_GT(flux, threshold) << "a peak stands above its threshold";
+        ++peaks;
+        const float hits = time / 0.25f; // a kick or a hat every quarter second
+        if (std::abs(hits - std::round(hits)) * 0.25f < 0.05f) ++onBeat;
+    }
+    EXPECT_GE(peaks, 40); // 47 hits after the threshold's first second
+    EXPECT_EQ(onBeat, peaks);
+    EXPECT_EQ(lines[lines.size() - 2], std::to_string(peaks) + " peaks");
+    EXPECT_EQ(lines.back().rfind("analysis time ", 0), 0u) << lines.back();
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 3), " ms");
+}
+
+TEST_F(Beats, SilenceAndShortClipsSayWhyThereAreNoPeaks) {
+    const std::string silent = (dir / "silent.flac").string(), shortOne = (dir / "short.wav").string();
+    ASSERT_EQ(engine::synth::WriteFile(
+                  silent, engine::synth::PcmBuffer{22050, 1, std::vector<float>(22050 * 5, 0.0f)}),
+              "");
+    ASSERT_EQ(engine::synth::WriteFile(shortOne, engine::synth::DrumLoop(1.0f)), "");
+    ASSERT_EQ(Run(silent), kExitPassed);
+    EXPECT_NE(out.str().find("\n# the clip is silent: no flux at all\n0 peaks\n"), std::string::npos)
+        << out.str();
+    ASSERT_EQ(Run(shortOne), kExitPassed);
+    EXPECT_NE(out.str().find("\n# too short for a threshold: 43 spectra of the 50 one needs\n0 peaks\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(Beats, AFileThatDoesNotDecodeOrIsNotThereIsBadInput) {
+    const std::string text = (dir / "notes.wav").string();
+    std::ofstream(text) << "not a sound";
+    EXPECT_EQ(Run(text), kExitBadInput);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("beats: Cannot decode audio clip '" + text + "'"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Run((dir / "missing.flac").string()), kExitBadInput);
+    EXPECT_NE(err.str().find("no such file"), std::string::npos) << err.str();
+}
+
+} // namespace
+} // namespace player
