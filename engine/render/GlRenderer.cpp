@@ -602,7 +602,11 @@ struct GlRenderer::Impl {
             const glm::vec4 color =
                 renderer ? renderer->sharedMaterial().color : glm::vec4(1.0f, 0.9f, 0.6f, 1.0f);
             const glm::vec3 origin = object.transform().position();
-            const float scale = std::max(std::abs(object.transform().lossyScale().x), 0.01f);
+            // Far effects (fireworks over the sea) keep a size that reads: at least about a
+            // hundredth of their distance, and a spread to match.
+            const float distance = glm::length(origin - eye.position);
+            const float scale =
+                std::max({std::abs(object.transform().lossyScale().x), 0.01f, distance * 0.08f});
             vertices.clear();
             indices.clear();
             const auto particles = system->particles();
