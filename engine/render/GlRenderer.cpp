@@ -295,11 +295,43 @@ struct CairoPicture {
         valid = true;
         return true;
     }
+    // Paints again only the rectangle x, y, w, h (pixels from the top left) of a picture that is
+    // up to date elsewhere, and uploads only that part.
+    template <typename PaintFn>
+    void UpdatePart(int x, int y, int w, int h, std::uint64_t newDigest, PaintFn&& paint) {
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        SetFontOptions(cr);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, cairo_image_surface_get_stride(surface.get()) / 4);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        cairo_image_surface_get_data(surface.get()));
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        digest = newDigest;
+    }
     void Release() {
         if (texture) glDeleteTextures(1, &texture);
         texture = 0;
         valid = false;
     }
+};
+
+// Where each overlay element was drawn last, so that a change repaints only its neighbourhood.
+struct ElementMark {
+    const SceneObject* object;
+    std::uint64_t digest;
+    glm::ivec4 box; // x0, y0, x1, y1 in device pixels from the top left
 };
 
 struct EyeTarget {
@@ -372,6 +404,7 @@ struct GlRenderer::Impl {
     GLuint cameraFeed = 0;
     GLuint white = 0;
     CairoPicture overlay;
+    std::vector<ElementMark> overlayMarks;
     CairoPicture hud;
     std::function<void(cairo_t*, int, int)> hudPaint;
     std::uint64_t hudDigest = 0;
@@ -876,13 +909,45 @@ struct GlRenderer::Impl {
         const double screenHeight = Screen::height();
         const std::uint64_t digest =
             Digest(elements, static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height());
-        if (overlay.Update(width, height, digest, [&](cairo_t* cr) {
-                PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
-                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-                    return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
-                });
-            }))
+        const ToDevice toDevice = [&](const glm::vec3& p) -> std::optional<DevicePoint> {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+            return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
+        };
+        // Each element's look and the box it may paint in (text may overflow its rectangle: up to
+        // its own height, and half its width more sideways; a few pixels for antialiasing).
+        std::vector<ElementMark> marks;
+        marks.reserve(elements.size());
+        for (const DrawnElement& e : elements) {
+            glm::dvec2 lo(1e18), hi(-1e18);
+            for (const glm::vec3& corner : e.object->GetComponent<RectTransform>()->GetWorldCorners())
+                if (auto d = toDevice(corner)) lo = glm::min(lo, *d), hi = glm::max(hi, *d);
+            const double padY = 4.0 + (hi.y - lo.y), padX = padY + 0.5 * (hi.x - lo.x);
+            const glm::ivec4 box(static_cast<int>(std::clamp(lo.x - padX, 0.0, double(width))),
+                                 static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
+                                 static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
+                                 static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
+            marks.push_back({e.object, Digest({e}, 0), box});
+        }
+        const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
+        bool partial = overlay.valid && overlay.width == width && overlay.height == height &&
+                       marks.size() == overlayMarks.size() && digest != overlay.digest;
+        glm::ivec4 dirty(width, height, 0, 0);
+        for (std::size_t i = 0; partial && i < marks.size(); ++i) {
+            if (marks[i].object != overlayMarks[i].object)
+                partial = false; // added, removed or reordered
+            else if (marks[i].digest != overlayMarks[i].digest)
+                for (const glm::ivec4& b : {marks[i].box, overlayMarks[i].box})
+                    dirty = glm::ivec4(std::min(dirty.x, b.x), std::min(dirty.y, b.y), std::max(dirty.z, b.z),
+                                       std::max(dirty.w, b.w));
+        }
+        if (partial && dirty.z > dirty.x && dirty.w > dirty.y &&
+            (dirty.z - dirty.x) * (dirty.w - dirty.y) < width * height / 2) {
+            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest, paintAll);
             stats->overlayRepainted = true;
+        } else if (overlay.Update(width, height, digest, paintAll)) {
+            stats->overlayRepainted = true;
+        }
+        overlayMarks = std::move(marks);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);

@@ -357,6 +357,14 @@ TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
     EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
+    // Only the changed part was painted again: the same pixels as a whole new picture (another
+    // size forces one).
+    RenderedFrame::Render(2);
+    const RenderedFrame whole = RenderedFrame::Render();
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(frame.surface())) * 720;
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(frame.surface()),
+                          cairo_image_surface_get_data(whole.surface()), bytes),
+              0);
 }
 
 } // namespace
