@@ -276,7 +276,11 @@ void Session::CaptureFrame(const ScriptLine& line) {
                   line.number);
     // Not through the engine log: frames must not change what the checks read.
     const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
-    if (!error.empty()) Print("frame not written: " + error);
+    // Once for each reason: a renderer that cannot draw would say so at every check.
+    const std::size_t cut = error.find("): ");
+    const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
+    if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
+    lastFrameError_ = reason;
 }
 
 void Session::Print(std::string_view text) {

@@ -120,6 +120,7 @@ private:
     std::unique_ptr<engine::World> world_;
     engine::RecordingAudioOutput* recording_ = nullptr; // held by the world's audio system
     std::unique_ptr<Storyboard> storyboard_;
+    std::string lastFrameError_; // why the last frame was not written; "" when it was
 
     std::uint64_t frame_ = 0;
     double time_ = 0;
