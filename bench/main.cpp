@@ -34,6 +34,9 @@ constexpr RatioGoal kRatios[] = {
     {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
     {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
     {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
+    // DJ battle
+    {"dj-live-analysis/spectrum", "DJ/LiveAnalysis", "DJ/SpectrumOnly", 1.2},
+    {"dj-whole-clip-3min/aubio", "DJ/WholeClip/3min", "DJ/AubioOnset/3min", 1.0},
 };
 
 // A subject's per-item time as a share of a fixed budget: a whole frame of a scene against the
@@ -50,6 +53,12 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
+    {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
+    {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},
+    {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
+    // DJ battle
+    {"dj-frame-mid-song/90hz-frame", "DJBook/Frame/MidSong", k90HzFrame, 1.0},
 };
 
 // Subjects whose item is a simulated second of a session, shown as simulated seconds per second.
@@ -60,6 +69,7 @@ struct SpeedRow {
 
 constexpr SpeedRow kSpeeds[] = {
     {"demo-session", "Session/Demo"},
+    {"journey-session", "Session/Journey"},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run

@@ -2,6 +2,7 @@
 #include "player/StartScene.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "player/Storyboard.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -212,11 +213,19 @@ void Session::RunScheduled() {
 }
 
 int Session::Finish() {
-    bool wavFailed = false;
+    bool outputFailed = false;
+    if (!options_.storyboardFile.empty()) {
+        const std::string error =
+            storyboard_ ? storyboard_->Write(options_.storyboardFile) : "no checks to show";
+        if (!error.empty()) {
+            Print("storyboard " + options_.storyboardFile + ": " + error);
+            outputFailed = true;
+        }
+    }
     if (recording_) {
         if (std::string error = recording_->WriteWav(options_.wavFile); !error.empty()) {
             Print("--wav " + options_.wavFile + ": " + error);
-            wavFailed = true;
+            outputFailed = true;
         }
         recording_ = nullptr;
     }
@@ -226,7 +235,7 @@ int Session::Finish() {
         engine::Log::RemoveSink(sink);
     sinks_.clear();
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
-    return failed_ == 0 && !stopped_ && !quit_ && !wavFailed ? kExitPassed : kExitFailed;
+    return failed_ == 0 && !stopped_ && !quit_ && !outputFailed ? kExitPassed : kExitFailed;
 }
 
 glm::vec2 Session::ScreenPoint(double x, double y) const {
@@ -256,13 +265,22 @@ void Session::Fail(const ScriptLine& line, std::string_view message) {
 }
 
 void Session::CaptureFrame(const ScriptLine& line) {
+    if (!options_.storyboardFile.empty()) {
+        if (!storyboard_) storyboard_ = std::make_unique<Storyboard>();
+        if (std::string error = storyboard_->Capture(frame_, time_, line.number); !error.empty())
+            Print("storyboard: line " + std::to_string(line.number) + ": " + error);
+    }
     if (options_.framesDir.empty()) return;
     char name[64];
     std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
                   line.number);
     // Not through the engine log: frames must not change what the checks read.
     const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
-    if (!error.empty()) Print("frame not written: " + error);
+    // Once for each reason: a renderer that cannot draw would say so at every check.
+    const std::size_t cut = error.find("): ");
+    const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
+    if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
+    lastFrameError_ = reason;
 }
 
 void Session::Print(std::string_view text) {

@@ -28,6 +28,7 @@ class RecordingAudioOutput;
 }
 
 namespace player {
+class Storyboard;
 
 struct Options {
     std::string script;
@@ -43,7 +44,9 @@ struct Options {
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
-    std::string wavFile; // the session's sound mix, written at the end
+    std::string wavFile;        // the session's sound mix, written at the end
+    std::string recordFile;     // the window writes what the person did here, as a session script
+    std::string storyboardFile; // a contact sheet of the frames at each check
 };
 
 // Exit codes of `storybook play`.
@@ -116,6 +119,8 @@ private:
     std::string tempDataDir_;
     std::unique_ptr<engine::World> world_;
     engine::RecordingAudioOutput* recording_ = nullptr; // held by the world's audio system
+    std::unique_ptr<Storyboard> storyboard_;
+    std::string lastFrameError_; // why the last frame was not written; "" when it was
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

@@ -86,6 +86,13 @@ void SceneObject::RefreshActive(bool parentActive) {
         children_[i]->RefreshActive(activeInHierarchy_);
 }
 
+void SceneObject::SetAsLastSibling() {
+    if (!parent_ && !scene_) return;
+    auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == this; });
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 void SceneObject::MarkActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_ && !destroyRequested();
     for (auto& child : children_)
@@ -110,13 +117,6 @@ void SceneObject::WakeTree() {
     }
     for (std::size_t i = 0; i < children_.size(); ++i)
         children_[i]->WakeTree();
-}
-
-void SceneObject::SetAsLastSibling() {
-    if (!parent_ && !scene_) return;
-    auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == this; });
-    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
