@@ -115,8 +115,14 @@ TweenAnimDirector* VRLoading_Controller::CardTweens() const {
 
 void VRLoading_Controller::Update() {
     if (!knowStartingAngle && WorldSpaceCanvas && MainCamera) {
-        const float yaw = MainCamera->transform().eulerAngles().y;
-        WorldSpaceCanvas->transform().SetRotation(engine::math::Euler(0.0f, yaw, 0.0f));
+        // A canvas is drawn in its own plane, so it swings round the eye with its turn: it stays
+        // as far ahead of the viewer as it was placed ahead of the camera at rest.
+        engine::Transform& canvas = WorldSpaceCanvas->transform();
+        const engine::Vector3 eye = MainCamera->transform().position();
+        const engine::Quaternion turn =
+            engine::math::Euler(0.0f, MainCamera->transform().eulerAngles().y, 0.0f);
+        canvas.SetPosition(eye + turn * (canvas.position() - eye));
+        canvas.SetRotation(turn);
         knowStartingAngle = true;
     }
     if (isPlayignAudio) {

@@ -68,4 +68,9 @@ void XrSystem::OnFrameBegin() {
     if (GazePointer* pointer = activePointer()) pointer->Cast();
 }
 
+void XrSystem::OnLoadsComplete() {
+    if (stereo())
+        if (Camera* camera = Camera::main()) camera->transform().SetLocalRotation(head_.rotation());
+}
+
 } // namespace engine

@@ -11,6 +11,7 @@
 // At the start of every frame (after input): a pending load completes, a head turn moves on,
 // in stereo the main camera's local rotation becomes the head's (rotation only: a phone viewer
 // tracks no position), and the first enabled gaze pointer casts its ray and sends its events.
+// Once the frame's scene loads are done, a stereo camera they brought is turned as well.
 
 #include "engine/core/World.h"
 #include "engine/xr/HeadPose.h"
@@ -34,6 +35,8 @@ class XrSystem final : public WorldSystem {
 public:
     XrSystem();
     void OnFrameBegin() override;
+    // A camera loaded this frame is on the head from its first frame.
+    void OnLoadsComplete() override;
 
     const std::string& loadedDeviceName() const { return loaded_.name; }
     // Asks for a device; it is loaded at the start of the next frame. An unknown name is refused

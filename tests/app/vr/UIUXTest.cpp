@@ -101,7 +101,7 @@ TEST_F(GazeInterface, HeadsetRequestFadesInThenOffersItsButtons) {
 TEST_F(GazeInterface, AnswersSetTheModeAndLoadTheNextScene) {
     struct Case {
         const char* line;
-        bool vr360;
+        bool vr360; // the 360 answer, else Yes
     };
     const Case cases[] = {{"YES!!!! USING HEADSET", false}, {"360 Mode", true}};
     for (const Case& c : cases) {

@@ -9,6 +9,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
+#include "engine/xr/XRSettings.h"
+#include "engine/xr/XrSystem.h"
 
 namespace {
 
@@ -62,9 +64,8 @@ TEST_F(VRLoading, BarHoldsAtNineTenthsUntilTheVoiceOverEndsThenTheDestinationTak
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->splashIndex, 4);
     EXPECT_TRUE(controller->isFullBook);
-    EXPECT_EQ(
-        engine::SceneObject::Find("VRLoadingCanvas/Splash")->GetComponent<engine::Image>()->sprite,
-        "Splash_SailAway");
+    EXPECT_EQ(engine::SceneObject::Find("VRLoadingCanvas/Splash")->GetComponent<engine::Image>()->sprite,
+              "Splash_SailAway");
     engine::AudioSource* voice = controller->LoadingAudio[4].get();
     ASSERT_TRUE(voice);
     EXPECT_TRUE(voice->isPlaying());
@@ -93,6 +94,23 @@ TEST_F(VRLoading, BarHoldsAtNineTenthsUntilTheVoiceOverEndsThenTheDestinationTak
     EXPECT_TRUE(log.Contains("Loading Screen Faded out"));
     EXPECT_NEAR(after / 60.0f, 0.35f, 2.5f / 60.0f);
     EXPECT_FALSE(log.Contains("LOAD SEQUENCE AND AUDIO COMPLETE"));
+}
+
+TEST_F(VRLoading, TheCanvasTurnsOnceToTheViewersHeading) {
+    // In stereo the camera is on the head, turned 90 degrees right when the scene comes.
+    engine::XRSettings::LoadDeviceByName("cardboard");
+    Frames(1);
+    engine::XRSettings::SetEnabled(true);
+    engine::XRSettings::system().head().Set(0.0f, 90.0f);
+    GameData::LoadSceneWithLoadingBar(SceneName::ZV4_SailAway);
+    Frames(1);
+    ASSERT_TRUE(Controller()->knowStartingAngle);
+    const engine::Transform& canvas = world->FindObject("VRLoadingCanvas")->transform();
+    EXPECT_LT(glm::distance(canvas.position(), glm::vec3(3, 0, 0)), 1e-4f) << "still three units ahead";
+    EXPECT_LT(glm::distance(canvas.forward(), glm::vec3(1, 0, 0)), 1e-4f);
+    engine::XRSettings::system().head().Set(0.0f, 0.0f);
+    Frames(5);
+    EXPECT_LT(glm::distance(canvas.position(), glm::vec3(3, 0, 0)), 1e-4f) << "turned once only";
 }
 
 TEST_F(VRLoading, ADestinationWithoutACardLoadsWithoutOne) {
