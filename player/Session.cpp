@@ -98,9 +98,11 @@ bool Session::SetUp(std::string& error) {
     world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
     engine::Assets::SetRoot(options_.assets);
     if (!options_.wavFile.empty()) {
-        auto recording = std::make_unique<engine::RecordingAudioOutput>();
-        recording_ = recording.get();
-        world_->System<engine::AudioSystem>().SetOutput(std::move(recording));
+        std::string why;
+        auto wav = engine::WavFileOutput::Create(options_.wavFile, why);
+        if (!wav) return error = "--wav " + options_.wavFile + ": cannot be written (" + why + ")", false;
+        wav_ = wav.get();
+        world_->System<engine::AudioSystem>().SetOutput(std::move(wav));
     }
 
     fs::path dataDir = options_.dataDir;
@@ -205,12 +207,12 @@ void Session::RunScheduled() {
 
 int Session::Finish() {
     bool wavFailed = false;
-    if (recording_) {
-        if (std::string error = recording_->WriteWav(options_.wavFile); !error.empty()) {
+    if (wav_) {
+        if (std::string error = wav_->Close(); !error.empty()) {
             Print("--wav " + options_.wavFile + ": " + error);
             wavFailed = true;
         }
-        recording_ = nullptr;
+        wav_ = nullptr;
     }
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();

@@ -23,7 +23,7 @@ class World;
 }
 
 namespace engine {
-class RecordingAudioOutput;
+class WavFileOutput;
 }
 
 namespace player {
@@ -41,7 +41,7 @@ struct Options {
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
-    std::string wavFile; // the session's sound mix, written at the end
+    std::string wavFile; // the session's sound mix, written as it plays
 };
 
 // Exit codes of `storybook play`.
@@ -111,7 +111,7 @@ private:
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
     std::unique_ptr<engine::World> world_;
-    engine::RecordingAudioOutput* recording_ = nullptr; // held by the world's audio system
+    engine::WavFileOutput* wav_ = nullptr; // --wav: held by the world's audio system
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

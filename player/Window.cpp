@@ -1,4 +1,5 @@
 #include "player/Window.h"
+#include "player/SdlAudioOut.h"
 
 #include "player/StartScene.h"
 
@@ -197,6 +198,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
             code = kExitBadInput;
         } else {
             engine::RenderSystem::Get().Attach([&window](cairo_surface_t* frame) { window.Present(frame); });
+            AttachSdlAudio(world);
             scenes.LoadScene(start);
             const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
             Uint64 last = SDL_GetPerformanceCounter();
