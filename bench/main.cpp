@@ -34,6 +34,8 @@ constexpr RatioGoal kRatios[] = {
     {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
     {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
     {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
+    // Sound out: the mix over a bare add of the same samples.
+    {"mix-32-voices/bare-sum", "Mix/Mixer/voices:32", "Mix/BareSum/voices:32", 0.0},
 };
 
 // A subject's per-item time as a share of a fixed budget: a whole frame of a scene against the
@@ -50,6 +52,9 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    // Sound out: a frame's mix, clocks and listener included.
+    {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
+    {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},
 };
 
 // Subjects whose item is a simulated second of a session, shown as simulated seconds per second.

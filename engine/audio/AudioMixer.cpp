@@ -44,6 +44,30 @@ StereoGains Glide(const StereoGains& from, const StereoGains& to, float t) {
             from.rightFromRight + (to.rightFromRight - from.rightFromRight) * t};
 }
 
+// A stretch that lies wholly inside its mono or stereo clip: no wrap, no silence, no folding.
+template <int Channels>
+void AccumulateInside(const float* data, double first, double step, std::int64_t count,
+                      const StereoGains& from, const StereoGains& to, bool gliding, float* out) {
+    StereoGains g = to;
+    const float glideStep = 1.0f / static_cast<float>(count);
+    for (std::int64_t j = 0; j < count; ++j) {
+        const double at = first + static_cast<double>(j) * step;
+        const auto i = static_cast<std::int64_t>(at);
+        const float f = static_cast<float>(at - static_cast<double>(i));
+        const float* a = data + i * Channels;
+        if (gliding) g = Glide(from, to, static_cast<float>(j + 1) * glideStep);
+        if constexpr (Channels == 1) {
+            const float x = a[0] + (a[1] - a[0]) * f;
+            out[j * 2] += (g.leftFromLeft + g.leftFromRight) * x;
+            out[j * 2 + 1] += (g.rightFromLeft + g.rightFromRight) * x;
+        } else {
+            const float l = a[0] + (a[2] - a[0]) * f, r = a[1] + (a[3] - a[1]) * f;
+            out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
+            out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+        }
+    }
+}
+
 } // namespace
 
 StereoGains GainsOf(const AudioVoice& voice) {
@@ -160,6 +184,15 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
 
     const double first = voice.playhead - firstOffset * step;
     const bool gliding = std::memcmp(&from, &target, sizeof from) != 0;
+    const double lastAt = first + static_cast<double>(count - 1) * step;
+    if (channels <= 2 && std::min(first, lastAt) >= 0.0 &&
+        std::max(first, lastAt) < static_cast<double>(frames - 1)) {
+        if (channels == 1)
+            AccumulateInside<1>(data, first, step, count, from, target, gliding, out);
+        else
+            AccumulateInside<2>(data, first, step, count, from, target, gliding, out);
+        return;
+    }
     StereoGains g = target;
     const float glideStep = 1.0f / static_cast<float>(count);
     for (std::int64_t j = 0; j < count; ++j) {
