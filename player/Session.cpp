@@ -102,7 +102,7 @@ bool Session::SetUp(std::string& error) {
         auto wav = engine::WavFileOutput::Create(options_.wavFile, why);
         if (!wav) return error = "--wav " + options_.wavFile + ": cannot be written (" + why + ")", false;
         wav_ = wav.get();
-        world_->System<engine::AudioSystem>().SetOutput(std::move(wav));
+        wavPending_ = std::move(wav);
     }
 
     fs::path dataDir = options_.dataDir;
@@ -172,6 +172,7 @@ void Session::PlayFrames() {
         if (stopped_) return;
 
         world_->Step(step);
+        FeedWav();
 
         // Index loop: an action may add another.
         for (std::size_t i = 0; i < afterFrame_.size() && !stopped_; ++i) {
@@ -189,6 +190,15 @@ void Session::PlayFrames() {
         }
         if (nextLine_ == lines.size() && scheduled_.empty() && time_ + kTimeSlack >= end) return;
     }
+}
+
+void Session::FeedWav() {
+    // The file joins the audio system only once the world made one (with its first source):
+    // made early, the system would tick before the others and move when sounds start. Until
+    // then nothing sounds, and each frame is silence.
+    if (!wavPending_) return;
+    wavPending_->Render({}, world_->time().unscaledDeltaTime);
+    if (auto* audio = world_->FindSystem<engine::AudioSystem>()) audio->SetOutput(std::move(wavPending_));
 }
 
 void Session::RunScheduled() {
@@ -213,6 +223,7 @@ int Session::Finish() {
             wavFailed = true;
         }
         wav_ = nullptr;
+        wavPending_.reset();
     }
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();

@@ -100,6 +100,7 @@ private:
     bool SetUp(std::string& error);
     void PlayFrames();
     void RunScheduled();
+    void FeedWav();
     int Finish();
 
     Options options_;
@@ -111,7 +112,8 @@ private:
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
     std::unique_ptr<engine::World> world_;
-    engine::WavFileOutput* wav_ = nullptr; // --wav: held by the world's audio system
+    engine::WavFileOutput* wav_ = nullptr;              // --wav: held by the world's audio system, or
+    std::unique_ptr<engine::WavFileOutput> wavPending_; // by the session until the world has one
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

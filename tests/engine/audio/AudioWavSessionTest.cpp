@@ -102,11 +102,21 @@ TEST(WavSession, ClipsAreHeardAtTheirLinesTimesWhereTheyWerePlaced) {
 }
 
 TEST(WavSession, WritingTheMixChangesNothingTheSessionLogs) {
-    TempDir dir;
-    const Played plain = Play({"play", kSession});
-    const Played recorded = Play({"play", kSession, "--wav", (dir / "mix.wav").string()});
-    EXPECT_EQ(plain.code, player::kExitPassed) << plain.out;
-    EXPECT_EQ(recorded.out, plain.out);
+    // The deck's gaze starts a voice line in the frame's first pass: a mix that reordered the
+    // frame would move when that line's clock starts.
+    const std::string sessions = std::string(STORYBOOK_ASSETS) + "/../tests/sessions/";
+    for (const std::string& script : {kSession, sessions + "deck.session"}) {
+        SCOPED_TRACE(script);
+        TempDir dir;
+        // Each run in a fresh data folder; lines that name a file differ by that folder only.
+        const std::string first = (dir / "first").string(), second = (dir / "second").string();
+        const Played plain = Play({"play", script, "--data-dir", first});
+        Played recorded = Play({"play", script, "--data-dir", second, "--wav", (dir / "mix.wav").string()});
+        for (std::size_t at; (at = recorded.out.find(second)) != std::string::npos;)
+            recorded.out.replace(at, second.size(), first);
+        EXPECT_EQ(plain.code, player::kExitPassed) << plain.out;
+        EXPECT_EQ(recorded.out, plain.out);
+    }
 }
 
 TEST(WavSession, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
