@@ -78,8 +78,9 @@ TEST_F(AudioMixerLevel, ToneKeepsItsFrequencyAndVolumeAtEveryClipRate) {
         double heard;
     };
     const Case cases[] = {
-        {kRate, 1.0f, 440.0}, {22050, 1.0f, 440.0}, {44100, 1.0f, 440.0}, {11025, 1.0f, 440.0},
-        {kRate, 2.0f, 880.0}, {22050, 2.0f, 880.0}, {kRate, 0.5f, 220.0}, {44100, 0.5f, 220.0},
+        {kRate, 1.0f, 440.0},  {22050, 1.0f, 440.0}, {44100, 1.0f, 440.0}, {11025, 1.0f, 440.0},
+        {kRate, 2.0f, 880.0},  {22050, 2.0f, 880.0}, {kRate, 0.5f, 220.0}, {44100, 0.5f, 220.0},
+        {22050, -1.0f, 440.0}, // backwards, from the end of the loop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.clipRate << " Hz clip at pitch " << c.pitch);
@@ -91,6 +92,7 @@ TEST_F(AudioMixerLevel, ToneKeepsItsFrequencyAndVolumeAtEveryClipRate) {
         source.clip = ClipOf(synth::Tone(440.0f, 2.0f, 0.5f, {c.clipRate, 1}));
         source.volume = 0.5f;
         source.pitch = c.pitch;
+        source.loop = true;
         source.Play();
         w.Run(30, kFrame);
         ASSERT_EQ(got.pcm.size(), static_cast<std::size_t>(kRate) / 2 * 2);
