@@ -131,7 +131,9 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
     const AudioClip* clip = voice.clip;
     if (!clip || clip->frequency() < 1 || clip->samples() < 1 || clip->channels() < 1) return;
     const double step = static_cast<double>(voice.pitch) * clip->frequency() / sampleRate_;
-    if (!std::isfinite(step) || !std::isfinite(voice.playhead)) return;
+    // Positions must stay far inside what a frame index holds; a million clip frames a sample is
+    // no sound anyone set on purpose.
+    if (!(std::abs(step) < 1e6) || !(std::abs(voice.playhead) < 1e15)) return;
 
     const StereoGains target = GainsOf(voice);
     StereoGains from = target;

@@ -8,6 +8,7 @@
 #include "engine/xr/Camera.h"
 
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -178,7 +179,7 @@ ListenerPose AudioSystem::listener() const {
 }
 
 AudioVoice AudioSystem::VoiceOf(const AudioSource& source, double playhead,
-                                const ListenerPose& listener) const {
+                                std::optional<ListenerPose>& listener) const {
     AudioVoice voice{&source,        source.clip.get(),
                      source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume),
                      source.pitch,   source.loop,
@@ -189,9 +190,12 @@ AudioVoice AudioSystem::VoiceOf(const AudioSource& source, double playhead,
     voice.spatialBlend = source.spatialBlend > 0.0f ? std::min(source.spatialBlend, 1.0f) : 0.0f;
     voice.minDistance = source.minDistance > 1e-3f ? source.minDistance : 1e-3f;
     voice.maxDistance = source.maxDistance > voice.minDistance ? source.maxDistance : voice.minDistance;
-    if (voice.spatialBlend > 0.0f)
+    if (voice.spatialBlend > 0.0f) {
+        // Looked up once a frame, and only when something is placed in 3D.
+        if (!listener) listener = this->listener();
         voice.listenerPosition =
-            glm::inverse(listener.rotation) * (source.transform().position() - listener.position);
+            glm::inverse(listener->rotation) * (source.transform().position() - listener->position);
+    }
     return voice;
 }
 
@@ -199,7 +203,7 @@ void AudioSystem::OnFrameBegin() {
     // Audio runs on the wall clock: pausing the game through timeScale does not hold it.
     const float dt = Time::unscaledDeltaTime();
     voices_.clear();
-    const ListenerPose ears = output_ ? listener() : ListenerPose{};
+    std::optional<ListenerPose> ears;
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         AudioSource* source = sources_[i].get();
         if (!source) continue;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -164,7 +165,8 @@ private:
     void Remove(AudioSource& source);
     void Add(AudioListener& listener);
     void Remove(AudioListener& listener);
-    AudioVoice VoiceOf(const AudioSource& source, double playhead, const ListenerPose& listener) const;
+    AudioVoice VoiceOf(const AudioSource& source, double playhead,
+                       std::optional<ListenerPose>& listener) const;
 
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;
