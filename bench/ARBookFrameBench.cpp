@@ -3,6 +3,12 @@
 // full book, then World steps of 1/90 s. The volleyball page holds its show at the tap; the DJ
 // page is timed inside its dance (animators, the lights and the looping music).
 //
+// Every frame is drawn, as the window draws it: the renderer submits the frame to OpenGL ES in
+// the headless context (the UI painted only when it changed) without reading it back. The CPU
+// figure is this thread's: logic, UI and draw submission. The software rasteriser's own time
+// (waiting for it to finish the frame) is reported beside it as raster_ms, with the draw calls
+// and triangles of the frame.
+//
 // The timed frames log into one sink that only counts lines: what each line costs to make is
 // part of the frame, printing it is not (a player run sends the transcript to a stream).
 
@@ -19,10 +25,14 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tracking/TrackerRuntime.h"
+#include "engine/xr/XRSettings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -213,13 +223,31 @@ double ThreadCpuSeconds() {
 
 // Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
 void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {
-    double cpuSeconds = 0.0;
-    CountingSink log = run.TimeQuietly(forbidden, [&] {
-        const double start = ThreadCpuSeconds();
-        for (auto _ : state)
-            run.world().Step(kFrame);
-        cpuSeconds = ThreadCpuSeconds() - start;
+    std::string drawError;
+    engine::RenderSystem::Get().AttachDraw([&drawError](engine::World&) {
+        if (std::string error =
+                engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
+            !error.empty() && drawError.empty())
+            drawError = error;
     });
+    // Warm-up: the rasteriser compiles its shader variants on first use.
+    for (int i = 0; i < 10; ++i) {
+        run.world().Step(kFrame);
+        engine::FrameRenderer::Finish();
+    }
+    double cpuSeconds = 0.0, rasterSeconds = 0.0;
+    CountingSink log = run.TimeQuietly(forbidden, [&] {
+        for (auto _ : state) {
+            const double start = ThreadCpuSeconds();
+            run.world().Step(kFrame);
+            cpuSeconds += ThreadCpuSeconds() - start;
+            const auto before = std::chrono::steady_clock::now();
+            engine::FrameRenderer::Finish();
+            rasterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        }
+    });
+    engine::RenderSystem::Get().Detach();
+    if (!drawError.empty()) return state.SkipWithError(("frames cannot be drawn: " + drawError).c_str());
     if (!log.firstError.empty())
         return state.SkipWithError(("error logged while timed: " + log.firstError).c_str());
     if (log.forbiddenSeen)
@@ -229,8 +257,31 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
     // would print with a seconds suffix.
     const double frames = static_cast<double>(state.iterations());
     state.counters["pct_of_90Hz"] = 100.0 * kFramesPerSecond * cpuSeconds / frames;
+    state.counters["raster_ms"] = 1e3 * rasterSeconds / frames;
+    state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(engine::FrameRenderer::lastStats().triangles);
     state.counters["log_lines"] =
         benchmark::Counter(static_cast<double>(log.lines), benchmark::Counter::kAvgIterations);
+}
+
+// One whole 1280 x 720 frame drawn and finished by the rasteriser, wall time.
+void TimeWholeFrames(benchmark::State& state, ARBookRun& run) {
+    std::string error;
+    for (int i = 0; i < 10; ++i) { // warm-up: shader variants compile on first use
+        run.world().Step(kFrame);
+        error = engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
+        engine::FrameRenderer::Finish();
+    }
+    for (auto _ : state) {
+        run.world().Step(kFrame);
+        if (error.empty())
+            error = engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
+        engine::FrameRenderer::Finish();
+    }
+    if (!error.empty()) return state.SkipWithError(("frames cannot be drawn: " + error).c_str());
+    bench::ReportPerItem(state, 1);
+    state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(engine::FrameRenderer::lastStats().triangles);
 }
 
 // Grom holds the ball and the show waits for a tap, for as long as the child takes.
@@ -267,8 +318,29 @@ void DjDanceFrame(benchmark::State& state) {
     TimeFrames(state, run, "VR_Button_DJBattle");
 }
 
+// The volleyball page in the stereo viewer: both eyes and the lens pass, on the software
+// rasteriser, against the 11.1 ms of a 90 Hz display.
+void VolleyballStereoWholeFrame(benchmark::State& state) {
+    ARBookRun run;
+    if (std::string error = run.Open(); !error.empty()) return state.SkipWithError(error.c_str());
+    if (std::string error = run.ShowPage("ZV4_VolleyballBook", AR_Target::ZV4_VolleyballBook); !error.empty())
+        return state.SkipWithError(error.c_str());
+    if (!run.StepUntilLogged("Waiting for finger tap", 1.0f))
+        return state.SkipWithError("the volleyball show never waited for a tap");
+    engine::XRSettings::LoadDeviceByName("cardboard");
+    run.Step(1);
+    engine::XRSettings::SetEnabled(true);
+    if (!engine::XRSettings::enabled()) return state.SkipWithError("stereo could not be turned on");
+    run.Step(kFramesPerSecond);
+    TimeWholeFrames(state, run);
+}
+
 } // namespace
 
+BENCHMARK(VolleyballStereoWholeFrame)
+    ->Name("ARBook/WholeFrame/VolleyballStereo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(VolleyballFrame)->Name("ARBook/Frame/Volleyball")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DjDanceFrame)
     ->Name("ARBook/Frame/DJDance")

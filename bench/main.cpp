@@ -34,6 +34,9 @@ constexpr RatioGoal kRatios[] = {
     {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
     {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
     {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
+    // DJ battle
+    {"dj-live-analysis/spectrum", "DJ/LiveAnalysis", "DJ/SpectrumOnly", 1.2},
+    {"dj-whole-clip-3min/aubio", "DJ/WholeClip/3min", "DJ/AubioOnset/3min", 1.0},
     // Sound out: the mix over a bare add of the same samples.
     {"mix-32-voices/bare-sum", "Mix/Mixer/voices:32", "Mix/BareSum/voices:32", 0.0},
 };
@@ -52,6 +55,12 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
+    {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
+    {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},
+    {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
+    // DJ battle
+    {"dj-frame-mid-song/90hz-frame", "DJBook/Frame/MidSong", k90HzFrame, 1.0},
     // Sound out: a frame's mix, clocks and listener included.
     {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
     {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},
@@ -65,6 +74,7 @@ struct SpeedRow {
 
 constexpr SpeedRow kSpeeds[] = {
     {"demo-session", "Session/Demo"},
+    {"journey-session", "Session/Journey"},
 };
 
 // Passes everything on to the console and keeps the per-item times: the median when the run

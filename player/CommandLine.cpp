@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "player/Check.h"
 #include "player/Session.h"
 // beats: the whole-clip beat analysis of a sound file
 #include "player/Beats.h"
@@ -36,6 +37,9 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_option("--assets", o.assets, "the build's folder");
     // Sound.
     app.add_option("--wav", o.wavFile, "write what the session sounds like to this WAV file");
+    app.add_option("--next-scene", o.nextScene,
+                   "park this catalogue scene in GameData.NextScene before the start scene (as the AR book's "
+                   "VR choice does)");
 }
 
 void AddWindowFlags(CLI::App& app, Options& o) {
@@ -49,6 +53,8 @@ void AddWindowFlags(CLI::App& app, Options& o) {
         ->check(CLI::IsMember({"granted", "denied"}));
     app.add_option("--data-dir", o.dataDir, "persistent data folder (default $XDG_DATA_HOME/storybook)");
     app.add_option("--assets", o.assets, "the build's folder");
+    // Recording.
+    app.add_option("--record", o.recordFile, "write what is done in the window as a session script");
 }
 
 // The command line, parsed into `options` over whatever they already hold.
@@ -59,6 +65,10 @@ struct CommandLine {
     // beats
     CLI::App* beats = nullptr;
     std::string beatsFile;
+    CLI::App* storyboard = nullptr;
+    // `storybook check`
+    CLI::App* check = nullptr;
+    std::string checkAssets;
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -70,6 +80,15 @@ struct CommandLine {
         // beats
         beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
         beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
+        storyboard =
+            app.add_subcommand("storyboard", "play a session script headless and write its frames at "
+                                             "each check on one contact sheet");
+        storyboard->add_option("SCRIPT", options.script, "the session script")->required();
+        storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
+        AddPlayFlags(*storyboard, options);
+        // `storybook check`
+        check = app.add_subcommand("check", "check a whole build without playing it");
+        check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
     }
 };
 
@@ -92,6 +111,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     // beats
     if (first.beats->parsed()) return RunBeats(first.beatsFile, out, err);
+    if (first.check->parsed()) // `storybook check`
+        return RunCheck(first.checkAssets.empty() ? defaultAssets : first.checkAssets, out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;

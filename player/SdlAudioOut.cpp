@@ -54,14 +54,19 @@ void SdlAudioOut::Consume(std::span<const float> frame) {
     SDL_QueueAudio(device_, frame.data(), static_cast<Uint32>(frame.size() * sizeof(float)));
 }
 
-void AttachSdlAudio(engine::World& world) {
+SdlAudio::SdlAudio() {
     std::string error;
-    auto output = SdlAudioOut::Open(error);
-    if (!output) {
-        engine::Log::Warning("audio: no output device (" + error + "); the window plays on silent");
-        return;
+    pending_ = SdlAudioOut::Open(error);
+    // A window-only line, like the window's others: a headless replay of its input has no device.
+    if (!pending_) engine::Log::Info("window: no audio device (" + error + "), playing on silent");
+}
+
+void SdlAudio::AttachWhenReady(engine::World& world) {
+    if (!pending_) return;
+    if (auto* audio = world.FindSystem<engine::AudioSystem>()) {
+        audio->SetOutput(std::move(pending_));
+        attached_ = true;
     }
-    world.System<engine::AudioSystem>().SetOutput(std::move(output));
 }
 
 } // namespace player

@@ -42,8 +42,20 @@ private:
     std::vector<float> cushion_;
 };
 
-// Opens the default audio device and gives the world's audio system its mix. Without a device,
-// one log line, and the world plays on silent.
-void AttachSdlAudio(engine::World& world);
+// The window's sound: opens the default device at once, or says in one line that there is none
+// and leaves the window silent; the mix goes to the world's audio system as soon as the world has
+// one. Made any earlier, that system would tick before the others, and a sound started by them
+// would start a frame off from a headless run of the same input.
+class SdlAudio {
+public:
+    SdlAudio();
+    // Once a frame; does nothing once attached or without a device.
+    void AttachWhenReady(engine::World& world);
+    bool attached() const { return attached_; }
+
+private:
+    std::unique_ptr<SdlAudioOut> pending_;
+    bool attached_ = false;
+};
 
 } // namespace player

@@ -2,6 +2,7 @@
 #include "player/StartScene.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "player/Storyboard.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -42,13 +43,18 @@ private:
 };
 
 std::string SetClassField(std::string_view typeName, std::string_view fieldName, bool value) {
+    return SetClassFieldValue(typeName, fieldName, nlohmann::json(value));
+}
+
+std::string SetClassFieldValue(std::string_view typeName, std::string_view fieldName,
+                               const nlohmann::json& value) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
     if (!type) return "no type '" + std::string(typeName) + "' is registered";
     const engine::FieldInfo* field = type->FindField(fieldName);
     if (!field || !field->isStatic)
         return type->name + " has no class-level field '" + std::string(fieldName) + "'";
     engine::LoadContext context("session flags");
-    std::string error = field->load(nullptr, nlohmann::json(value), context);
+    std::string error = field->load(nullptr, value, context);
     return error.empty() ? error : type->name + "." + field->name + ": " + error;
 }
 
@@ -134,6 +140,9 @@ bool Session::SetUp(std::string& error) {
     // Written either way, so one process playing several sessions starts each from its flags.
     std::string vr360 = SetClassField("GameData", "VR360mode", options_.vr360);
     if (!vr360.empty() && options_.vr360) return error = "--vr360: " + vr360, false;
+    std::string next =
+        SetClassFieldValue("GameData", "NextScene", options_.nextScene.empty() ? "None" : options_.nextScene);
+    if (!next.empty() && !options_.nextScene.empty()) return error = "--next-scene: " + next, false;
 
     if (!options_.framesDir.empty()) {
         std::error_code ec;
@@ -216,11 +225,19 @@ void Session::RunScheduled() {
 }
 
 int Session::Finish() {
-    bool wavFailed = false;
+    bool outputFailed = false;
+    if (!options_.storyboardFile.empty()) {
+        const std::string error =
+            storyboard_ ? storyboard_->Write(options_.storyboardFile) : "no checks to show";
+        if (!error.empty()) {
+            Print("storyboard " + options_.storyboardFile + ": " + error);
+            outputFailed = true;
+        }
+    }
     if (wav_) {
         if (std::string error = wav_->Close(); !error.empty()) {
             Print("--wav " + options_.wavFile + ": " + error);
-            wavFailed = true;
+            outputFailed = true;
         }
         wav_ = nullptr;
         wavPending_.reset();
@@ -231,7 +248,7 @@ int Session::Finish() {
         engine::Log::RemoveSink(sink);
     sinks_.clear();
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
-    return failed_ == 0 && !stopped_ && !quit_ && !wavFailed ? kExitPassed : kExitFailed;
+    return failed_ == 0 && !stopped_ && !quit_ && !outputFailed ? kExitPassed : kExitFailed;
 }
 
 glm::vec2 Session::ScreenPoint(double x, double y) const {
@@ -261,13 +278,22 @@ void Session::Fail(const ScriptLine& line, std::string_view message) {
 }
 
 void Session::CaptureFrame(const ScriptLine& line) {
+    if (!options_.storyboardFile.empty()) {
+        if (!storyboard_) storyboard_ = std::make_unique<Storyboard>();
+        if (std::string error = storyboard_->Capture(frame_, time_, line.number); !error.empty())
+            Print("storyboard: line " + std::to_string(line.number) + ": " + error);
+    }
     if (options_.framesDir.empty()) return;
     char name[64];
     std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
                   line.number);
     // Not through the engine log: frames must not change what the checks read.
     const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
-    if (!error.empty()) Print("frame not written: " + error);
+    // Once for each reason: a renderer that cannot draw would say so at every check.
+    const std::size_t cut = error.find("): ");
+    const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
+    if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
+    lastFrameError_ = reason;
 }
 
 void Session::Print(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <fstream>
@@ -27,6 +28,7 @@ class WavFileOutput;
 }
 
 namespace player {
+class Storyboard;
 
 struct Options {
     std::string script;
@@ -35,13 +37,16 @@ struct Options {
     std::uint32_t seed = 1;
     std::string start;                // scene name; empty: build index 0
     bool vr360 = false;               // GameData.VR360mode before the start scene
+    std::string nextScene;            // catalogue value parked in GameData.NextScene; empty: none
     std::string platform = "desktop"; // desktop | android
     std::string camera = "granted";   // granted | denied
     std::string dataDir;              // empty: a fresh temporary folder, removed at the end
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
-    std::string wavFile; // the session's sound mix, written as it plays
+    std::string wavFile;        // the session's sound mix, written as it plays
+    std::string recordFile;     // the window writes what the person did here, as a session script
+    std::string storyboardFile; // a contact sheet of the frames at each check
 };
 
 // Exit codes of `storybook play`.
@@ -52,6 +57,8 @@ inline constexpr int kExitBadInput = 2; // bad flags, script, build or start sce
 // Loads `value` into a class-level field through the type registry ("GameData", "VR360mode"),
 // so the player needs no app header. "" on success, else why not.
 std::string SetClassField(std::string_view type, std::string_view field, bool value);
+// The same with a field value as a scene file writes it (an enum by its name).
+std::string SetClassFieldValue(std::string_view type, std::string_view field, const nlohmann::json& value);
 
 class Session {
 public:
@@ -114,6 +121,8 @@ private:
     std::unique_ptr<engine::World> world_;
     engine::WavFileOutput* wav_ = nullptr;              // --wav: held by the world's audio system, or
     std::unique_ptr<engine::WavFileOutput> wavPending_; // by the session until the world has one
+    std::unique_ptr<Storyboard> storyboard_;
+    std::string lastFrameError_; // why the last frame was not written; "" when it was
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

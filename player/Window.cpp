@@ -7,19 +7,28 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/tracking/TrackerDataset.h"
+#include "engine/tracking/TrackerRuntime.h"
+#include "engine/xr/XRSettings.h"
+#include "engine/xr/XrSystem.h"
 
 #include <SDL.h>
+
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace player {
 namespace fs = std::filesystem;
@@ -63,8 +72,8 @@ class SdlWindow {
 public:
     SdlWindow() = default;
     ~SdlWindow() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_.reset(); // its GL objects go with the context
+        if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         if (started_) SDL_Quit();
     }
@@ -73,36 +82,40 @@ public:
 
     // "" when open, else why not.
     std::string Open(int width, int height) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!x11 || !*x11) && (!wayland || !*wayland))
+            return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
         started_ = true;
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "dummy" || driver == "offscreen" || SDL_GetNumVideoDisplays() < 1)
+            return "no display (video driver '" + driver + "')";
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         window_ = SDL_CreateWindow("storybook", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
         if (!window_) return SDL_GetError();
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) return std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+        SDL_GL_SetSwapInterval(1);
+        renderer_ = std::make_unique<engine::render::GlRenderer>();
+        if (std::string error = renderer_->Init(); !error.empty()) return error;
         return {};
     }
 
-    // Cairo's ARGB32 is SDL's ARGB8888: native-endian 32-bit pixels. Premultiplied alpha does not
-    // matter, the frame is opaque.
-    void Present(cairo_surface_t* frame) {
-        const int width = cairo_image_surface_get_width(frame);
-        const int height = cairo_image_surface_get_height(frame);
-        if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         width, height);
-            textureWidth_ = width;
-            textureHeight_ = height;
-            if (!texture_) return;
-        }
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
-                          cairo_image_surface_get_stride(frame));
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+    void Draw(engine::World& world) {
+        SDL_GL_MakeCurrent(window_, context_);
+        int width = 1, height = 1;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        renderer_->Draw(&world, width, height, 0);
+        SDL_GL_SwapWindow(window_);
     }
+    engine::render::GlRenderer& renderer() { return *renderer_; }
 
     // A window point in screen pixels, origin at the lower left.
     glm::vec2 ToScreen(int x, int y) const {
@@ -116,32 +129,192 @@ public:
 private:
     bool started_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<engine::render::GlRenderer> renderer_;
 };
 
+// What the person does, written as a session script that `storybook play` replays.
+class Recorder {
+public:
+    bool Open(const std::string& file, const Options& options) {
+        out_.open(file, std::ios::out | std::ios::trunc);
+        if (!out_) return false;
+        std::string flags;
+        if (!options.start.empty()) flags += " --start " + options.start;
+        if (options.vr360) flags += " --vr360";
+        if (options.platform != "desktop") flags += " --platform " + options.platform;
+        if (options.camera != "granted") flags += " --camera " + options.camera;
+        if (!flags.empty()) out_ << "# flags:" << flags << '\n';
+        out_ << "# recorded in the window\n";
+        return true;
+    }
+    bool on() const { return out_.is_open(); }
+    void Line(double time, const std::string& what) {
+        if (!on()) return;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.3f", time);
+        out_ << stamp << ' ' << what << '\n';
+        out_.flush();
+    }
+
+private:
+    std::ofstream out_;
+};
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+// The printed pages, one key each: 1..9 and 0, then F1.. for the rest.
+struct PageKeys {
+    std::vector<std::string> targets;
+    std::vector<std::string> keys;
+
+    void Load() {
+        const auto& streaming = engine::Platform::streamingAssetsPath();
+        const engine::TrackerDatasetLoad load = engine::LoadTrackerDatasets(streaming, streaming);
+        for (const engine::TrackerDataset& dataset : load.datasets)
+            for (const engine::ImageTargetInfo& info : dataset.targets) {
+                const std::size_t i = targets.size();
+                targets.push_back(info.name);
+                keys.push_back(i < 9 ? std::to_string(i + 1) : i == 9 ? "0" : "f" + std::to_string(i - 9));
+            }
+    }
+    int Find(const std::string& key) const {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+struct WindowState {
+    PageKeys pages;
+    Recorder recorder;
+    bool keyTable = false;
+    bool turning = false; // the right button is held: the mouse turns the head
+    int shots = 0;
+    glm::vec2 downAt{0.0f};
+    double downTime = 0.0;
+};
+
+constexpr const char* kViewKey = "f11";
+constexpr const char* kShotKey = "f12";
+constexpr const char* kTableKey = "tab";
+constexpr float kDegreesPerPixel = 0.25f;
+
+// Flat, then 360 (the viewer loaded, not drawing in stereo), then stereo, then flat again.
+std::string NextViewingMode() {
+    if (engine::XRSettings::enabled()) {
+        engine::XRSettings::LoadDeviceByName("None");
+        return "flat";
+    }
+    if (engine::XRSettings::loadedDeviceName() == "cardboard") {
+        engine::XRSettings::SetEnabled(true);
+        return "stereo";
+    }
+    engine::XRSettings::LoadDeviceByName("cardboard");
+    return "360";
+}
+
+void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state) {
+    const double scale = height / 720.0;
+    const int rows = static_cast<int>(state.pages.targets.size()) + 5;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.72);
+    cairo_rectangle(cr, 20 * scale, 20 * scale, 420 * scale, (24 + rows * 22) * scale);
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 16 * scale);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    double y = 44 * scale;
+    auto line = [&](const std::string& key, const std::string& what) {
+        cairo_move_to(cr, 34 * scale, y);
+        cairo_show_text(cr,
+                        (key + std::string(std::max<std::size_t>(1, 7 - key.size()), ' ') + what).c_str());
+        y += 22 * scale;
+    };
+    for (std::size_t i = 0; i < state.pages.targets.size(); ++i)
+        line(state.pages.keys[i], "page " + state.pages.targets[i]);
+    line("click", "tap");
+    line("right", "drag: turn the head");
+    line(kViewKey, "viewing mode: flat, 360, stereo");
+    line(kShotKey, "screenshot");
+    line(kTableKey, "hide this table");
+    (void)width;
+}
+
 // Applies the window's events to the input of the next frame; false once it was closed.
-bool PollEvents(SdlWindow& window, engine::InputDevice& input) {
+bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, double now) {
+    engine::InputDevice& input = world.input();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             return false;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT)
-                input.QueuePointer(event.type == SDL_MOUSEBUTTONDOWN,
-                                   window.ToScreen(event.button.x, event.button.y));
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                state.turning = down;
+                if (!down) {
+                    const engine::HeadPose& head = world.System<engine::XrSystem>().head();
+                    state.recorder.Line(now, "look " + Number(head.pitch()) + " " + Number(head.yaw()));
+                }
+                break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            const glm::vec2 at = window.ToScreen(event.button.x, event.button.y);
+            input.QueuePointer(down, at);
+            if (down) {
+                state.downAt = at;
+                state.downTime = now;
+            } else {
+                const double x = state.downAt.x / engine::Screen::width(),
+                             y = state.downAt.y / engine::Screen::height();
+                state.recorder.Line(state.downTime, "tap " + Number(x) + " " + Number(y));
+            }
             break;
+        }
         case SDL_MOUSEMOTION:
-            input.QueuePointerMove(window.ToScreen(event.motion.x, event.motion.y));
+            if (state.turning) {
+                engine::HeadPose& head = world.System<engine::XrSystem>().head();
+                head.Set(std::clamp(head.pitch() + event.motion.yrel * kDegreesPerPixel, -89.0f, 89.0f),
+                         head.yaw() + event.motion.xrel * kDegreesPerPixel);
+            } else {
+                input.QueuePointerMove(window.ToScreen(event.motion.x, event.motion.y));
+            }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (!event.key.repeat) input.QueueKey(KeyName(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+        case SDL_KEYUP: {
+            if (event.key.repeat) break;
+            const std::string key = KeyName(event.key.keysym.sym);
+            const bool down = event.type == SDL_KEYDOWN;
+            if (const int page = state.pages.Find(key); page >= 0) {
+                if (!down) break;
+                engine::TrackerDevice& device = world.System<engine::TrackerSystem>().device();
+                const std::string& target = state.pages.targets[static_cast<std::size_t>(page)];
+                const auto& inView = device.pagesInView();
+                const bool shown = std::find(inView.begin(), inView.end(), target) != inView.end();
+                if (shown)
+                    device.HidePage(target);
+                else
+                    device.ShowPage(target);
+                state.recorder.Line(now, std::string("page ") + (shown ? "hide " : "show ") + target);
+                engine::Log::Info(std::string("window: page ") + target + (shown ? " hidden" : " shown"));
+            } else if (key == kTableKey) {
+                if (down) state.keyTable = !state.keyTable;
+            } else if (key == kViewKey) {
+                if (down) engine::Log::Info("window: viewing mode " + NextViewingMode());
+            } else if (key == kShotKey) {
+                if (down)
+                    engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png");
+            } else {
+                input.QueueKey(key, down);
+                if (down) state.recorder.Line(now, "key " + key);
+            }
             break;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 engine::Screen::SetSize(event.window.data1, event.window.data2);
@@ -191,18 +364,35 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
         std::string error = setUp();
         if (error.empty()) {
             error = window.Open(engine::Screen::width(), engine::Screen::height());
-            if (!error.empty()) error = "window: " + error;
+            if (!error.empty()) error = "storybook window: " + error;
         }
+        WindowState state;
+        if (error.empty() && !options.recordFile.empty() && !state.recorder.Open(options.recordFile, options))
+            error = "--record " + options.recordFile + ": cannot be written";
         if (!error.empty()) {
             err << error << '\n';
             code = kExitBadInput;
         } else {
-            engine::RenderSystem::Get().Attach([&window](cairo_surface_t* frame) { window.Present(frame); });
-            AttachSdlAudio(world);
+            state.pages.Load();
+            SdlAudio audio;
+            engine::Log::Info(std::string("window: ") + kTableKey + " shows the keys");
+            engine::RenderSystem::Get().AttachDraw([&window, &state](engine::World& w) {
+                std::uint64_t digest = state.keyTable ? 1 : 0;
+                if (state.keyTable)
+                    window.renderer().SetHud(
+                        [&state](cairo_t* cr, int width, int height) {
+                            PaintKeyTable(cr, width, height, state);
+                        },
+                        digest | static_cast<std::uint64_t>(engine::Screen::height()) << 8);
+                else
+                    window.renderer().SetHud(nullptr, 0);
+                window.Draw(w);
+            });
             scenes.LoadScene(start);
             const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
             Uint64 last = SDL_GetPerformanceCounter();
-            while (PollEvents(window, world.input()) && !engine::Application::quitRequested()) {
+            double sessionTime = 0.0;
+            while (PollEvents(window, world, state, sessionTime) && !engine::Application::quitRequested()) {
                 const Uint64 now = SDL_GetPerformanceCounter();
                 double elapsed = static_cast<double>(now - last) / frequency;
                 if (elapsed < kMinFrameTime) {
@@ -210,8 +400,13 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                     continue;
                 }
                 last = now;
-                world.Step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+                const float step = static_cast<float>(std::min(elapsed, kMaxFrameTime));
+                world.Step(step);
+                audio.AttachWhenReady(world);
+                sessionTime += step;
             }
+            // Played back, the session runs as long as this one did.
+            state.recorder.Line(sessionTime, "wait");
             engine::RenderSystem::Get().Detach();
         }
     }

@@ -10,6 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config libglm-dev nlohmann-json3
 # Frames are drawn with OpenGL ES 3 through EGL; Mesa's EGL and software rasteriser draw them
 # without a display. Xvfb and xdotool run the window test.
 packages+=(libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri zlib1g-dev xvfb xdotool)
+packages+=(clang libclang-rt-14-dev) # the fuzz configuration: clang with libFuzzer
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

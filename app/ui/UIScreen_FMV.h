@@ -4,7 +4,7 @@
 
 #include "app/ui/UIScreen.h"
 
-#include "engine/platform/VideoPlayer.h"
+#include "engine/ui/VideoPlayer.h"
 
 #include <functional>
 #include <vector>

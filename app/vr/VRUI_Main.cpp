@@ -264,7 +264,8 @@ void VRUI_Main::BackDownComplete() {
             });
             if (chosenHere)
                 for (const auto& button : list->buttonHelperList)
-                    if (button && &button->sceneObject() != lastClickedObject.get()) button->SetSelected(false);
+                    if (button && &button->sceneObject() != lastClickedObject.get())
+                        button->SetSelected(false);
         }
     if (currentMenuDepth == 0) {
         if (MenuButton) MenuButton->SetSelected(false);

@@ -74,7 +74,8 @@ private:
     std::string OnlyKeys(const json& object, const std::string& where,
                          std::initializer_list<const char*> keys) {
         for (auto& [key, value] : object.items()) {
-            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
+            const std::string& name = key; // clang 14 cannot capture a structured binding
+            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return name == k; });
             if (!known) return Fail(where, "unknown key '" + key + "'");
         }
         return {};

@@ -93,6 +93,32 @@ void SceneObject::SetAsLastSibling() {
     if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
 }
 
+void SceneObject::MarkActive(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_ && !destroyRequested();
+    for (auto& child : children_)
+        child->MarkActive(activeInHierarchy_);
+}
+
+void SceneObject::WakeTree() {
+    // An Awake may deactivate what comes later (it is then skipped) or activate something
+    // (which wakes at once and is found awake here).
+    if (!activeInHierarchy_) return;
+    for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
+        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        if (!b || b->dead_) continue;
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+        }
+        if (b->enabled_ && !b->enabledState_ && activeInHierarchy_ && !b->dead_) {
+            b->enabledState_ = true;
+            b->OnEnable();
+        }
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->WakeTree();
+}
+
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
     glm::vec3 worldPosition = transform_.position();

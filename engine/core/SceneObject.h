@@ -82,6 +82,10 @@ private:
     void AttachComponent(std::unique_ptr<Component> component);
     void SetSceneRecursive(Scene* scene);
     void RefreshActive(bool parentActive);
+    // A tree joining a scene: first every object takes its active state, then the behaviours
+    // of the active ones wake in tree order, so an Awake finds the whole tree (and its siblings).
+    void MarkActive(bool parentActive);
+    void WakeTree();
     template <class Fn>
     void ForEachInTree(Fn&& fn);
 

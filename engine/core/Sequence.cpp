@@ -26,17 +26,22 @@ struct SlotList {
     void* free = nullptr; // each free slot holds the next one
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::size_t used = 0; // slots handed out of the newest block
+    std::size_t live = 0; // slots handed out and not yet given back
 };
 
 constexpr std::size_t kSlotsPerBlock = 4096;
 
-SlotList& ListFor(std::size_t size) {
+std::vector<SlotList>& Lists() {
     // Never freed: states may be released by objects destroyed after any static would be.
     static auto* lists = new std::vector<SlotList>();
-    for (SlotList& list : *lists)
+    return *lists;
+}
+
+SlotList& ListFor(std::size_t size) {
+    for (SlotList& list : Lists())
         if (list.size == size) return list;
-    lists->push_back(SlotList{size, nullptr, {}, 0});
-    return lists->back();
+    Lists().push_back(SlotList{size, nullptr, {}, 0, 0});
+    return Lists().back();
 }
 
 std::size_t SlotSize(std::size_t size) {
@@ -49,6 +54,7 @@ std::size_t SlotSize(std::size_t size) {
 void* SlotPool::Allocate(std::size_t size) {
     const std::size_t slot = SlotSize(size);
     SlotList& list = ListFor(slot);
+    ++list.live;
     if (list.free) {
         void* p = list.free;
         list.free = *static_cast<void**>(p);
@@ -65,6 +71,27 @@ void SlotPool::Free(void* p, std::size_t size) noexcept {
     SlotList& list = ListFor(SlotSize(size));
     *static_cast<void**>(p) = list.free;
     list.free = p;
+    --list.live;
+}
+
+std::size_t SlotPool::ReleaseUnused() {
+    std::size_t released = 0;
+    for (SlotList& list : Lists()) {
+        // Slots are handed out of blocks in any order, so only a list with none in use lets go.
+        if (list.live != 0 || list.blocks.empty()) continue;
+        released += list.blocks.size();
+        list.blocks.clear();
+        list.free = nullptr;
+        list.used = 0;
+    }
+    return released;
+}
+
+std::size_t SlotPool::blockCount() {
+    std::size_t blocks = 0;
+    for (const SlotList& list : Lists())
+        blocks += list.blocks.size();
+    return blocks;
 }
 
 Sequence::StateAwaiter Sequence::promise_type::await_transform(EndOfFrame) noexcept {

@@ -36,6 +36,10 @@ class SlotPool {
 public:
     static void* Allocate(std::size_t size);
     static void Free(void* slot, std::size_t size) noexcept;
+    // Gives back the blocks of every slot size none of whose slots is in use (a collection
+    // between scenes); the number of blocks released.
+    static std::size_t ReleaseUnused();
+    static std::size_t blockCount();
 };
 
 template <class T>

@@ -2,7 +2,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,7 +12,20 @@ World*& CurrentWorld() {
     static World* current = nullptr;
     return current;
 }
+
+struct BuiltinSystem {
+    std::type_index type;
+    std::function<std::unique_ptr<WorldSystem>()> make;
+};
+std::vector<BuiltinSystem>& BuiltinSystems() {
+    static std::vector<BuiltinSystem> systems;
+    return systems;
+}
 } // namespace
+
+void World::AddBuiltinSystem(std::type_index type, std::function<std::unique_ptr<WorldSystem>()> make) {
+    BuiltinSystems().push_back({type, std::move(make)});
+}
 
 World::World(WorldConfig config) : previous_(CurrentWorld()), random_(config.seed) {
     CurrentWorld() = this;
@@ -21,7 +33,8 @@ World::World(WorldConfig config) : previous_(CurrentWorld()), random_(config.see
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     scenes_.push_back(std::make_unique<Scene>("Untitled", "", -1));
     active_ = scenes_.back().get();
-    sceneManager_ = &System<SceneManager>();
+    for (const BuiltinSystem& builtin : BuiltinSystems())
+        AddSystemInstance(builtin.type, builtin.make());
 }
 
 World::~World() {
@@ -165,7 +178,8 @@ SceneObject* World::Attach(std::unique_ptr<SceneObject> root, Scene& scene, Scen
         scene.roots_.push_back(std::move(root));
     }
     raw->SetSceneRecursive(&scene);
-    raw->RefreshActive(parentActive);
+    raw->MarkActive(parentActive);
+    raw->WakeTree();
     return raw;
 }
 
@@ -178,7 +192,9 @@ void World::AttachAll(std::vector<std::unique_ptr<SceneObject>> roots, Scene& sc
     for (SceneObject* root : raw)
         root->SetSceneRecursive(&scene);
     for (SceneObject* root : raw)
-        root->RefreshActive(true);
+        root->MarkActive(true);
+    for (SceneObject* root : raw)
+        root->WakeTree();
 }
 
 void World::MakePersistent(SceneObject& object) {

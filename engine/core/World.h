@@ -17,6 +17,8 @@
 
 namespace engine {
 
+// The scene manager lives in engine/scene, above this layer; the world holds it as one of its
+// systems and names it only here, for the accessor.
 class SceneManager;
 
 // An engine module that takes part in the frame (physics, tweens, animation, rendering...).
@@ -55,7 +57,16 @@ public:
     RandomGenerator& random() { return random_; }
     InputDevice& input() { return input_; }
     Scheduler& scheduler() { return scheduler_; }
-    SceneManager& scenes() { return *sceneManager_; }
+    // The scene manager, made with the world (see AddBuiltinSystem).
+    template <class Manager = SceneManager>
+    Manager& scenes() {
+        return System<Manager>();
+    }
+
+    // Systems every world is made with, first in the frame's order, whichever layer they live in
+    // (the scene manager completes loads before any other system sees the frame). Modules
+    // register theirs once, at start-up.
+    static void AddBuiltinSystem(std::type_index type, std::function<std::unique_ptr<WorldSystem>()> make);
 
     // Loaded scenes in load order (the kept-across-loads scene is not among them).
     const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
@@ -122,7 +133,6 @@ private:
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
-    SceneManager* sceneManager_ = nullptr;
 };
 
 template <class S>

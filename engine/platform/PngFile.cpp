@@ -36,32 +36,44 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     const unsigned char* data = cairo_image_surface_get_data(image);
     if (!data || width < 1 || height < 1) return "no image to write";
 
-    // Rows of RGB, each led by its filter byte: "up" (the difference from the row above).
+    // Rows of RGB, each led by its filter byte: "up", the difference from the row above, which
+    // turns flat areas and vertical gradients into runs. Buffers are kept between frames: fresh
+    // ones of this size cost more in page faults than the encoding itself.
+    thread_local std::vector<unsigned char> raw, packed, out;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    std::vector<unsigned char> raw(rowBytes * height);
-    std::vector<unsigned char> previous(static_cast<std::size_t>(width) * 3, 0), current(previous.size());
+    raw.resize(rowBytes * height);
     for (int y = 0; y < height; ++y) {
         const auto* in =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            current[x * 3] = static_cast<unsigned char>(in[x] >> 16);
-            current[x * 3 + 1] = static_cast<unsigned char>(in[x] >> 8);
-            current[x * 3 + 2] = static_cast<unsigned char>(in[x]);
-        }
+        const auto* above =
+            y ? reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - 1) * stride)
+              : nullptr;
         unsigned char* row = &raw[rowBytes * y];
-        row[0] = 2;
-        for (std::size_t i = 0; i < current.size(); ++i)
-            row[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);
-        std::swap(previous, current);
+        *row++ = 2;
+        for (int x = 0; x < width; ++x, row += 3) {
+            const std::uint32_t p = in[x], q = above ? above[x] : 0;
+            row[0] = static_cast<unsigned char>((p >> 16) - (q >> 16));
+            row[1] = static_cast<unsigned char>((p >> 8) - (q >> 8));
+            row[2] = static_cast<unsigned char>(p - q);
+        }
     }
 
-    std::vector<unsigned char> packed(compressBound(static_cast<uLong>(raw.size())));
-    uLongf packedSize = static_cast<uLongf>(packed.size());
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) !=
-        Z_OK)
+    // Run-length deflate: rendered frames are long runs once filtered, and it is several times
+    // faster than the dictionary search of even the fastest level.
+    packed.resize(compressBound(static_cast<uLong>(raw.size())));
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
         return "the image could not be compressed";
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    const int result = deflate(&z, Z_FINISH);
+    const uLong packedSize = z.total_out;
+    deflateEnd(&z);
+    if (result != Z_STREAM_END) return "the image could not be compressed";
 
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
     std::vector<unsigned char> header;
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));

@@ -1,6 +1,7 @@
 #pragma once
-// Writes 32-bit images as PNG files, made for speed: fast deflate and the "up" row filter, which
-// suits rendered frames (flat areas, smooth gradients) at a small cost.
+// Writes 32-bit images as PNG files, made for speed: the "up" row filter and run-length deflate,
+// which find the flat areas of rendered frames at a fraction of a full compressor's cost (the
+// files are somewhat larger).
 
 #include <cairo.h>
 

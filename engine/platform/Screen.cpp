@@ -89,8 +89,12 @@ std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
                cairo_status_to_string(CAIRO_STATUS_INVALID_SIZE);
     const int width = Screen::width() * multiplier;
     const int height = Screen::height() * multiplier;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    // One frame kept between captures: a fresh one costs more in page faults than the encoding.
+    static std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(nullptr,
+                                                                                      cairo_surface_destroy);
+    if (!surface || cairo_image_surface_get_width(surface.get()) != width ||
+        cairo_image_surface_get_height(surface.get()) != height)
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     cairo_status_t status = cairo_surface_status(surface.get());
     std::string painted;
     if (status == CAIRO_STATUS_SUCCESS) {

@@ -118,8 +118,21 @@ std::string FrameRenderer::Render(cairo_surface_t* image) {
 
 std::string FrameRenderer::Paint(cairo_t* cr, int width, int height) {
     if (width < 1 || height < 1) return "a frame needs at least one pixel";
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    // Straight into the target when it is an image of the frame's size, else through one kept.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const bool identity = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 &&
+                          matrix.x0 == 0 && matrix.y0 == 0;
+    if (identity && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32 &&
+        cairo_image_surface_get_width(target) == width && cairo_image_surface_get_height(target) == height)
+        return Render(target);
+    static std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(nullptr,
+                                                                                    cairo_surface_destroy);
+    if (!image || cairo_image_surface_get_width(image.get()) != width ||
+        cairo_image_surface_get_height(image.get()) != height)
+        image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
         return cairo_status_to_string(cairo_surface_status(image.get()));
     if (std::string error = Render(image.get()); !error.empty()) return error;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <unordered_map>
@@ -294,11 +295,43 @@ struct CairoPicture {
         valid = true;
         return true;
     }
+    // Paints again only the rectangle x, y, w, h (pixels from the top left) of a picture that is
+    // up to date elsewhere, and uploads only that part.
+    template <typename PaintFn>
+    void UpdatePart(int x, int y, int w, int h, std::uint64_t newDigest, PaintFn&& paint) {
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        SetFontOptions(cr);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, cairo_image_surface_get_stride(surface.get()) / 4);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        cairo_image_surface_get_data(surface.get()));
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        digest = newDigest;
+    }
     void Release() {
         if (texture) glDeleteTextures(1, &texture);
         texture = 0;
         valid = false;
     }
+};
+
+// Where each overlay element was drawn last, so that a change repaints only its neighbourhood.
+struct ElementMark {
+    const SceneObject* object;
+    std::uint64_t digest;
+    glm::ivec4 box; // x0, y0, x1, y1 in device pixels from the top left
 };
 
 struct EyeTarget {
@@ -371,7 +404,11 @@ struct GlRenderer::Impl {
     GLuint cameraFeed = 0;
     GLuint white = 0;
     CairoPicture overlay;
-    std::unordered_map<const Canvas*, CairoPicture> canvasPictures;
+    std::vector<ElementMark> overlayMarks;
+    CairoPicture hud;
+    std::function<void(cairo_t*, int, int)> hudPaint;
+    std::uint64_t hudDigest = 0;
+    std::map<std::pair<const Canvas*, long>, CairoPicture> canvasPictures;
     EyeTarget eyeTarget;
     std::unordered_map<std::string, GLint> uniforms;
     FrameStats* stats = nullptr;
@@ -543,13 +580,13 @@ struct GlRenderer::Impl {
         return found;
     }
 
-    // The phone's stand-in pose over a found page: from the camera's side, looking down at it.
-    static void ArPose(const SceneObject& page, const Camera& camera, glm::vec3& position,
-                       glm::quat& rotation) {
+    // The phone's stand-in pose over a found page, looking down at it.
+    static void ArPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation) {
         const glm::vec3 centre = page.transform().position();
         const glm::vec3 scale = page.transform().lossyScale();
         const float size = std::max(std::abs(scale.x), 0.0001f);
-        glm::vec3 side = camera.sceneObject().transform().position() - centre;
+        // From the page's lower edge (-z), where a reader holds the phone.
+        glm::vec3 side = -page.transform().forward();
         side.y = 0.0f;
         side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(0, 0, -1);
         position = centre + (side * 4.6f + glm::vec3(0.0f, 3.4f, 0.0f)) * size;
@@ -598,7 +635,11 @@ struct GlRenderer::Impl {
             const glm::vec4 color =
                 renderer ? renderer->sharedMaterial().color : glm::vec4(1.0f, 0.9f, 0.6f, 1.0f);
             const glm::vec3 origin = object.transform().position();
-            const float scale = std::max(std::abs(object.transform().lossyScale().x), 0.01f);
+            // Far effects (fireworks over the sea) keep a size that reads: at least about a
+            // hundredth of their distance, and a spread to match.
+            const float distance = glm::length(origin - eye.position);
+            const float scale =
+                std::max({std::abs(object.transform().lossyScale().x), 0.01f, distance * 0.08f});
             vertices.clear();
             indices.clear();
             const auto particles = system->particles();
@@ -644,57 +685,88 @@ struct GlRenderer::Impl {
         if (!ui) return;
         std::vector<DrawnElement> all = CollectElements(*ui, CanvasRenderMode::WorldSpace);
         if (all.empty()) return;
-        std::map<const Canvas*, std::vector<DrawnElement>> byCanvas;
-        std::vector<const Canvas*> order;
+        // One picture per plane of a root canvas: its elements grouped by how far in front of
+        // the canvas they stand (menus stack panels at depths of their own).
+        struct Layer {
+            const Canvas* canvas;
+            long depth; // canvas units along the canvas's forward
+            std::vector<DrawnElement> elements;
+            float distance = 0.0f; // from the eye, for drawing far to near
+        };
+        std::map<std::pair<const Canvas*, long>, std::size_t> index;
+        std::vector<Layer> layers;
         for (const DrawnElement& e : all) {
             const Canvas* canvas = CanvasOf(*e.object);
             if (canvas) canvas = canvas->rootCanvas();
-            if (!canvas || !canvas->sceneObject().GetComponent<RectTransform>()) continue;
-            auto& list = byCanvas[canvas];
-            if (list.empty()) order.push_back(canvas);
-            list.push_back(e);
+            if (!canvas) continue;
+            const Transform& frame = canvas->sceneObject().transform();
+            const float unit = std::abs(frame.lossyScale().x);
+            if (!(unit > 0.0f) || !std::isfinite(unit)) continue;
+            const std::array<glm::vec3, 4> c = e.object->GetComponent<RectTransform>()->GetWorldCorners();
+            const glm::vec3 centre = (c[0] + c[2]) * 0.5f;
+            const float d = glm::dot(centre - frame.position(), glm::normalize(frame.forward())) / unit;
+            if (!std::isfinite(d)) continue;
+            const auto key = std::make_pair(canvas, std::lround(d));
+            auto [it, added] = index.try_emplace(key, layers.size());
+            if (added) layers.push_back({canvas, key.second, {}, glm::length(centre - eye.position)});
+            layers[it->second].elements.push_back(e);
         }
-        for (const Canvas* canvas : order) {
-            const auto* rect = canvas->sceneObject().GetComponent<RectTransform>();
-            const UiRect r = rect->rect();
-            if (!(r.width > 0.0f) || !(r.height > 0.0f)) continue;
-            const std::array<glm::vec3, 4> c = rect->GetWorldCorners(); // LL, UL, UR, LR
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const Layer& a, const Layer& b) { return a.distance > b.distance; });
+        std::map<std::pair<const Canvas*, long>, bool> shown;
+        for (const Layer& layer : layers) {
+            const Canvas* canvas = layer.canvas;
+            shown[{canvas, layer.depth}] = true;
+            // The picture covers what the layer's elements cover in its plane: a root canvas's
+            // own rectangle may be empty, its elements laid out around it.
+            const Transform& frame = canvas->sceneObject().transform();
+            const float unit = std::abs(frame.lossyScale().x); // world units per canvas unit
+            const glm::vec3 normal = glm::normalize(frame.forward());
+            const glm::vec3 origin = frame.position() + normal * (static_cast<float>(layer.depth) * unit);
+            const glm::vec3 ax = glm::normalize(frame.right()), ay = glm::normalize(frame.up());
+            const auto& elements = layer.elements;
+            glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+            for (const DrawnElement& e : elements)
+                for (const glm::vec3& corner : e.object->GetComponent<RectTransform>()->GetWorldCorners()) {
+                    const glm::vec2 uv(glm::dot(corner - origin, ax) / unit,
+                                       glm::dot(corner - origin, ay) / unit);
+                    if (!std::isfinite(uv.x) || !std::isfinite(uv.y)) continue;
+                    lo = glm::min(lo, uv);
+                    hi = glm::max(hi, uv);
+                }
+            const glm::vec2 size = hi - lo;
+            if (!(size.x > 0.0f) || !(size.y > 0.0f) || size.x > 1e6f || size.y > 1e6f) continue;
             const float perUnit =
-                std::min(2.0f, static_cast<float>(kMaxCanvasTexture) / std::max(r.width, r.height));
-            const int tw = std::max(1, static_cast<int>(r.width * perUnit));
-            const int th = std::max(1, static_cast<int>(r.height * perUnit));
-            const glm::vec3 ex = c[3] - c[0], ey = c[1] - c[0];
-            const float exx = glm::dot(ex, ex), eyy = glm::dot(ey, ey);
-            if (!(exx > 0.0f) || !(eyy > 0.0f)) continue;
-            const auto& elements = byCanvas[canvas];
-            CairoPicture& picture = canvasPictures[canvas];
+                std::min(2.0f, static_cast<float>(kMaxCanvasTexture) / std::max(size.x, size.y));
+            const int tw = std::max(1, static_cast<int>(size.x * perUnit));
+            const int th = std::max(1, static_cast<int>(size.y * perUnit));
+            CairoPicture& picture = canvasPictures[{canvas, layer.depth}];
             std::uint64_t digest = Digest(elements, 0);
-            for (const glm::vec3& corner : c)
-                for (int k = 0; k < 3; ++k)
-                    digest = (digest ^ std::hash<float>{}(corner[k])) * 1099511628211ull;
+            for (float k : {origin.x, origin.y, origin.z, ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, unit})
+                digest = (digest ^ std::hash<float>{}(k)) * 1099511628211ull;
             if (picture.Update(tw, th, digest, [&](cairo_t* cr) {
                     PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
-                        const glm::vec3 d = p - c[0];
-                        const double u = glm::dot(d, ex) / exx, v = glm::dot(d, ey) / eyy;
+                        const double u = glm::dot(p - origin, ax) / unit, v = glm::dot(p - origin, ay) / unit;
                         if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
-                        return DevicePoint(u * tw, (1.0 - v) * th);
+                        return DevicePoint((u - lo.x) * perUnit, (hi.y - v) * perUnit);
                     });
                 }))
                 ++stats->canvasesRepainted;
             // The picture's rows run from the top: v = 0 at the upper edge.
+            const glm::vec3 ex = ax * size.x * unit, ey = ay * size.y * unit;
+            const glm::vec3 upperLeft = origin + (ax * lo.x + ay * hi.y) * unit;
             glm::mat4 model(1.0f);
             model[0] = glm::vec4(ex, 0.0f);
             model[1] = glm::vec4(-ey, 0.0f);
-            model[2] = glm::vec4(glm::normalize(glm::cross(ex, ey)), 0.0f);
-            model[3] = glm::vec4(c[1], 1.0f);
+            model[2] = glm::vec4(normal, 0.0f);
+            model[3] = glm::vec4(upperLeft, 1.0f);
             SetSurface(glm::vec4(1.0f), picture.texture, 2, false, glm::vec4(1, 1, 0, 0));
             // The quad mesh spans -0.5..0.5: move it to 0..1 with uv (0,0) at the upper left.
             DrawMesh(MeshShape::Quad, model * glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)));
         }
-        (void)eye;
         // Pictures of canvases no longer shown are dropped.
         for (auto it = canvasPictures.begin(); it != canvasPictures.end();)
-            if (!byCanvas.count(it->first)) {
+            if (!shown.count(it->first)) {
                 it->second.Release();
                 it = canvasPictures.erase(it);
             } else {
@@ -837,13 +909,45 @@ struct GlRenderer::Impl {
         const double screenHeight = Screen::height();
         const std::uint64_t digest =
             Digest(elements, static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height());
-        if (overlay.Update(width, height, digest, [&](cairo_t* cr) {
-                PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
-                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-                    return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
-                });
-            }))
+        const ToDevice toDevice = [&](const glm::vec3& p) -> std::optional<DevicePoint> {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+            return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
+        };
+        // Each element's look and the box it may paint in (text may overflow its rectangle: up to
+        // its own height, and half its width more sideways; a few pixels for antialiasing).
+        std::vector<ElementMark> marks;
+        marks.reserve(elements.size());
+        for (const DrawnElement& e : elements) {
+            glm::dvec2 lo(1e18), hi(-1e18);
+            for (const glm::vec3& corner : e.object->GetComponent<RectTransform>()->GetWorldCorners())
+                if (auto d = toDevice(corner)) lo = glm::min(lo, *d), hi = glm::max(hi, *d);
+            const double padY = 4.0 + (hi.y - lo.y), padX = padY + 0.5 * (hi.x - lo.x);
+            const glm::ivec4 box(static_cast<int>(std::clamp(lo.x - padX, 0.0, double(width))),
+                                 static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
+                                 static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
+                                 static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
+            marks.push_back({e.object, Digest({e}, 0), box});
+        }
+        const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
+        bool partial = overlay.valid && overlay.width == width && overlay.height == height &&
+                       marks.size() == overlayMarks.size() && digest != overlay.digest;
+        glm::ivec4 dirty(width, height, 0, 0);
+        for (std::size_t i = 0; partial && i < marks.size(); ++i) {
+            if (marks[i].object != overlayMarks[i].object)
+                partial = false; // added, removed or reordered
+            else if (marks[i].digest != overlayMarks[i].digest)
+                for (const glm::ivec4& b : {marks[i].box, overlayMarks[i].box})
+                    dirty = glm::ivec4(std::min(dirty.x, b.x), std::min(dirty.y, b.y), std::max(dirty.z, b.z),
+                                       std::max(dirty.w, b.w));
+        }
+        if (partial && dirty.z > dirty.x && dirty.w > dirty.y &&
+            (dirty.z - dirty.x) * (dirty.w - dirty.y) < width * height / 2) {
+            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest, paintAll);
             stats->overlayRepainted = true;
+        } else if (overlay.Update(width, height, digest, paintAll)) {
+            stats->overlayRepainted = true;
+        }
+        overlayMarks = std::move(marks);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
@@ -860,6 +964,7 @@ struct GlRenderer::Impl {
             glClearColor(kDefaultBackground.r, kDefaultBackground.g, kDefaultBackground.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             if (world) DrawOverlay(*world, width, height);
+            DrawHud(width, height);
             return;
         }
         const auto* xr = world->FindSystem<XrSystem>();
@@ -872,7 +977,7 @@ struct GlRenderer::Impl {
         // pose over the page, as a phone would be held.
         if (page && camera->WorldToViewportPoint(page->sceneObject().transform().position()).z <=
                         camera->nearClipPlane)
-            ArPose(page->sceneObject(), *camera, position, rotation);
+            ArPose(page->sceneObject(), position, rotation);
         if (!stereo) {
             const float aspect = static_cast<float>(width) / static_cast<float>(height);
             DrawScene(*world, *camera, MakeEye(*camera, position, rotation, aspect, 0.0f), page, lights,
@@ -897,10 +1002,27 @@ struct GlRenderer::Impl {
             }
         }
         DrawOverlay(*world, width, height);
+        DrawHud(width, height);
+    }
+
+    void DrawHud(int width, int height) {
+        if (!hudPaint) return;
+        hud.Update(width, height, hudDigest, [&](cairo_t* cr) { hudPaint(cr, width, height); });
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawScreenPicture(hud.texture, 0);
+        glDisable(GL_BLEND);
     }
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+void GlRenderer::SetHud(std::function<void(cairo_t*, int, int)> paint, std::uint64_t digest) {
+    impl_->hudPaint = std::move(paint);
+    impl_->hudDigest = digest;
+}
 GlRenderer::~GlRenderer() = default;
 
 std::string GlRenderer::Init() {

@@ -22,7 +22,10 @@
 
 #include "engine/core/World.h"
 
+#include <cairo.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +54,9 @@ public:
     // width × height pixels: the screen scaled to that size.
     void Draw(World* world, int width, int height, unsigned framebuffer);
     const FrameStats& stats() const { return stats_; }
+    // A picture of the caller's own laid over everything (the window's key table), painted with
+    // cairo at the frame's size when `digest` changes; none when paint is empty.
+    void SetHud(std::function<void(cairo_t*, int width, int height)> paint, std::uint64_t digest);
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "engine/scene/Assets.h"
 
+#include "engine/core/Sequence.h"
 #include "engine/platform/FileSystem.h"
 
 #include <filesystem>
@@ -68,6 +69,7 @@ void Assets::UnloadUnusedAssets() {
 
 void Assets::CollectGarbage() {
     ++State().collects;
+    SlotPool::ReleaseUnused();
 }
 int Assets::unloadCount() {
     return State().unloads;

@@ -22,6 +22,8 @@ public:
     static std::optional<std::string> Resolve(std::string_view relative);
 
     // Unused-asset unloading and collection: caches register hooks; callers count on them.
+    // Unloading drops what no one holds (decoded clips, animator controllers, video frames);
+    // collecting gives back the memory pools that nothing uses any more (sequence states).
     static void AddUnloadHook(std::function<void()> hook);
     static void UnloadUnusedAssets();
     static void CollectGarbage();

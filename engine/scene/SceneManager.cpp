@@ -9,6 +9,9 @@
 
 namespace engine {
 namespace {
+const bool registered =
+    (World::AddBuiltinSystem(typeid(SceneManager), [] { return std::make_unique<SceneManager>(); }), true);
+
 std::string NameFromPath(const std::string& path) {
     auto slash = path.rfind('/');
     std::size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -160,6 +163,8 @@ void SceneManager::Commit(int buildIndex, LoadSceneMode mode,
             world.UnloadScene(*world.loadedScenes().back());
     Scene& scene = world.AddScene(std::make_unique<Scene>(entry.name, entry.path, buildIndex));
     if (mode == LoadSceneMode::Single || !world.activeScene()) world.SetActiveScene(&scene);
+    Log::Info("Scene '" + entry.name + "' loaded (build index " + std::to_string(buildIndex) +
+              (mode == LoadSceneMode::Additive ? ", additive)" : ")"));
     world.AttachAll(std::move(roots), scene);
 }
 

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 std::map<std::string, std::shared_ptr<const TemplateAsset>>& Cache() {
     static std::map<std::string, std::shared_ptr<const TemplateAsset>> cache;
+    [[maybe_unused]] static const bool hooked =
+        (Assets::AddUnloadHook([] { TemplateRef::UnloadUnused(); }), true);
     return cache;
 }
 
@@ -63,6 +65,12 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
     if (!ProbeOnce(file, asset->root, context, probe, error)) return fail(error);
     cache[file] = asset;
     return TemplateRef(asset);
+}
+
+void TemplateRef::UnloadUnused() {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
 }
 
 namespace {

@@ -26,6 +26,9 @@ public:
     // Loads (once, then cached) assets/templates/name.json; empty with one log line on failure.
     static TemplateRef Load(const std::string& name, std::string* error = nullptr);
 
+    // Drops cached templates no reference holds (Assets::UnloadUnusedAssets calls it).
+    static void UnloadUnused();
+
     explicit operator bool() const { return asset_ != nullptr; }
     const TemplateAsset* asset() const { return asset_.get(); }
     std::string name() const { return asset_ ? asset_->name : std::string(); }

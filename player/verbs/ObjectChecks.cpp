@@ -41,8 +41,8 @@ void ExpectObjects(Session& s, const ScriptLine& line) {
             visit(*scene.roots()[i], visit);
     });
     s.Report(line, count == expected,
-             std::to_string(count) + (count == 1 ? " live object is" : " live objects are") + " named '" +
-                 name + "'" + (type ? " or carry a " + type->name : ""));
+             std::to_string(count) + (count == 1 ? " live object" : " live objects") + " named '" + name +
+                 "'" + (type ? " or carrying a " + type->name : ""));
 }
 
 void ExpectParam(Session& s, const ScriptLine& line) {

@@ -1,6 +1,6 @@
 // The window's audio output, on SDL2's dummy driver (no sound card needed): the mix is queued,
-// the queue stays short however fast frames come, and without a device the world plays on
-// silent after one log line.
+// the queue stays short however fast frames come, the device joins the world only once the
+// world has an audio system, and without a device the world plays on silent after one log line.
 
 #if __has_include(<SDL.h>)
 
@@ -63,15 +63,32 @@ TEST(SdlAudioOut, QueuesTheMixAndKeepsTheQueueShort) {
     EXPECT_GT(out.droppedFrames(), 0);
 }
 
+TEST(SdlAudioOut, JoinsTheWorldOnceItHasAnAudioSystem) {
+    AudioDriver driver("dummy");
+    engine::World world;
+    SdlAudio audio;
+    audio.AttachWhenReady(world);
+    EXPECT_FALSE(audio.attached()) << "no audio system yet, and none made for the device";
+    EXPECT_EQ(world.FindSystem<engine::AudioSystem>(), nullptr);
+    world.Step(1.0f / 60.0f);
+    engine::SceneObject::Create("Music")->AddComponent<engine::AudioSource>();
+    audio.AttachWhenReady(world);
+    if (!audio.attached()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+    EXPECT_NE(world.System<engine::AudioSystem>().output(), nullptr);
+}
+
 TEST(SdlAudioOut, WithoutADeviceTheWorldPlaysOnSilentAfterOneLine) {
     AudioDriver driver("no-such-driver");
     engine::ScopedLogCapture log;
     engine::World world;
-    AttachSdlAudio(world);
-    EXPECT_EQ(world.System<engine::AudioSystem>().output(), nullptr);
-    EXPECT_EQ(log.sink().Count("audio: no output device"), 1u);
-    EXPECT_EQ(log.sink().lines().size(), 1u);
+    SdlAudio audio;
+    engine::SceneObject::Create("Music")->AddComponent<engine::AudioSource>();
     world.Run(3, 1.0f / 60.0f);
+    audio.AttachWhenReady(world);
+    EXPECT_FALSE(audio.attached());
+    EXPECT_EQ(world.System<engine::AudioSystem>().output(), nullptr);
+    EXPECT_EQ(log.sink().Count("window: no audio device"), 1u);
+    EXPECT_EQ(log.sink().lines().size(), 1u);
 }
 
 } // namespace

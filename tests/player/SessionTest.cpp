@@ -131,7 +131,8 @@ TEST_F(SessionRun, PassingChecksEndWithTheCountAndExitZero) {
                     "0 expect inactive Hidden\n"
                     "+1 expect inactive Parent/Child\n");
     EXPECT_EQ(p.code, kExitPassed) << p.out << p.err;
-    EXPECT_EQ(p.out, "EXPECT ok 1: active scene is 'First'\n"
+    EXPECT_EQ(p.out, "Scene 'First' loaded (build index 0)\n"
+                     "EXPECT ok 1: active scene is 'First'\n"
                      "EXPECT ok 2: 'First' is loaded (loaded: First)\n"
                      "EXPECT ok 3: 'A' is active\n"
                      "EXPECT ok 4: 'Hidden' is inactive\n"

@@ -96,3 +96,60 @@ TEST(BindingQueries, TheArgumentPicksOneBinding) {
 
 } // namespace
 } // namespace player
+
+#include "player/Session.h"
+
+#include "tests/engine/platform/PlatformTestSupport.h"
+
+#include <sstream>
+
+namespace player {
+namespace {
+
+TEST(ObjectChecks, CountLiveObjectsAndReadAnimatorParameters) {
+    engine::test::TempDir dir;
+    engine::test::WriteText(dir / "build/build.json", R"({"scenes": ["scenes/Stage.json"]})");
+    engine::test::WriteText(dir / "build/scenes/Stage.json", R"({"objects": [
+        {"name": "Hero", "components": [{"type": "Animator", "fields": {"controller": "Hero"}}]},
+        {"name": "Rock", "components": [{"type": "SelfDestructor", "fields": {"SelfDestructionTime": 0.5}}]},
+        {"name": "Pile", "active": false, "children": [{"name": "Rock"}]},
+        {"name": "Plain"}]})");
+    engine::test::WriteText(dir / "build/animators/Hero.json", R"({
+        "parameters": [{"name": "isWalking", "type": "bool", "default": true},
+                       {"name": "Speed", "type": "float", "default": 0.575},
+                       {"name": "Lives", "type": "int", "default": 3},
+                       {"name": "Throw", "type": "trigger"}],
+        "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})");
+    engine::test::WriteText(dir / "t.session", "0 expect objects Rock 2\n" // an inactive one counts
+                                               "0 expect objects Animator 1\n"
+                                               "0 expect objects SelfDestructor 1\n"
+                                               "0 expect objects Nothing 0\n"
+                                               "1 expect objects Rock 1\n" // the destructor's is gone
+                                               "1 expect objects SelfDestructor 0\n"
+                                               "1 expect param Hero isWalking true\n"
+                                               "1 expect param Hero Speed 0.575\n"
+                                               "1 expect param Hero Lives 3\n"
+                                               "1 expect param Hero Throw false\n"
+                                               "1 expect param Hero Lives 4\n"
+                                               "1 expect param Hero Mood happy\n"
+                                               "1 expect param Plain Lives 3\n");
+    std::ostringstream out, err;
+    const int code = RunCommandLine(
+        {"play", (dir / "t.session").string(), "--assets", (dir / "build").string()}, out, err, "");
+    EXPECT_EQ(code, kExitFailed);
+    EXPECT_EQ(err.str(), "");
+    const std::string transcript = out.str();
+    for (const char* line : {"EXPECT ok 1: 2 live objects named 'Rock'\n",
+                             "EXPECT ok 2: 1 live object named 'Animator' or carrying a Animator\n",
+                             "EXPECT ok 5: 1 live object named 'Rock'\n",
+                             "EXPECT ok 7: parameter 'isWalking' of 'Hero' is \"true\"\n",
+                             "EXPECT ok 8: parameter 'Speed' of 'Hero' is \"0.575\"\n",
+                             "EXPECT ok 10: parameter 'Throw' of 'Hero' is \"false\"\n",
+                             "EXPECT FAILED 11: parameter 'Lives' of 'Hero' is \"3\"\n",
+                             "EXPECT FAILED 12: the animator on 'Hero' has no parameter 'Mood'\n",
+                             "EXPECT FAILED 13: 'Plain' has no animator\n", "10 passed, 3 failed\n"})
+        EXPECT_NE(transcript.find(line), std::string::npos) << line << transcript;
+}
+
+} // namespace
+} // namespace player

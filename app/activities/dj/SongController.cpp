@@ -72,7 +72,8 @@ void SongController::Start() {
 
     if (realTimeSamples) {
         realTimeSpectrum.assign(kSpectrumBins, 0.0f);
-        realTimeSpectralFluxAnalyzer = SpectralFluxAnalyzer{};
+        // A new analyser, keeping what the scene tuned.
+        realTimeSpectralFluxAnalyzer = realTimeSpectralFluxAnalyzer.Fresh();
         if (auto* audio = engine::World::Current().FindSystem<engine::AudioSystem>())
             sampleRate = audio->outputSampleRate();
         else
@@ -103,7 +104,7 @@ void SongController::OnDestroy() {
 }
 
 void SongController::StartWholeClipAnalysis() {
-    preProcessedSpectralFluxAnalyzer = SpectralFluxAnalyzer{};
+    preProcessedSpectralFluxAnalyzer = preProcessedSpectralFluxAnalyzer.Fresh();
     engine::AudioSource* source = audioSource.get();
     const engine::AudioClipRef clip = source ? source->clip : nullptr;
     if (!clip) {
@@ -132,6 +133,7 @@ void SongController::StartWholeClipAnalysis() {
     job->channels = numChannels;
     job->sampleRate = sampleRate;
     job->fft = std::move(fft);
+    job->analyzer = preProcessedSpectralFluxAnalyzer.Fresh();
     job_ = job;
     state_ = WholeClipState::Running;
 

@@ -82,6 +82,17 @@ bool SpectralFluxAnalyzer::isPeak(int spectralFluxIndex) const {
            here > spectralFluxSamples[static_cast<std::size_t>(spectralFluxIndex - 1)].prunedSpectralFlux;
 }
 
+SpectralFluxAnalyzer SpectralFluxAnalyzer::Fresh() const {
+    SpectralFluxAnalyzer fresh;
+    fresh.numSamples = std::max(numSamples, 1);
+    fresh.thresholdMultiplier = thresholdMultiplier;
+    fresh.thresholdWindowSize = std::max(thresholdWindowSize, 2);
+    fresh.indexToProcess = fresh.thresholdWindowSize / 2;
+    fresh.curSpectrum.assign(static_cast<std::size_t>(fresh.numSamples), 0.0f);
+    fresh.prevSpectrum.assign(static_cast<std::size_t>(fresh.numSamples), 0.0f);
+    return fresh;
+}
+
 std::vector<std::size_t> SpectralFluxAnalyzer::PeakIndices() const {
     std::vector<std::size_t> peaks;
     for (std::size_t i = 0; i < spectralFluxSamples.size(); ++i)

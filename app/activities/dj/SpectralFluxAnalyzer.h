@@ -65,6 +65,9 @@ public:
     // numSamples values) the current one.
     void setCurSpectrum(std::span<const float> spectrum);
 
+    // A new analyser with this one's tuning (bins, multiplier, window) and nothing analysed.
+    SpectralFluxAnalyzer Fresh() const;
+
     bool hasInfo() const { return !spectralFluxSamples.empty(); }
     // Indices of the samples marked as peaks, oldest first.
     std::vector<std::size_t> PeakIndices() const;

@@ -104,6 +104,20 @@ TEST(SpectralFluxAnalyzer, ASpikeIsReportedAsAPeakTwentySixSamplesLater) {
     EXPECT_GT(analyzer.spectralFluxSamples[70].prunedSpectralFlux, 0.0f);
 }
 
+TEST(SpectralFluxAnalyzer, ASmallerWindowIsReadyAndThresholdsSooner) {
+    SpectralFluxAnalyzer tuned;
+    tuned.thresholdWindowSize = 10;
+    tuned.thresholdMultiplier = 2.0f;
+    FeedFlux(tuned, Ramp(30));
+    SpectralFluxAnalyzer analyzer = tuned.Fresh();
+    EXPECT_TRUE(analyzer.spectralFluxSamples.empty());
+    EXPECT_EQ(analyzer.indexToProcess, 5);
+    EXPECT_EQ(analyzer.thresholdMultiplier, 2.0f);
+    FeedFlux(analyzer, std::vector<float>(10, 2.0f));
+    EXPECT_FLOAT_EQ(analyzer.spectralFluxSamples[5].threshold, 4.0f) << "mean of samples 0..8 times 2";
+    EXPECT_EQ(analyzer.indexToProcess, 6);
+}
+
 TEST(SpectralFluxAnalyzer, FlatFluxAndSilenceGiveNoPeaks) {
     for (float level : {0.0f, 3.0f}) {
         SCOPED_TRACE(level);

@@ -2,9 +2,9 @@
 // relay's own VR ball flight, as the references set on it say.
 
 #include "app/ar/GromAnimActions.h"
-#include "app/vr/WorldSpace_UIManager.h"
 #include "app/activities/deck/LetsGetCruisingSceneController.h"
 #include "app/ar/AR_Booklet_Target.h"
+#include "app/vr/WorldSpace_UIManager.h"
 #include "tests/app/ar/ArCoreTestSupport.h"
 
 #include "engine/anim/Animator.h"

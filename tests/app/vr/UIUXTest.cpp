@@ -100,18 +100,20 @@ TEST_F(GazeInterface, HeadsetRequestFadesInThenOffersItsButtons) {
 
 TEST_F(GazeInterface, AnswersSetTheModeAndLoadTheNextScene) {
     struct Case {
-        void (UIUX::*answer)();
         const char* line;
         bool vr360;
     };
-    for (const Case& c : {Case{&UIUX::Button_RequestHeadset_Yes, "YES!!!! USING HEADSET", false},
-                          Case{&UIUX::Button_RequestHeadset_360Mode, "360 Mode", true}}) {
+    const Case cases[] = {{"YES!!!! USING HEADSET", false}, {"360 Mode", true}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         GameData::NextScene = SceneName::ZV4_SailAway;
         GameData::VR360mode = !c.vr360;
         ux->RequestPutPhoneInHeadset();
         Frames(130);
-        (ux->*c.answer)();
+        if (c.vr360)
+            ux->Button_RequestHeadset_360Mode();
+        else
+            ux->Button_RequestHeadset_Yes();
         EXPECT_TRUE(log.Contains(c.line));
         EXPECT_FALSE(Buttons().interactable);
         EXPECT_EQ(GameData::VR360mode, c.vr360);

@@ -21,7 +21,7 @@ protected:
         return object ? object->GetComponent<VRLoading_Controller>() : nullptr;
     }
     float BarFill() const {
-        return world->FindObject("VRLoadingCanvas/Content/LoadingBar/BarRoot/Fill", true)
+        return world->FindObject("VRLoadingCanvas/LoadingBar/BarRoot/Fill", true)
             ->GetComponent<engine::Image>()
             ->fillAmount;
     }
@@ -63,7 +63,7 @@ TEST_F(VRLoading, BarHoldsAtNineTenthsUntilTheVoiceOverEndsThenTheDestinationTak
     EXPECT_EQ(controller->splashIndex, 4);
     EXPECT_TRUE(controller->isFullBook);
     EXPECT_EQ(
-        engine::SceneObject::Find("VRLoadingCanvas/Content/Splash")->GetComponent<engine::Image>()->sprite,
+        engine::SceneObject::Find("VRLoadingCanvas/Splash")->GetComponent<engine::Image>()->sprite,
         "Splash_SailAway");
     engine::AudioSource* voice = controller->LoadingAudio[4].get();
     ASSERT_TRUE(voice);

@@ -41,7 +41,8 @@ TEST(AnimVerb, ExpectStateReadsTheFirstLayer) {
         {"play", (dir / "t.session").string(), "--assets", (dir / "build").string()}, out, err, "");
     EXPECT_EQ(code, kExitFailed);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(), "EXPECT ok 1: 'Hero' is in state 'Idle'\n"
+    EXPECT_EQ(out.str(), "Scene 'Stage' loaded (build index 0)\n"
+                         "EXPECT ok 1: 'Hero' is in state 'Idle'\n"
                          "EXPECT ok 2: 'Hero' is in state 'Idle'\n"
                          "EXPECT FAILED 3: 'Hero' is in state 'Idle'\n"
                          "EXPECT FAILED 4: 'Hero' is in state 'Idle' (blending to 'Walk')\n"

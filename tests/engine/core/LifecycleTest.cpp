@@ -256,3 +256,36 @@ TEST(CoreHooks, DetectedOnlyWhenOverridden) {
 
 } // namespace
 } // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// Records, in its Awake, which other objects of the joining trees it can find.
+class Finder final : public Behaviour {
+public:
+    std::vector<std::string> looksFor;
+    std::vector<std::string> found;
+    void Awake() override {
+        for (const std::string& name : looksFor)
+            if (SceneObject::Find(name)) found.push_back(name);
+    }
+};
+
+TEST(CoreLifecycleJoin, AnAwakeFindsTheRootsThatJoinWithIt) {
+    World world;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::make_unique<SceneObject>("First"));
+    roots.push_back(std::make_unique<SceneObject>("Later"));
+    roots.push_back(std::make_unique<SceneObject>("Hidden"));
+    roots[2]->SetActive(false);
+    auto* first = roots[0]->AddComponent<Finder>();
+    auto* later = roots[1]->AddComponent<Finder>();
+    first->looksFor = later->looksFor = {"First", "Later", "Hidden"};
+    world.AttachAll(std::move(roots), *world.activeScene());
+    EXPECT_EQ(first->found, (std::vector<std::string>{"First", "Later"})) << "a later root is active already";
+    EXPECT_EQ(later->found, (std::vector<std::string>{"First", "Later"}));
+    EXPECT_TRUE(SceneObject::Find("Later")->activeInHierarchy());
+}
+
+} // namespace
+} // namespace engine::test

@@ -407,3 +407,29 @@ TEST_F(SequenceStop, StartingOnAnInactiveObjectStartsNothing) {
 
 } // namespace
 } // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(SequencePool, BlocksOfAnUnusedSlotSizeAreGivenBack) {
+    struct Big {
+        char bytes[300];
+    };
+    SlotAllocator<Big> allocator;
+    SlotPool::ReleaseUnused(); // start from the pools as the other tests leave them
+    const std::size_t before = SlotPool::blockCount();
+    Big* a = allocator.allocate(1);
+    Big* b = allocator.allocate(1);
+    EXPECT_EQ(SlotPool::blockCount(), before + 1) << "one block serves many slots";
+    allocator.deallocate(a, 1);
+    EXPECT_EQ(SlotPool::ReleaseUnused(), 0u) << "a slot of the block is still in use";
+    allocator.deallocate(b, 1);
+    EXPECT_EQ(SlotPool::ReleaseUnused(), 1u);
+    EXPECT_EQ(SlotPool::blockCount(), before);
+    Big* c = allocator.allocate(1); // the size is served again after its blocks went
+    EXPECT_EQ(SlotPool::blockCount(), before + 1);
+    allocator.deallocate(c, 1);
+}
+
+} // namespace
+} // namespace engine::test

@@ -1,7 +1,7 @@
 // Video clips from their descriptors, and the player's clock: preparing a frame late, speed,
 // end of clip and loop points, pausing, clip swaps, and the sound track routed to a source.
 
-#include "engine/platform/VideoPlayer.h"
+#include "engine/ui/VideoPlayer.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"

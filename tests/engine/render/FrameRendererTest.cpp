@@ -324,7 +324,14 @@ TEST_F(SceneRenderTest, WorldSpaceCanvasesAreDrawnInTheSceneBehindNearerShapes) 
               "components": [{"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},)" +
           Rect(R"("sizeDelta": [2, 1])") + R"(, {"type": "Image", "fields": {"color": "#00FFFF"}}]}, )" +
           Shape("Post", "Cylinder", R"("position": [-1.5, -1, 4], "scale": [0.3, 0.3, 0.3])",
-                R"("color": "#FF0000", "unlit": true)"));
+                R"("color": "#FF0000", "unlit": true)") +
+          // A menu: an empty root rectangle, its panel a unit nearer the eye in canvas units.
+          R"(, {"name": "Menu", "transform": {"position": [1.5, -1, 5], "scale": [0.01, 0.01, 0.01]},
+              "components": [{"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}, )" +
+          Rect(R"("sizeDelta": [0, 0])") +
+          R"(], "children": [{"name": "Panel", "transform": {"position": [0, 0, -100]},
+              "components": [)" +
+          Rect(R"("sizeDelta": [100, 50])") + R"(, {"type": "Image", "fields": {"color": "#FF00FF"}}]}]})");
     const RenderedFrame frame = RenderedFrame::Render();
     const glm::vec2 sign = ScreenOf({-1.5f + 0.6f, -1, 5});
     EXPECT_TRUE(Near(frame.At(sign.x, sign.y), 0, 1, 1)) << frame.At(sign.x, sign.y);
@@ -332,7 +339,11 @@ TEST_F(SceneRenderTest, WorldSpaceCanvasesAreDrawnInTheSceneBehindNearerShapes) 
     EXPECT_TRUE(IsSky(frame.At(edge.x, edge.y))) << "a unit wide each way: " << frame.At(edge.x, edge.y);
     const glm::vec2 post = ScreenOf({-1.5f, -1, 4});
     EXPECT_TRUE(Near(frame.At(post.x, post.y), 1, 0, 0)) << "the post in front: " << frame.At(post.x, post.y);
-    EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 1);
+    const glm::vec2 panel = ScreenOf({1.5f + 0.4f, -1, 4}), beside = ScreenOf({1.5f + 0.6f, -1, 4});
+    EXPECT_TRUE(Near(frame.At(panel.x, panel.y), 1, 0, 1))
+        << "the panel where it stands: " << frame.At(panel.x, panel.y);
+    EXPECT_TRUE(IsSky(frame.At(beside.x, beside.y))) << frame.At(beside.x, beside.y);
+    EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 2);
     RenderedFrame::Render();
     EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 0) << "an unchanged canvas is not painted again";
 }
@@ -346,6 +357,14 @@ TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
     EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
+    // Only the changed part was painted again: the same pixels as a whole new picture (another
+    // size forces one).
+    RenderedFrame::Render(2);
+    const RenderedFrame whole = RenderedFrame::Render();
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(frame.surface())) * 720;
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(frame.surface()),
+                          cairo_image_surface_get_data(whole.surface()), bytes),
+              0);
 }
 
 } // namespace

@@ -200,3 +200,46 @@ TEST_F(SceneManagement, AnAwakeMayStartAnotherAsyncLoad) {
 
 } // namespace
 } // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// A system made after the world: it must see each frame's loads already completed.
+class LoadWatcher final : public WorldSystem {
+public:
+    void OnLoadsComplete() override {
+        Scene* active = SceneManager::Get().GetActiveScene();
+        seen.push_back(active ? active->name() : "");
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(SceneManagement, EveryCommittedLoadLogsOneLineBeforeItsObjectsWake) {
+    ScopedLogCapture capture;
+    scenes.LoadScene("Alpha");
+    world.Step(kFrame);
+    scenes.LoadScene("Beta", LoadSceneMode::Additive);
+    world.Step(kFrame);
+    auto op = scenes.LoadSceneAsync("Chain");
+    world.Run(scenes.asyncLoadFrames + 2, kFrame);
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(capture.Count("Scene 'Alpha' loaded (build index 1)"), 1u);
+    EXPECT_EQ(capture.Count("Scene 'Beta' loaded (build index 2, additive)"), 1u);
+    EXPECT_EQ(capture.Count("Scene 'Chain' loaded (build index 3)"), 1u);
+    EXPECT_EQ(capture.Count(" loaded (build index"), 3u);
+    const auto& lines = capture.sink().lines();
+    EXPECT_EQ(lines.front().text, "Scene 'Alpha' loaded (build index 1)");
+}
+
+TEST_F(SceneManagement, TheManagerCompletesLoadsBeforeSystemsMadeLater) {
+    auto& watcher = world.System<LoadWatcher>();
+    scenes.LoadScene("Alpha");
+    world.Step(kFrame);
+    scenes.LoadScene("Beta");
+    world.Step(kFrame);
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(&world.scenes(), &SceneManager::Get());
+}
+
+} // namespace
+} // namespace engine::test

@@ -1,4 +1,4 @@
-#include "engine/platform/VideoPlayer.h"
+#include "engine/ui/VideoPlayer.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"

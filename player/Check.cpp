@@ -1,0 +1,281 @@
+#include "player/Check.h"
+
+#include "app/core/SceneName.h"
+#include "app/core/SplashScreenController.h"
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace player {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The files of one kind, by name, from the build's folder and the build it extends (its own win).
+std::map<std::string, std::string> FilesOf(const std::string& folder,
+                                           std::initializer_list<const char*> extensions) {
+    std::map<std::string, std::string> files;
+    for (const std::string& root : {engine::Assets::root(), engine::Assets::base()}) {
+        if (root.empty()) continue;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const std::string extension = it->path().extension().string();
+            if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) continue;
+            const std::string relative =
+                (fs::path(folder) / fs::relative(it->path(), fs::path(root) / folder)).string();
+            files.emplace(relative, it->path().string());
+        }
+    }
+    return files;
+}
+
+class Checker {
+public:
+    explicit Checker(std::ostream& out) : out_(out) {}
+
+    void Problem(const std::string& line) {
+        out_ << line << '\n';
+        ++problems_;
+    }
+    int problems() const { return problems_; }
+
+    // Every string value of a JSON tree.
+    static void Strings(const json& value, std::set<std::string>& out) {
+        if (value.is_string()) {
+            out.insert(value.get<std::string>());
+        } else if (value.is_structured()) {
+            for (const auto& item : value)
+                Strings(item, out);
+        }
+    }
+
+    // Bindings that call an animator operation name a trigger, parameter or state of the
+    // controller on their target: each name must be there.
+    void CheckAnimatorNames(const std::string& file, const json& doc) {
+        std::map<std::string, std::string> controllers; // object path -> controller name
+        Controllers(doc, "", controllers);
+        Walk(file, doc, "", controllers);
+    }
+
+private:
+    static void Controllers(const json& entry, const std::string& path,
+                            std::map<std::string, std::string>& out) {
+        if (entry.is_array()) {
+            for (const auto& item : entry)
+                Controllers(item, path, out);
+            return;
+        }
+        if (!entry.is_object()) return;
+        if (entry.contains("objects")) return Controllers(entry["objects"], path, out);
+        const std::string name =
+            entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "";
+        const std::string here = path.empty() ? name : path + "/" + name;
+        if (auto components = entry.find("components"); components != entry.end() && components->is_array())
+            for (const auto& component : *components)
+                if (component.is_object() && component.value("type", "") == "Animator" &&
+                    component.contains("fields") && component["fields"].is_object() &&
+                    component["fields"].contains("controller") &&
+                    component["fields"]["controller"].is_string())
+                    out[here] = component["fields"]["controller"].get<std::string>();
+        if (auto children = entry.find("children"); children != entry.end())
+            Controllers(*children, here, out);
+    }
+
+    void Walk(const std::string& file, const json& value, const std::string& where,
+              const std::map<std::string, std::string>& controllers) {
+        if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                Walk(file, value[i], where, controllers);
+            return;
+        }
+        if (!value.is_object()) return;
+        if (value.contains("target") && value.contains("operation") && value["target"].is_string() &&
+            value["operation"].is_string() && value.contains("arg") && value["arg"].is_string())
+            CheckBinding(file, value, controllers);
+        for (const auto& [key, item] : value.items())
+            Walk(file, item, where, controllers);
+    }
+
+    void CheckBinding(const std::string& file, const json& binding,
+                      const std::map<std::string, std::string>& controllers) {
+        const std::string operation = binding["operation"].get<std::string>();
+        const std::string type = binding.value("type", "");
+        static const std::set<std::string> kParameterOps{"SetTrigger", "ResetTrigger", "SetBool", "SetFloat",
+                                                         "SetInteger"};
+        const bool names = kParameterOps.contains(operation) || operation == "Play";
+        if (!names || (!type.empty() && type != "Animator")) return;
+        auto found = controllers.find(binding["target"].get<std::string>());
+        if (found == controllers.end()) return;
+        std::string error;
+        engine::AnimatorControllerRef ref = engine::AnimatorControllerRef::Load(found->second, &error);
+        if (!ref) return; // reported with the controllers
+        const std::string arg = binding["arg"].get<std::string>();
+        const bool known = operation == "Play"
+                               ? std::any_of(ref->layers.begin(), ref->layers.end(),
+                                             [&](const auto& layer) { return layer.FindState(arg) >= 0; })
+                               : ref->FindParameter(arg) >= 0;
+        if (!known)
+            Problem(file + ": binding " + binding["target"].get<std::string>() + " " + operation + "(\"" +
+                    arg + "\"): controller '" + found->second + "' has no " +
+                    (operation == "Play" ? "state" : "parameter") + " '" + arg + "'");
+    }
+
+    std::ostream& out_;
+    int problems_ = 0;
+};
+
+// Scenes the app's code loads when a scene holds one of its components: by name, or the next one
+// in the build ("+1").
+struct CodeLoad {
+    const char* component;
+    const char* scene;
+};
+constexpr CodeLoad kCodeLoads[] = {
+    {"AndroidPermissionsOnStartup", "+1"},
+    {"SplashFade", "+1"},
+    {"SplashScreenController", SplashScreenController::kNextScene},
+    {"ARSceneLoader", "ARBook"},
+    {"ARSceneDirector", "VRLoading"}, // a scene loaded with the loading bar goes through it
+    {"GromAnimActions", "VRLoading"},
+};
+
+// What a string of a scene or template may name: a scene, or a catalogue value standing for one.
+void AddSceneNames(const std::string& text, std::set<std::string>& names) {
+    names.insert(text);
+    static const engine::TypeInfo* catalogue = engine::TypeRegistry::Find("SceneName");
+    if (!catalogue) return;
+    if (const engine::EnumEntry* value = catalogue->FindEnum(text))
+        if (const SceneCatalogueEntry* entry = FindSceneEntry(static_cast<SceneName>(value->value)))
+            names.insert(entry->fileName);
+}
+
+} // namespace
+
+int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::is_directory(assets, ec)) {
+        err << "check: " << assets << " is not a folder\n";
+        return 2;
+    }
+    engine::Assets::SetRoot(assets);
+    engine::World world;
+    // What loading logs is said again in the problems; keep the output to one line per problem.
+    auto quiet = std::make_shared<engine::MemorySink>();
+    engine::Log::ClearSinks();
+    engine::Log::AddSink(quiet);
+
+    std::string error;
+    const std::string buildFile = (fs::path(assets) / "build.json").string();
+    if (!world.scenes().LoadBuildList(buildFile, error)) {
+        err << error << '\n';
+        return 2;
+    }
+    Checker check(out);
+    std::string readError;
+    std::map<std::string, json> docs; // relative path -> content, of scenes and templates that read
+
+    // Every scene of the build and every template loads, with every reference resolved.
+    for (const engine::BuildEntry& entry : world.scenes().build()) {
+        std::vector<std::unique_ptr<engine::SceneObject>> built;
+        const std::string file = engine::Assets::Resolve(entry.path).value_or(entry.path);
+        if (!engine::SceneBuilder::BuildSceneFile(file, built, error)) check.Problem(error);
+        if (auto doc = engine::ReadJsonFile(file, readError)) docs[entry.path] = std::move(*doc);
+    }
+    for (const auto& [relative, file] : FilesOf("templates", {".json"})) {
+        const std::string name = fs::path(relative).stem().string();
+        if (!engine::TemplateRef::Load(name, &error)) check.Problem(error);
+        if (auto doc = engine::ReadJsonFile(file, readError)) docs[relative] = std::move(*doc);
+    }
+    for (const auto& [relative, file] : FilesOf("animators", {".json"}))
+        if (!engine::AnimatorControllerRef::Load(fs::path(relative).stem().string(), &error))
+            check.Problem(error);
+    // Every clip decodes.
+    for (const auto& [relative, file] : FilesOf("clips", {".wav", ".flac", ".ogg"})) {
+        engine::ClipLoadResult loaded = engine::AudioClip::TryLoad(relative);
+        if (!loaded.clip) check.Problem(loaded.error);
+    }
+    for (const auto& [relative, doc] : docs)
+        check.CheckAnimatorNames(engine::Assets::Resolve(relative).value_or(relative), doc);
+
+    // Every scene can be reached from the first: named (as a string anywhere, or as a scene
+    // catalogue value) by a scene that can be or by a template such a scene names, or loaded by
+    // the code of a component such a scene holds.
+    const auto& build = world.scenes().build();
+    std::set<std::string> named;
+    std::set<std::string> seenTemplates;
+    std::vector<std::size_t> pending{0};
+    std::set<std::size_t> reached{0};
+    // The app picks some templates by name at run time (a page per tracked target): what any
+    // template names counts as named by the first scene.
+    std::set<std::string> fromTemplates;
+    for (const auto& [relative, doc] : docs)
+        if (relative.starts_with("templates/")) Checker::Strings(doc, fromTemplates);
+    while (!pending.empty()) {
+        const std::size_t index = pending.back();
+        pending.pop_back();
+        std::set<std::string> strings;
+        if (auto doc = docs.find(build[index].path); doc != docs.end())
+            Checker::Strings(doc->second, strings);
+        if (index == 0) strings.insert(fromTemplates.begin(), fromTemplates.end());
+        // The templates it places or names, and theirs in turn.
+        std::vector<std::string> templates(strings.begin(), strings.end());
+        while (!templates.empty()) {
+            const std::string name = templates.back();
+            templates.pop_back();
+            auto doc = docs.find("templates/" + name + ".json");
+            if (doc == docs.end() || !seenTemplates.insert(name).second) continue;
+            std::set<std::string> inner;
+            Checker::Strings(doc->second, inner);
+            for (const std::string& s : inner)
+                if (strings.insert(s).second) templates.push_back(s);
+        }
+        std::set<std::string> names;
+        for (const std::string& text : strings)
+            AddSceneNames(text, names);
+        for (const CodeLoad& load : kCodeLoads)
+            if (strings.contains(load.component))
+                names.insert(std::string_view(load.scene) == "+1" && index + 1 < build.size()
+                                 ? build[index + 1].name
+                                 : load.scene);
+        for (std::size_t other = 0; other < build.size(); ++other)
+            if (!reached.contains(other) && names.contains(build[other].name)) {
+                reached.insert(other);
+                pending.push_back(other);
+            }
+    }
+    // The app also loads scenes from its code by names a check cannot see, so an unreached scene
+    // is a warning: worth a look, but not proof of a fault.
+    int warnings = 0;
+    for (std::size_t index = 0; index < build.size(); ++index)
+        if (!reached.contains(index)) {
+            out << "warning: " << buildFile << ": scenes[" << index << "] '" << build[index].name
+                << "' is named by no scene reachable from '" << build[0].name << "'\n";
+            ++warnings;
+        }
+
+    engine::Log::RemoveSink(quiet);
+    out << "check: " << check.problems() << (check.problems() == 1 ? " problem" : " problems") << " in "
+        << build.size() << " scenes, " << FilesOf("templates", {".json"}).size() << " templates, "
+        << FilesOf("clips", {".wav", ".flac", ".ogg"}).size() << " clips; " << warnings
+        << (warnings == 1 ? " warning" : " warnings") << "\n";
+    return check.problems() == 0 ? 0 : 1;
+}
+
+} // namespace player

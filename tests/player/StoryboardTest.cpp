@@ -1,0 +1,62 @@
+// `storybook storyboard`: one thumbnail per frame that has checks, in order, on a sheet four
+// wide, each captioned; a frame that cannot be drawn fails the run rather than leaving a hole.
+
+#include "player/Session.h"
+
+#include "tests/engine/platform/PlatformTestSupport.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace player {
+namespace {
+
+TEST(Storyboard, OneCaptionedFramePerCheckedFrameFourToARow) {
+    engine::test::TempDir dir;
+    const std::string script = (dir / "s.session").string(), sheet = (dir / "sheet.png").string();
+    // Five frames with checks (two checks share the last): two rows.
+    engine::test::WriteText(script,
+                            "0.1 expect scene ARBook\n0.2 expect scene ARBook\n0.5 arcamera 0 2.5 -3.5\n"
+                            "+0 page show ZV4_VolleyballBook\n0.6 expect scene ARBook\n"
+                            "0.7 expect active ZV4_VolleyballBook/Grom\n"
+                            "0.8 expect scene ARBook\n+0 expect scene ARBook\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine({"storyboard", script, sheet, "--assets", STORYBOOK_ASSETS, "--start", "ARBook"},
+                             out, err, ""),
+              kExitPassed)
+        << out.str() << err.str();
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+        cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
+    const int thumbWidth = 384, thumbHeight = 216, gap = 12, caption = 26;
+    EXPECT_EQ(cairo_image_surface_get_width(png.get()), gap + 4 * (thumbWidth + gap));
+    EXPECT_EQ(cairo_image_surface_get_height(png.get()), gap + 2 * (thumbHeight + caption + gap));
+
+    const unsigned char* data = cairo_image_surface_get_data(png.get());
+    const int stride = cairo_image_surface_get_stride(png.get());
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xffffff;
+    };
+    auto captionInk = [&](int column, int row) {
+        int ink = 0;
+        const int x0 = gap + column * (thumbWidth + gap),
+                  y0 = gap + row * (thumbHeight + caption + gap) + thumbHeight;
+        for (int y = y0; y < y0 + caption; ++y)
+            for (int x = x0; x < x0 + thumbWidth; ++x)
+                if ((pixel(x, y) & 0xff) > 0xc0) ++ink;
+        return ink;
+    };
+    EXPECT_GT(captionInk(0, 0), 50) << "the first frame's caption";
+    EXPECT_GT(captionInk(0, 1), 50) << "the fifth frame's caption";
+    EXPECT_EQ(captionInk(1, 1), 0) << "no sixth frame";
+    // The page is found by the third frame: its picture is in the thumbnail, not in the first.
+    auto centre = [&](int column) {
+        return pixel(gap + column * (thumbWidth + gap) + thumbWidth / 2, gap + thumbHeight / 2);
+    };
+    EXPECT_NE(centre(0), centre(3));
+}
+
+} // namespace
+} // namespace player
