@@ -37,6 +37,8 @@ constexpr RatioGoal kRatios[] = {
     // DJ battle
     {"dj-live-analysis/spectrum", "DJ/LiveAnalysis", "DJ/SpectrumOnly", 1.2},
     {"dj-whole-clip-3min/aubio", "DJ/WholeClip/3min", "DJ/AubioOnset/3min", 1.0},
+    // Sound out: the mix over a bare add of the same samples.
+    {"mix-32-voices/bare-sum", "Mix/Mixer/voices:32", "Mix/BareSum/voices:32", 0.0},
 };
 
 // A subject's per-item time as a share of a fixed budget: a whole frame of a scene against the
@@ -59,6 +61,9 @@ constexpr BudgetGoal kBudgets[] = {
     {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
     // DJ battle
     {"dj-frame-mid-song/90hz-frame", "DJBook/Frame/MidSong", k90HzFrame, 1.0},
+    // Sound out: a frame's mix, clocks and listener included.
+    {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
+    {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},
 };
 
 // Subjects whose item is a simulated second of a session, shown as simulated seconds per second.

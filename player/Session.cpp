@@ -104,9 +104,11 @@ bool Session::SetUp(std::string& error) {
     world_ = std::make_unique<engine::World>(engine::WorldConfig{options_.seed});
     engine::Assets::SetRoot(options_.assets);
     if (!options_.wavFile.empty()) {
-        auto recording = std::make_unique<engine::RecordingAudioOutput>();
-        recording_ = recording.get();
-        world_->System<engine::AudioSystem>().SetOutput(std::move(recording));
+        std::string why;
+        auto wav = engine::WavFileOutput::Create(options_.wavFile, why);
+        if (!wav) return error = "--wav " + options_.wavFile + ": cannot be written (" + why + ")", false;
+        wav_ = wav.get();
+        wavPending_ = std::move(wav);
     }
 
     fs::path dataDir = options_.dataDir;
@@ -179,6 +181,7 @@ void Session::PlayFrames() {
         if (stopped_) return;
 
         world_->Step(step);
+        FeedWav();
 
         // Index loop: an action may add another.
         for (std::size_t i = 0; i < afterFrame_.size() && !stopped_; ++i) {
@@ -196,6 +199,15 @@ void Session::PlayFrames() {
         }
         if (nextLine_ == lines.size() && scheduled_.empty() && time_ + kTimeSlack >= end) return;
     }
+}
+
+void Session::FeedWav() {
+    // The file joins the audio system only once the world made one (with its first source):
+    // made early, the system would tick before the others and move when sounds start. Until
+    // then nothing sounds, and each frame is silence.
+    if (!wavPending_) return;
+    wavPending_->Render({}, world_->time().unscaledDeltaTime);
+    if (auto* audio = world_->FindSystem<engine::AudioSystem>()) audio->SetOutput(std::move(wavPending_));
 }
 
 void Session::RunScheduled() {
@@ -222,12 +234,13 @@ int Session::Finish() {
             outputFailed = true;
         }
     }
-    if (recording_) {
-        if (std::string error = recording_->WriteWav(options_.wavFile); !error.empty()) {
+    if (wav_) {
+        if (std::string error = wav_->Close(); !error.empty()) {
             Print("--wav " + options_.wavFile + ": " + error);
             outputFailed = true;
         }
-        recording_ = nullptr;
+        wav_ = nullptr;
+        wavPending_.reset();
     }
     // Teardown hooks may still log; the closing count comes after them.
     world_.reset();

@@ -24,7 +24,7 @@ class World;
 }
 
 namespace engine {
-class RecordingAudioOutput;
+class WavFileOutput;
 }
 
 namespace player {
@@ -44,7 +44,7 @@ struct Options {
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;
     std::string framesDir;
-    std::string wavFile;        // the session's sound mix, written at the end
+    std::string wavFile;        // the session's sound mix, written as it plays
     std::string recordFile;     // the window writes what the person did here, as a session script
     std::string storyboardFile; // a contact sheet of the frames at each check
 };
@@ -107,6 +107,7 @@ private:
     bool SetUp(std::string& error);
     void PlayFrames();
     void RunScheduled();
+    void FeedWav();
     int Finish();
 
     Options options_;
@@ -118,7 +119,8 @@ private:
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
     std::unique_ptr<engine::World> world_;
-    engine::RecordingAudioOutput* recording_ = nullptr; // held by the world's audio system
+    engine::WavFileOutput* wav_ = nullptr;              // --wav: held by the world's audio system, or
+    std::unique_ptr<engine::WavFileOutput> wavPending_; // by the session until the world has one
     std::unique_ptr<Storyboard> storyboard_;
     std::string lastFrameError_; // why the last frame was not written; "" when it was
 

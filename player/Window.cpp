@@ -1,8 +1,8 @@
 #include "player/Window.h"
+#include "player/SdlAudioOut.h"
 
 #include "player/StartScene.h"
 
-#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -75,7 +75,6 @@ public:
         renderer_.reset(); // its GL objects go with the context
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        if (audio_) SDL_CloseAudioDevice(audio_);
         if (started_) SDL_Quit();
     }
     SdlWindow(const SdlWindow&) = delete;
@@ -109,21 +108,6 @@ public:
         return {};
     }
 
-    // Sound: "" when a device is open; the window plays on silent without one.
-    std::string OpenAudio() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-        SDL_AudioSpec want{}, got{};
-        want.freq = engine::kDefaultOutputSampleRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-        if (!audio_) return SDL_GetError();
-        SDL_PauseAudioDevice(audio_, 0);
-        return {};
-    }
-    SDL_AudioDeviceID audio() const { return audio_; }
-
     void Draw(engine::World& world) {
         SDL_GL_MakeCurrent(window_, context_);
         int width = 1, height = 1;
@@ -146,27 +130,7 @@ private:
     bool started_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-    SDL_AudioDeviceID audio_ = 0;
     std::unique_ptr<engine::render::GlRenderer> renderer_;
-};
-
-// The frame's mix, queued to the sound device; a queue that runs ahead is cut so that sound
-// stays with the picture.
-class SdlAudioOutput final : public engine::AudioOutput {
-public:
-    explicit SdlAudioOutput(SDL_AudioDeviceID device) : device_(device) {}
-    void Render(std::span<const engine::AudioVoice> voices, float seconds) override {
-        buffer_.clear();
-        mixer_.Mix(voices, seconds, buffer_);
-        const Uint32 limit = static_cast<Uint32>(engine::kDefaultOutputSampleRate / 5 * 2 * sizeof(float));
-        if (SDL_GetQueuedAudioSize(device_) > limit) SDL_ClearQueuedAudio(device_);
-        SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
-    }
-
-private:
-    SDL_AudioDeviceID device_;
-    engine::AudioMixer mixer_;
-    std::vector<float> buffer_;
 };
 
 // What the person does, written as a session script that `storybook play` replays.
@@ -410,9 +374,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
             code = kExitBadInput;
         } else {
             state.pages.Load();
-            if (window.OpenAudio().empty())
-                world.System<engine::AudioSystem>().SetOutput(
-                    std::make_unique<SdlAudioOutput>(window.audio()));
+            SdlAudio audio;
             engine::Log::Info(std::string("window: ") + kTableKey + " shows the keys");
             engine::RenderSystem::Get().AttachDraw([&window, &state](engine::World& w) {
                 std::uint64_t digest = state.keyTable ? 1 : 0;
@@ -440,6 +402,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 last = now;
                 const float step = static_cast<float>(std::min(elapsed, kMaxFrameTime));
                 world.Step(step);
+                audio.AttachWhenReady(world);
                 sessionTime += step;
             }
             // Played back, the session runs as long as this one did.

@@ -1,93 +1,259 @@
 #include "engine/audio/AudioMixer.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/xr/Camera.h"
-
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine {
 namespace {
 
-struct Placement {
-    float left = 1.0f, right = 1.0f;
-};
+constexpr float kLimiterKnee = 0.8f;
 
-Placement Place(const AudioSource& source) {
-    const Camera* head = Camera::main();
-    if (!head) return {std::sqrt(0.5f), std::sqrt(0.5f)};
-    const Transform& ear = head->sceneObject().transform();
-    const glm::vec3 offset = source.sceneObject().transform().position() - ear.position();
-    const float distance = glm::length(offset);
-    float pan = 0.0f; // -1 left .. 1 right
-    if (distance > 1e-3f) pan = std::clamp(glm::dot(offset / distance, ear.right()), -1.0f, 1.0f);
-    const float gain = 1.0f / (1.0f + std::max(0.0f, distance - 1.0f) * 0.1f);
-    const float angle = (pan + 1.0f) * 0.25f * std::numbers::pi_v<float>;
-    return {std::cos(angle) * gain, std::sin(angle) * gain};
-}
-
-// The clip's value at a fractional frame, linearly between frames; silence outside the clip
-// unless looping.
-float SampleAt(const AudioClip& clip, double frame, int channel, bool loop) {
-    const int frames = clip.samples();
-    if (frames < 1) return 0.0f;
-    if (loop) {
-        frame = std::fmod(frame, static_cast<double>(frames));
-        if (frame < 0) frame += frames;
-    } else if (frame < 0 || frame >= frames) {
-        return 0.0f;
+// Folding weights of a clip with more than two channels: (left, right) per channel.
+void FoldWeights(int channels, std::vector<float>& weights) {
+    weights.assign(static_cast<std::size_t>(channels) * 2, 0.0f);
+    const float half = std::numbers::sqrt2_v<float> * 0.5f;
+    float left = 0.0f, right = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+        float l = 0.0f, r = 0.0f;
+        if (c == 0)
+            l = 1.0f;
+        else if (c == 1)
+            r = 1.0f;
+        else if (c < 4)
+            l = r = half;
+        else
+            (c % 2 == 0 ? l : r) = 1.0f;
+        weights[static_cast<std::size_t>(c) * 2] = l;
+        weights[static_cast<std::size_t>(c) * 2 + 1] = r;
+        left += l;
+        right += r;
     }
-    const int i = static_cast<int>(frame);
-    const float f = static_cast<float>(frame - i);
-    int next = i + 1;
-    if (next >= frames) next = loop ? 0 : i;
-    const int c = std::min(channel, clip.channels() - 1);
-    return clip.Sample(i, c) * (1.0f - f) + clip.Sample(next, c) * f;
+    const float scale = 1.0f / std::max({left, right, 1.0f});
+    for (float& w : weights)
+        w *= scale;
 }
 
-} // namespace
+StereoGains Glide(const StereoGains& from, const StereoGains& to, float t) {
+    return {from.leftFromLeft + (to.leftFromLeft - from.leftFromLeft) * t,
+            from.leftFromRight + (to.leftFromRight - from.leftFromRight) * t,
+            from.rightFromLeft + (to.rightFromLeft - from.rightFromLeft) * t,
+            from.rightFromRight + (to.rightFromRight - from.rightFromRight) * t};
+}
 
-void AudioMixer::Mix(std::span<const AudioVoice> voices, float seconds, std::vector<float>& out) {
-    if (!(seconds > 0.0f)) return;
-    const double exact = seconds * static_cast<double>(sampleRate_) + carry_;
-    const auto count = static_cast<std::size_t>(exact);
-    carry_ = exact - static_cast<double>(count);
-    const std::size_t base = out.size();
-    out.resize(base + count * 2, 0.0f);
-    for (const AudioVoice& voice : voices) {
-        if (!voice.clip || !voice.source || !(voice.volume > 0.0f) || voice.clip->frequency() < 1) continue;
-        const Placement place = Place(*voice.source);
-        const double rate = voice.clip->frequency();
-        // Clip frames per output sample, and where the frame began in the clip.
-        const double step = voice.pitch * rate / sampleRate_;
-        const double start = voice.time * rate - step * static_cast<double>(count);
-        const bool stereo = voice.clip->channels() > 1;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double at = start + step * static_cast<double>(i);
-            const float l = SampleAt(*voice.clip, at, 0, voice.loop) * voice.volume;
-            const float r = stereo ? SampleAt(*voice.clip, at, 1, voice.loop) * voice.volume : l;
-            out[base + i * 2] += l * place.left;
-            out[base + i * 2 + 1] += r * place.right;
+// A stretch that lies wholly inside its mono or stereo clip: no wrap, no silence, no folding.
+template <int Channels>
+void AccumulateInside(const float* data, double first, double step, std::int64_t count,
+                      const StereoGains& from, const StereoGains& to, bool gliding, float* out) {
+    StereoGains g = to;
+    const float glideStep = 1.0f / static_cast<float>(count);
+    for (std::int64_t j = 0; j < count; ++j) {
+        const double at = first + static_cast<double>(j) * step;
+        const auto i = static_cast<std::int64_t>(at);
+        const float f = static_cast<float>(at - static_cast<double>(i));
+        const float* a = data + i * Channels;
+        if (gliding) g = Glide(from, to, static_cast<float>(j + 1) * glideStep);
+        if constexpr (Channels == 1) {
+            const float x = a[0] + (a[1] - a[0]) * f;
+            out[j * 2] += (g.leftFromLeft + g.leftFromRight) * x;
+            out[j * 2 + 1] += (g.rightFromLeft + g.rightFromRight) * x;
+        } else {
+            const float l = a[0] + (a[2] - a[0]) * f, r = a[1] + (a[3] - a[1]) * f;
+            out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
+            out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
         }
     }
 }
 
-std::string RecordingAudioOutput::WriteWav(const std::string& file) const {
+} // namespace
+
+StereoGains GainsOf(const AudioVoice& voice) {
+    const float volume = voice.volume > 0.0f ? std::min(voice.volume, 1.0f) : 0.0f;
+    const float blend = voice.spatialBlend > 0.0f ? std::min(voice.spatialBlend, 1.0f) : 0.0f;
+    StereoGains gains;
+    gains.leftFromLeft = gains.rightFromRight = (1.0f - blend) * volume;
+    if (blend <= 0.0f) return gains;
+
+    const float distance = glm::length(voice.listenerPosition);
+    const float minDistance = std::max(voice.minDistance, 1e-3f);
+    const float maxDistance = std::max(voice.maxDistance, minDistance);
+    const float attenuation = distance <= minDistance ? 1.0f : minDistance / std::min(distance, maxDistance);
+    float pan = 0.0f; // -1 left .. 1 right
+    if (distance > 1e-6f) pan = std::clamp(voice.listenerPosition.x / distance, -1.0f, 1.0f);
+    const float angle = (pan + 1.0f) * 0.25f * std::numbers::pi_v<float>;
+    // Half of each: the 3D part hears the clip folded to mono, (left + right) / 2.
+    const float level = blend * volume * attenuation * 0.5f * std::numbers::sqrt2_v<float>;
+    const float left = level * std::cos(angle), right = level * std::sin(angle);
+    gains.leftFromLeft += left;
+    gains.leftFromRight += left;
+    gains.rightFromLeft += right;
+    gains.rightFromRight += right;
+    return gains;
+}
+
+float SoftLimit(float sample) {
+    const float size = std::abs(sample);
+    if (size <= kLimiterKnee) return sample;
+    if (std::isnan(sample)) return 0.0f;
+    const float room = 1.0f - kLimiterKnee;
+    return std::copysign(kLimiterKnee + room * std::tanh((size - kLimiterKnee) / room), sample);
+}
+
+AudioMixer::AudioMixer(int sampleRate)
+    : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultOutputSampleRate) {}
+
+void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::vector<float>& out) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
+    elapsed_ += seconds;
+    const double end = elapsed_ * sampleRate_; // in output frames, fractional
+    const auto last = static_cast<std::int64_t>(std::llround(end));
+    const std::int64_t count = last - mixed_;
+    if (count <= 0) return;
+    const std::size_t base = out.size();
+    out.resize(base + static_cast<std::size_t>(count) * kChannels, 0.0f);
+    const double firstOffset = end - static_cast<double>(mixed_); // output frames back from the end
+    mixed_ = last;
+
+    for (Track& track : tracks_)
+        track.seen = false;
+    for (const AudioVoice& voice : voices)
+        MixVoice(voice, firstOffset, out.data() + base, count);
+    std::erase_if(tracks_, [](const Track& t) { return !t.seen; });
+
+    for (std::size_t i = base; i < out.size(); ++i)
+        out[i] = SoftLimit(out[i]);
+}
+
+void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* out, std::int64_t count) {
+    const AudioClip* clip = voice.clip;
+    if (!clip || clip->frequency() < 1 || clip->samples() < 1 || clip->channels() < 1) return;
+    const double step = static_cast<double>(voice.pitch) * clip->frequency() / sampleRate_;
+    // Positions must stay far inside what a frame index holds; a million clip frames a sample is
+    // no sound anyone set on purpose.
+    if (!(std::abs(step) < 1e6) || !(std::abs(voice.playhead) < 1e15)) return;
+
+    const StereoGains target = GainsOf(voice);
+    StereoGains from = target;
+    if (voice.source) {
+        auto track = std::find_if(tracks_.begin(), tracks_.end(), [&](const Track& t) {
+            return t.source == voice.source && t.clip == clip && !t.seen;
+        });
+        if (track != tracks_.end()) {
+            from = track->gains;
+            track->gains = target;
+            track->seen = true;
+        } else {
+            tracks_.push_back({voice.source, clip, target, true});
+        }
+    }
+    if (from.silent() && target.silent()) return;
+
+    const std::int64_t frames = clip->samples();
+    const int channels = clip->channels();
+    const float* data = clip->data().data();
+    const bool loop = voice.loop;
+    // A clip frame's index in the data, or -1 for the silence around a clip that does not loop.
+    auto index = [&](std::int64_t k) -> std::int64_t {
+        if (k >= 0 && k < frames) return k;
+        if (!loop) return -1;
+        k %= frames;
+        return k < 0 ? k + frames : k;
+    };
+    if (channels > 2) FoldWeights(channels, fold_);
+    auto read = [&](std::int64_t k, float& left, float& right) {
+        const std::int64_t at = index(k);
+        if (at < 0) {
+            left = right = 0.0f;
+            return;
+        }
+        const float* frame = data + at * channels;
+        if (channels == 1) {
+            left = right = frame[0];
+        } else if (channels == 2) {
+            left = frame[0];
+            right = frame[1];
+        } else {
+            left = right = 0.0f;
+            for (int c = 0; c < channels; ++c) {
+                left += frame[c] * fold_[static_cast<std::size_t>(c) * 2];
+                right += frame[c] * fold_[static_cast<std::size_t>(c) * 2 + 1];
+            }
+        }
+    };
+
+    const double first = voice.playhead - firstOffset * step;
+    const bool gliding = std::memcmp(&from, &target, sizeof from) != 0;
+    const double lastAt = first + static_cast<double>(count - 1) * step;
+    if (channels <= 2 && std::min(first, lastAt) >= 0.0 &&
+        std::max(first, lastAt) < static_cast<double>(frames - 1)) {
+        if (channels == 1)
+            AccumulateInside<1>(data, first, step, count, from, target, gliding, out);
+        else
+            AccumulateInside<2>(data, first, step, count, from, target, gliding, out);
+        return;
+    }
+    StereoGains g = target;
+    const float glideStep = 1.0f / static_cast<float>(count);
+    for (std::int64_t j = 0; j < count; ++j) {
+        const double at = first + static_cast<double>(j) * step;
+        auto i = static_cast<std::int64_t>(at);
+        if (static_cast<double>(i) > at) --i; // floor for negative positions too
+        const float f = static_cast<float>(at - static_cast<double>(i));
+        float l0, r0, l1, r1;
+        read(i, l0, r0);
+        read(i + 1, l1, r1);
+        const float l = l0 + (l1 - l0) * f, r = r0 + (r1 - r0) * f;
+        if (gliding) g = Glide(from, target, static_cast<float>(j + 1) * glideStep);
+        out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
+        out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+    }
+}
+
+void MixingAudioOutput::Render(std::span<const AudioVoice> voices, float seconds) {
+    frame_.clear();
+    mixer_.Mix(voices, seconds, frame_);
+    if (!frame_.empty()) Consume(frame_);
+}
+
+std::unique_ptr<WavFileOutput> WavFileOutput::Create(const std::string& path, std::string& error,
+                                                     int sampleRate) {
     SF_INFO info{};
-    info.samplerate = mixer_.sampleRate();
-    info.channels = 2;
+    info.samplerate = sampleRate;
+    info.channels = AudioMixer::kChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
-    if (!out) return sf_strerror(nullptr);
-    // Clipped rather than wrapped where voices add up past full scale.
-    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const sf_count_t frames = static_cast<sf_count_t>(samples_.size() / 2);
-    const sf_count_t written = sf_writef_float(out, samples_.data(), frames);
-    std::string error = written == frames ? std::string() : std::string(sf_strerror(out));
-    sf_close(out);
-    return error;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    // The limiter keeps the mix within full scale; clipping rather than wrapping is the guard.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return std::unique_ptr<WavFileOutput>(new WavFileOutput(file, sampleRate));
+}
+
+WavFileOutput::~WavFileOutput() {
+    Close();
+}
+
+void WavFileOutput::Consume(std::span<const float> frame) {
+    if (!file_ || !error_.empty()) return;
+    auto* file = static_cast<SNDFILE*>(file_);
+    const auto frames = static_cast<sf_count_t>(frame.size() / AudioMixer::kChannels);
+    if (sf_writef_float(file, frame.data(), frames) != frames) error_ = sf_strerror(file);
+}
+
+std::string WavFileOutput::Close() {
+    if (file_) {
+        auto* file = static_cast<SNDFILE*>(file_);
+        // The header's sizes are written on close: a failure there loses the file too.
+        sf_write_sync(file);
+        if (sf_close(file) != 0 && error_.empty()) error_ = "the file could not be finished";
+        file_ = nullptr;
+    }
+    return error_;
 }
 
 } // namespace engine

@@ -1,44 +1,117 @@
 #pragma once
-// Mixes the playing voices of a frame into stereo samples, as a speaker would play them: each
-// voice at its volume and pitch, looping or not, placed by where its source is relative to the
-// head (the main camera): panned by its side with equal power, and quieter with distance (full
-// within 1 unit, half at 11). Sources at the head, or without a main camera, are heard centred.
+// The software mix: the voices of each frame into interleaved stereo float PCM at the output's
+// rate, as a speaker plays them.
+//
+// - Each voice reads the stretch of its clip that its clock covered during the frame: output
+//   sample j (counted from the first frame ever mixed) sits at clip frame
+//   playhead - (end of the frame - j / rate) * pitch * clip rate, so one frame's last sample and
+//   the next frame's first are exactly one step apart however frame times vary. Clip frames are
+//   read with linear interpolation; outside the clip they are silence, or wrap when looping.
+// - Clip channels: mono goes to both sides, stereo as it is; more are folded down (0 left, 1
+//   right, 2 and 3 (centre, low frequencies) to both at -3 dB, the rest alternately left and
+//   right), scaled so that no side sums more than full scale.
+// - Placement (see AudioVoice): the 2D part, (1 - spatialBlend) x volume, plays the clip as it
+//   is. The 3D part, spatialBlend x volume, folds the clip to mono, attenuates it by distance
+//   (1 within minDistance, then minDistance / distance, held from maxDistance on) and pans it by
+//   the sine of its angle off straight ahead, with constant power: left = sqrt(2) cos(a),
+//   right = sqrt(2) sin(a), a = (pan + 1) pi / 4, so a source ahead is as loud as a 2D one and a
+//   source at the right is heard in the right ear only.
+// - A voice's gains glide from last frame's to this frame's over the frame, so a volume change,
+//   a mute or a moving source does not click.
+// - The sum passes a soft limiter: untouched up to 0.8 of full scale, then bent smoothly
+//   towards (never past) full scale.
 
 #include "engine/audio/AudioSource.h"
 
+#include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace engine {
 
-class AudioMixer {
-public:
-    explicit AudioMixer(int sampleRate = kDefaultOutputSampleRate) : sampleRate_(sampleRate) {}
-    int sampleRate() const { return sampleRate_; }
-
-    // The frame's seconds of sound, appended to out as left, right pairs. Each voice's time is
-    // where its clock stands after the frame; the frame covers the seconds before it. A carry of
-    // fractions of a sample keeps the count right over many frames.
-    void Mix(std::span<const AudioVoice> voices, float seconds, std::vector<float>& out);
-
-private:
-    int sampleRate_;
-    double carry_ = 0.0;
+// Left and right out of the clip's (folded) left and right.
+struct StereoGains {
+    float leftFromLeft = 0.0f, leftFromRight = 0.0f;
+    float rightFromLeft = 0.0f, rightFromRight = 0.0f;
+    bool silent() const {
+        return leftFromLeft == 0.0f && leftFromRight == 0.0f && rightFromLeft == 0.0f &&
+               rightFromRight == 0.0f;
+    }
 };
 
-// An output that keeps the whole mix (`storybook play --wav`).
-class RecordingAudioOutput final : public AudioOutput {
+// The gains of a voice as the mixer applies them this frame.
+StereoGains GainsOf(const AudioVoice& voice);
+
+// The limiter on the sum.
+float SoftLimit(float sample);
+
+class AudioMixer {
 public:
-    void Render(std::span<const AudioVoice> voices, float seconds) override {
-        mixer_.Mix(voices, seconds, samples_);
-    }
-    const std::vector<float>& samples() const { return samples_; } // interleaved stereo
-    // A 16-bit stereo WAV file; "" when written, else why not.
-    std::string WriteWav(const std::string& file) const;
+    static constexpr int kChannels = 2;
+
+    explicit AudioMixer(int sampleRate = kDefaultOutputSampleRate);
+    int sampleRate() const { return sampleRate_; }
+
+    // Appends the frame's `seconds` of sound to out as left, right pairs. Each voice's playhead is
+    // where its clock stands after the frame. Frames that are not a whole number of samples long
+    // carry the rest into the next.
+    void Mix(std::span<const AudioVoice> voices, double seconds, std::vector<float>& out);
+
+    std::int64_t framesMixed() const { return mixed_; } // output frames (L, R pairs) so far
+
+private:
+    struct Track {
+        const AudioSource* source;
+        const AudioClip* clip;
+        StereoGains gains;
+        bool seen;
+    };
+    void MixVoice(const AudioVoice& voice, double firstFrame, float* out, std::int64_t count);
+
+    int sampleRate_;
+    double elapsed_ = 0.0; // seconds mixed, as the frames gave them
+    std::int64_t mixed_ = 0;
+    std::vector<Track> tracks_; // last frame's gains per source, for the glide
+    std::vector<float> fold_;   // per clip channel: weight left, weight right
+};
+
+// An output that only mixes; what it does with each frame's PCM is up to the device.
+class MixingAudioOutput : public AudioOutput {
+public:
+    explicit MixingAudioOutput(int sampleRate = kDefaultOutputSampleRate) : mixer_(sampleRate) {}
+    int sampleRate() const final { return mixer_.sampleRate(); }
+    void Render(std::span<const AudioVoice> voices, float seconds) final;
+    const AudioMixer& mixer() const { return mixer_; }
+
+protected:
+    // The frame's interleaved stereo samples.
+    virtual void Consume(std::span<const float> frame) = 0;
 
 private:
     AudioMixer mixer_;
-    std::vector<float> samples_;
+    std::vector<float> frame_;
+};
+
+// Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`).
+class WavFileOutput final : public MixingAudioOutput {
+public:
+    // Null, with why in error, when the file cannot be made.
+    static std::unique_ptr<WavFileOutput> Create(const std::string& path, std::string& error,
+                                                 int sampleRate = kDefaultOutputSampleRate);
+    ~WavFileOutput() override;
+    // Finishes the file; "" when all of it was written, else the first failure. Later frames are
+    // dropped.
+    std::string Close();
+
+protected:
+    void Consume(std::span<const float> frame) override;
+
+private:
+    WavFileOutput(void* file, int sampleRate) : MixingAudioOutput(sampleRate), file_(file) {}
+    void* file_; // SNDFILE
+    std::string error_;
 };
 
 } // namespace engine

@@ -1,11 +1,14 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
+#include "engine/xr/Camera.h"
 
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -152,18 +155,68 @@ void AudioSystem::Remove(AudioSource& source) {
     std::erase_if(sources_, [&](const Ref<AudioSource>& s) { return !s || s == &source; });
 }
 
+void AudioSystem::Add(AudioListener& listener) {
+    for (auto& l : listeners_)
+        if (l == &listener) return;
+    listeners_.emplace_back(&listener);
+}
+
+void AudioSystem::Remove(AudioListener& listener) {
+    std::erase_if(listeners_, [&](const Ref<AudioListener>& l) { return !l || l == &listener; });
+}
+
+ListenerPose AudioSystem::listener() const {
+    const Transform* ears = nullptr;
+    for (const auto& l : listeners_)
+        if (l && l->isActiveAndEnabled()) {
+            ears = &l->transform();
+            break;
+        }
+    if (!ears)
+        if (const Camera* camera = Camera::main()) ears = &camera->transform();
+    if (!ears) return {};
+    return {ears->position(), ears->rotation()};
+}
+
+AudioVoice AudioSystem::VoiceOf(const AudioSource& source, double playhead,
+                                std::optional<ListenerPose>& listener) const {
+    AudioVoice voice{&source,        source.clip.get(),
+                     source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume),
+                     source.pitch,   source.loop,
+                     source.priority};
+    voice.playhead = playhead;
+    // Settings are read forgivingly: a blend out of range or a NaN distance must not silence or
+    // blow up the mix.
+    voice.spatialBlend = source.spatialBlend > 0.0f ? std::min(source.spatialBlend, 1.0f) : 0.0f;
+    voice.minDistance = source.minDistance > 1e-3f ? source.minDistance : 1e-3f;
+    voice.maxDistance = source.maxDistance > voice.minDistance ? source.maxDistance : voice.minDistance;
+    if (voice.spatialBlend > 0.0f) {
+        // Looked up once a frame, and only when something is placed in 3D.
+        if (!listener) listener = this->listener();
+        voice.listenerPosition =
+            glm::inverse(listener->rotation) * (source.transform().position() - listener->position);
+    }
+    return voice;
+}
+
 void AudioSystem::OnFrameBegin() {
     // Audio runs on the wall clock: pausing the game through timeScale does not hold it.
     const float dt = Time::unscaledDeltaTime();
     voices_.clear();
+    std::optional<ListenerPose> ears;
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         AudioSource* source = sources_[i].get();
         if (!source) continue;
-        source->Advance(static_cast<double>(dt) * source->pitch);
-        if (output_ && source->isPlaying())
-            voices_.push_back({source, source->clip.get(), source->time(),
-                               source->mute ? 0.0f : static_cast<float>(source->volume), source->pitch,
-                               source->loop, source->priority});
+        const bool wasPlaying = source->isPlaying();
+        const double from = source->playhead();
+        const double step = static_cast<double>(dt) * source->pitch;
+        source->Advance(step);
+        if (!output_) continue;
+        if (source->isPlaying())
+            voices_.push_back(VoiceOf(*source, source->playhead(), ears));
+        else if (wasPlaying && source->clip && std::isfinite(step))
+            // It ran off an end during this frame: the piece before that end still sounds.
+            voices_.push_back(VoiceOf(*source, from + step * source->clip->frequency(), ears));
     }
     if (output_) output_->Render(voices_, dt);
 }
@@ -179,6 +232,9 @@ REGISTER_TYPE_NAMED(engine::AudioSource, "AudioSource") {
     type.Field("priority", &AudioSource::priority);
     type.Field("playOnAwake", &AudioSource::playOnAwake);
     type.Field("mute", &AudioSource::mute);
+    type.Field("spatialBlend", &AudioSource::spatialBlend);
+    type.Field("minDistance", &AudioSource::minDistance);
+    type.Field("maxDistance", &AudioSource::maxDistance);
     type.Property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
     type.Property("time", [](const AudioSource& s) { return s.time(); });
     type.Operation("Play", &AudioSource::Play);

@@ -7,9 +7,11 @@
 #include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/math/Types.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,6 +51,14 @@ public:
     int priority = 128; // 0 most important, 256 least; kept for the output device
     bool playOnAwake = true;
     bool mute = false; // the clock runs, nothing is heard
+    // 0 plays the clip as it is, on both sides (2D); 1 places it at the object's position as the
+    // listener hears it (3D: panned by its side, quieter with distance); between, a blend. Read
+    // clamped to [0, 1].
+    float spatialBlend = 0.0f;
+    // The 3D part's rolloff: full volume within minDistance, then minDistance / distance, which
+    // holds from maxDistance on.
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
 
     // From the start when already playing; a paused source resumes; a stopped one starts at
     // time() (0 unless set). Nothing happens without a clip, and only a warning while the
@@ -67,6 +77,8 @@ public:
     // The same position in frames of the clip.
     int timeSamples() const;
     void SetTimeSamples(int frames);
+    // The exact playhead, in fractional frames of the clip.
+    double playhead() const { return Bound() ? position_ : 0.0; }
 
     // Magnitudes of what the source plays now: the last out.size() * 2 output samples of the
     // channel, ending at the playback position and taken at the source's pitch (wrapping past
@@ -95,7 +107,9 @@ private:
     std::unique_ptr<SpectrumAnalyzer> analyzer_;
 };
 
-// One playing source as an output device sees it.
+class AudioListener;
+
+// One playing source as an output device sees it, after its clock advanced over the frame.
 struct AudioVoice {
     const AudioSource* source = nullptr;
     const AudioClip* clip = nullptr;
@@ -104,6 +118,19 @@ struct AudioVoice {
     float pitch = 1.0f;
     bool loop = false;
     int priority = 128;
+    // Fractional frames into the clip. A source that ran off its clip's end (or start) during the
+    // frame is still handed over once, with its playhead past that end, so its last piece is heard.
+    double playhead = 0.0;
+    float spatialBlend = 0.0f;                      // in [0, 1]
+    float minDistance = 1.0f, maxDistance = 500.0f; // 0 < minDistance <= maxDistance
+    // Where the source is in the listener's frame: +x right, +y up, +z ahead.
+    Vector3 listenerPosition{0.0f};
+};
+
+// Where the listener stands and looks, in world space.
+struct ListenerPose {
+    Vector3 position{0.0f};
+    Quaternion rotation = math::Identity();
 };
 
 // What the mix runs at when no device says otherwise (headless).
@@ -127,13 +154,22 @@ public:
     int outputSampleRate() const { return output_ ? output_->sampleRate() : kDefaultOutputSampleRate; }
     // Enabled sources, in the order they were enabled.
     std::size_t sourceCount() const { return sources_.size(); }
+    // Where sound is heard from: the first enabled AudioListener, else the main camera, else the
+    // world's origin looking ahead.
+    ListenerPose listener() const;
 
 private:
     friend class AudioSource;
+    friend class AudioListener;
     void Add(AudioSource& source);
     void Remove(AudioSource& source);
+    void Add(AudioListener& listener);
+    void Remove(AudioListener& listener);
+    AudioVoice VoiceOf(const AudioSource& source, double playhead,
+                       std::optional<ListenerPose>& listener) const;
 
     std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioListener>> listeners_;
     std::vector<AudioVoice> voices_;
     std::unique_ptr<AudioOutput> output_;
 };

@@ -1,0 +1,324 @@
+// The software mix of playing sources, through the audio system as a device sees it: level,
+// pitch, resampling, loops across frame joins, clip channels, placement around the listener,
+// distance, mute and the limiter.
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/xr/Camera.h"
+#include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/engine/audio/MixTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace engine::test {
+namespace {
+
+constexpr int kRate = kDefaultOutputSampleRate;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Keeps every frame's PCM, and where each frame began.
+class CaptureOutput final : public MixingAudioOutput {
+public:
+    std::vector<float> pcm;
+    std::vector<std::size_t> frameStarts; // in output frames
+
+protected:
+    void Consume(std::span<const float> frame) override {
+        frameStarts.push_back(pcm.size() / 2);
+        pcm.insert(pcm.end(), frame.begin(), frame.end());
+    }
+};
+
+class AudioMixerTest : public ::testing::Test {
+protected:
+    AudioMixerTest() {
+        auto output = std::make_unique<CaptureOutput>();
+        capture = output.get();
+        world.System<AudioSystem>().SetOutput(std::move(output));
+        camera = SceneObject::Create("Camera");
+        camera->SetTag(std::string(Camera::kMainCameraTag));
+        camera->AddComponent<Camera>();
+    }
+
+    AudioSource& Play(const synth::PcmBuffer& buffer, float volume = 1.0f) {
+        AudioSource& source = *SceneObject::Create("Speaker")->AddComponent<AudioSource>();
+        source.clip = ClipOf(buffer);
+        source.volume = volume;
+        source.Play();
+        return source;
+    }
+    const std::vector<float>& pcm() const { return capture->pcm; }
+    std::size_t frames() const { return capture->pcm.size() / 2; }
+    double Level(int channel, double frequency, double fromSeconds, double toSeconds) const {
+        return ToneLevel(pcm(), channel, static_cast<std::size_t>(fromSeconds * kRate),
+                         static_cast<std::size_t>(toSeconds * kRate), frequency, kRate);
+    }
+
+    World world;
+    CaptureOutput* capture = nullptr;
+    SceneObject* camera = nullptr;
+};
+
+using AudioMixerLevel = AudioMixerTest;
+using AudioMixerTiming = AudioMixerTest;
+using AudioMixerPlacement = AudioMixerTest;
+
+TEST_F(AudioMixerLevel, ToneKeepsItsFrequencyAndVolumeAtEveryClipRate) {
+    // 0.5 s of 1/60 s frames: 24000 output frames, 220 whole periods of 440 Hz.
+    struct Case {
+        int clipRate;
+        float pitch;
+        double heard;
+    };
+    const Case cases[] = {
+        {kRate, 1.0f, 440.0},  {22050, 1.0f, 440.0}, {44100, 1.0f, 440.0}, {11025, 1.0f, 440.0},
+        {kRate, 2.0f, 880.0},  {22050, 2.0f, 880.0}, {kRate, 0.5f, 220.0}, {44100, 0.5f, 220.0},
+        {22050, -1.0f, 440.0}, // backwards, from the end of the loop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clipRate << " Hz clip at pitch " << c.pitch);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        AudioSource& source = *SceneObject::Create("Tone")->AddComponent<AudioSource>();
+        source.clip = ClipOf(synth::Tone(440.0f, 2.0f, 0.5f, {c.clipRate, 1}));
+        source.volume = 0.5f;
+        source.pitch = c.pitch;
+        source.loop = true;
+        source.Play();
+        w.Run(30, kFrame);
+        ASSERT_EQ(got.pcm.size(), static_cast<std::size_t>(kRate) / 2 * 2);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_NEAR(ToneLevel(got.pcm, channel, 0, kRate / 2, c.heard, kRate), 0.25, 0.0025) << channel;
+            EXPECT_LT(ToneLevel(got.pcm, channel, 0, kRate / 2, c.heard == 440.0 ? 880.0 : 440.0, kRate),
+                      0.002)
+                << "no trace of the other octave";
+        }
+    }
+}
+
+TEST_F(AudioMixerTiming, LoopPlaysOnSeamlesslyAcrossUnevenFrames) {
+    // 0.1 s of 440 Hz at 44.1 kHz is 44 whole periods, so the loop itself has no seam: whatever
+    // the frame times, the mix must be the same sine throughout, joins and wraps included.
+    AudioSource& source = Play(synth::Tone(440.0f, 0.1f, 0.5f, {44100, 1}));
+    source.loop = true;
+    const float steps[] = {kFrame, 1.0f / 90.0f, 0.0123f, 1.0f / 144.0f, 0.1f, 0.0371f, 1.0f / 30.0f};
+    for (int round = 0; round < 6; ++round)
+        for (float step : steps)
+            world.Step(step);
+    ASSERT_GT(frames(), static_cast<std::size_t>(kRate)); // over a second: ten wraps and more
+    const double w = 2.0 * std::numbers::pi * 440.0 / kRate;
+    double worst = 0.0;
+    for (std::size_t i = 0; i < frames(); ++i)
+        worst = std::max(worst, std::abs(pcm()[i * 2] - 0.5 * std::sin(w * static_cast<double>(i))));
+    // Linear interpolation of a 440 Hz sine at 44.1 kHz is off by well under a thousandth.
+    EXPECT_LT(worst, 1e-3);
+    // And so no step between neighbours, at the frame joins least of all, is steeper than the sine's.
+    const float slope = static_cast<float>(0.5 * w) * 1.01f;
+    for (std::size_t start : capture->frameStarts)
+        if (start > 0) {
+            EXPECT_LE(std::abs(pcm()[start * 2] - pcm()[(start - 1) * 2]), slope) << start;
+        }
+}
+
+TEST_F(AudioMixerTiming, ClipEndingWithinAFrameIsHeardToItsEndAndNoFurther) {
+    Play(synth::Tone(600.0f, 0.105f, 0.5f, {kRate, 1})); // ends in the 7th frame
+    world.Run(10, kFrame);
+    EXPECT_NEAR(Level(0, 600.0, 0.055, 0.105), 0.5, 0.01) << "its last piece is there";
+    EXPECT_EQ(Peak(pcm(), 0, static_cast<std::size_t>(0.1052 * kRate), frames()), 0.0f);
+}
+
+TEST_F(AudioMixerLevel, MuteAndVolumeChangesGlideOverAFrameAndSilenceStaysSilent) {
+    AudioSource& source = Play(synth::Tone(400.0f, 2.0f, 0.5f, {kRate, 1}));
+    source.loop = true;
+    world.Run(6, kFrame);
+    source.mute = true;
+    world.Run(6, kFrame);
+    source.mute = false;
+    source.volume = 0.5f;
+    world.Run(6, kFrame);
+
+    const std::size_t perFrame = kRate / 60; // 800
+    const double w = 2.0 * std::numbers::pi * 400.0 / kRate;
+    // No click: however the gain moves, neighbours stay within the loud sine's steepest step.
+    const float slope = static_cast<float>(0.5 * w) * 1.05f;
+    for (std::size_t i = 1; i < frames(); ++i)
+        ASSERT_LE(std::abs(pcm()[i * 2] - pcm()[i * 2 - 2]), slope) << "at " << i;
+    EXPECT_NEAR(Level(0, 400.0, 0.0, 0.1), 0.5, 0.005);
+    // The frame that mutes fades; the muted ones are silent; the unmuted play at half volume.
+    EXPECT_GT(Peak(pcm(), 0, 6 * perFrame, 6 * perFrame + 100), 0.3f);
+    EXPECT_EQ(Peak(pcm(), 0, 7 * perFrame, 12 * perFrame), 0.0f);
+    EXPECT_NEAR(Level(1, 400.0, 13.0 / 60.0, 18.0 / 60.0), 0.25, 0.003);
+}
+
+TEST_F(AudioMixerLevel, ClipChannelsReachTheSidesTheyBelongTo) {
+    // A tone per channel: left 300 Hz, right 500 Hz, then a centre of 700 Hz.
+    auto clip = [](int channels) {
+        std::vector<float> pcm;
+        const int frames = kRate;
+        const double freq[] = {300.0, 500.0, 700.0};
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c)
+                pcm.push_back(
+                    static_cast<float>(0.4 * std::sin(2.0 * std::numbers::pi * freq[c] * i / kRate)));
+        return AudioClip::FromPcm("channels", channels, kRate, std::move(pcm));
+    };
+    struct Case {
+        int channels;
+        double left300, right300, left500, right500, left700, right700;
+    };
+    // Three channels: left, right and the centre at -3 dB in both, the whole scaled to fit.
+    const double scale = 1.0 / (1.0 + std::numbers::sqrt2 / 2.0);
+    const double centre = std::numbers::sqrt2 / 2.0 * scale;
+    const Case cases[] = {
+        {2, 0.4, 0.0, 0.0, 0.4, 0.0, 0.0},
+        {3, 0.4 * scale, 0.0, 0.0, 0.4 * scale, 0.4 * centre, 0.4 * centre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels");
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        AudioSource& source = *SceneObject::Create("Multi")->AddComponent<AudioSource>();
+        source.clip = clip(c.channels);
+        source.Play();
+        w.Run(30, kFrame);
+        const std::size_t n = kRate / 2;
+        EXPECT_NEAR(ToneLevel(got.pcm, 0, 0, n, 300.0, kRate), c.left300, 0.002);
+        EXPECT_NEAR(ToneLevel(got.pcm, 1, 0, n, 300.0, kRate), c.right300, 0.002);
+        EXPECT_NEAR(ToneLevel(got.pcm, 0, 0, n, 500.0, kRate), c.left500, 0.002);
+        EXPECT_NEAR(ToneLevel(got.pcm, 1, 0, n, 500.0, kRate), c.right500, 0.002);
+        EXPECT_NEAR(ToneLevel(got.pcm, 0, 0, n, 700.0, kRate), c.left700, 0.002);
+        EXPECT_NEAR(ToneLevel(got.pcm, 1, 0, n, 700.0, kRate), c.right700, 0.002);
+    }
+}
+
+TEST_F(AudioMixerPlacement, SourcesArePannedByTheirSideOfTheListener) {
+    const double full = 0.25 * std::numbers::sqrt2; // volume 0.5 x tone 0.5, all in one ear
+    // The pan angle of a source 45 degrees to the right: pan = sin 45.
+    const double halfRight = (std::sqrt(0.5) + 1.0) * std::numbers::pi / 4.0;
+    struct Case {
+        const char* what;
+        Vector3 at;
+        float listenerYaw;
+        double left, right;
+    };
+    const Case cases[] = {
+        {"right of the head", {3, 0, 0}, 0.0f, 0.0, full},
+        {"left of the head", {-3, 0, 0}, 0.0f, full, 0.0},
+        {"ahead", {0, 0, 3}, 0.0f, 0.25, 0.25},
+        {"behind", {0, 0, -3}, 0.0f, 0.25, 0.25},
+        {"ahead once the head turned right to it", {3, 0, 0}, 90.0f, 0.25, 0.25},
+        {"left once the head turned right, away from it", {0, 0, 3}, 90.0f, full, 0.0},
+        {"half right", {2, 0, 2}, 0.0f, full * std::cos(halfRight), full * std::sin(halfRight)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        SceneObject* head = SceneObject::Create("Head");
+        head->SetTag(std::string(Camera::kMainCameraTag));
+        head->AddComponent<Camera>();
+        head->transform().SetLocalEulerAngles({0.0f, c.listenerYaw, 0.0f});
+        SceneObject* speaker = SceneObject::Create("Speaker");
+        speaker->transform().SetLocalPosition(c.at);
+        AudioSource& source = *speaker->AddComponent<AudioSource>();
+        source.clip = ClipOf(synth::Tone(440.0f, 1.0f, 0.5f, {kRate, 1}));
+        source.volume = 0.5f;
+        source.spatialBlend = 1.0f;
+        source.minDistance = 5.0f; // no distance loss here
+        source.Play();
+        w.Run(30, kFrame);
+        EXPECT_NEAR(ToneLevel(got.pcm, 0, 0, kRate / 2, 440.0, kRate), c.left, 0.003);
+        EXPECT_NEAR(ToneLevel(got.pcm, 1, 0, kRate / 2, 440.0, kRate), c.right, 0.003);
+    }
+}
+
+TEST_F(AudioMixerPlacement, AnAudioListenerHearsInsteadOfTheCamera) {
+    SceneObject* ears = SceneObject::Create("Ears");
+    ears->transform().SetLocalPosition({10, 0, 0}); // the source at the origin is to its left
+    AudioListener* listener = ears->AddComponent<AudioListener>();
+    AudioSource& source = Play(synth::Tone(440.0f, 2.0f, 0.5f, {kRate, 1}));
+    source.spatialBlend = 1.0f;
+    source.minDistance = 20.0f;
+    world.Run(30, kFrame);
+    EXPECT_NEAR(Level(0, 440.0, 0.0, 0.5), 0.5 * std::numbers::sqrt2, 0.005);
+    EXPECT_LT(Level(1, 440.0, 0.0, 0.5), 1e-3);
+    listener->SetEnabled(false);
+    world.Run(30, kFrame); // back to the camera, at the source
+    EXPECT_NEAR(Level(0, 440.0, 0.6, 1.0), 0.5, 0.005);
+    EXPECT_NEAR(Level(1, 440.0, 0.6, 1.0), 0.5, 0.005);
+}
+
+TEST_F(AudioMixerPlacement, DistanceAttenuatesOnlyTheSpatialPart) {
+    struct Case {
+        float distance, blend;
+        double level;
+    };
+    // minDistance 1, maxDistance 8: full within 1, then 1 / distance, held at 1/8 past 8.
+    const Case cases[] = {
+        {0.5f, 1.0f, 0.5},
+        {1.0f, 1.0f, 0.5},
+        {2.0f, 1.0f, 0.25},
+        {4.0f, 1.0f, 0.125},
+        {20.0f, 1.0f, 0.0625},
+        {20.0f, 0.0f, 0.5},
+        {4.0f, 0.5f, 0.5 * 0.5 + 0.5 * 0.125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.distance << ", blend " << c.blend);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        SceneObject* head = SceneObject::Create("Head");
+        head->SetTag(std::string(Camera::kMainCameraTag));
+        head->AddComponent<Camera>();
+        SceneObject* speaker = SceneObject::Create("Speaker");
+        speaker->transform().SetLocalPosition({0.0f, 0.0f, c.distance});
+        AudioSource& source = *speaker->AddComponent<AudioSource>();
+        source.clip = ClipOf(synth::Tone(440.0f, 1.0f, 0.5f, {kRate, 1}));
+        source.spatialBlend = c.blend;
+        source.minDistance = 1.0f;
+        source.maxDistance = 8.0f;
+        source.Play();
+        w.Run(30, kFrame);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(ToneLevel(got.pcm, channel, 0, kRate / 2, 440.0, kRate), c.level, 0.003) << channel;
+    }
+}
+
+TEST_F(AudioMixerLevel, LoudSumsAreBentBelowFullScaleAndQuietOnesLeftAlone) {
+    for (int i = 0; i < 8; ++i)
+        Play(synth::Tone(440.0f, 1.0f, 0.5f, {kRate, 1})); // eight in phase: 4x full scale
+    world.Run(10, kFrame);
+    const float peak = Peak(pcm(), 0, 0, frames());
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.99f);
+    EXPECT_LT(SoftLimit(1.0f), 0.97f) << "bent before full scale";
+    for (float x : {0.0f, 0.3f, -0.8f})
+        EXPECT_EQ(SoftLimit(x), x);
+    float previous = SoftLimit(0.8f);
+    for (float x = 0.81f; x < 20.0f; x *= 1.1f) { // rising, never past full scale
+        const float y = SoftLimit(x);
+        EXPECT_GE(y, previous);
+        EXPECT_LE(y, 1.0f);
+        EXPECT_EQ(SoftLimit(-x), -y);
+        previous = y;
+    }
+    EXPECT_EQ(SoftLimit(std::nanf("")), 0.0f);
+}
+
+} // namespace
+} // namespace engine::test
