@@ -3,8 +3,9 @@
 // resident memory, as CSV (stdout or the file). After the first loop every column must stay flat; the run
 // fails (exit 1) when one grows past its first-loop peak by more than a small margin.
 //
-// Each leg of the loop is a page of the full book put in view, played, then taken away. New legs
-// (the VR journey's activities) go into kLegs.
+// A loop is the full book's pages, each put in view, played, then taken away; then the VR journey's
+// activities, each entered through the loading scene and played on its own timeline, and back to
+// the book through the loading scene, as "EXIT VR" does.
 
 #include "app/core/GameData.h"
 
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +49,19 @@ constexpr Leg kLegs[] = {
     {"ZV4_CoverBook", 12, 2},      {"ZV4_ShipBook", 15, 2},    {"ZV4_FoodFightBook", 15, 2},
     {"ZV4_VolleyballBook", 15, 2}, {"ZV4_DolphinBook", 15, 2}, {"ZV4_FireWorksBook", 15, 2},
     {"ZV4_BrambleBook", 15, 2},    {"ZV4_DJBook", 15, 2},
+};
+
+struct VrLeg {
+    SceneName scene;
+    float seconds; // from the change until the next one, loading scene included
+};
+// With the pages the loop lasts exactly 7 minutes, so each sample meets the same moment of the
+// loop as the sample one loop earlier.
+constexpr VrLeg kVrLegs[] = {
+    {SceneName::ZV4_LetsGetCruising, 30}, {SceneName::ZV4_MonsterVolleyball, 25},
+    {SceneName::ZV4_DolphinSurfing, 70},  {SceneName::ZV4_FireWorks, 70},
+    {SceneName::ZV4_SailAway, 25},        {SceneName::ZV4_DJ, 47},
+    {SceneName::ZV4_Booklet_AR, 20},
 };
 
 // Counts lines only, so a long run's log costs no memory.
@@ -135,8 +150,10 @@ int main(int argc, char** argv) {
         float loopSeconds = 0;
         for (const Leg& leg : kLegs)
             loopSeconds += leg.showSeconds + leg.afterSeconds;
+        for (const VrLeg& leg : kVrLegs)
+            loopSeconds += leg.seconds;
         auto step = [&](float seconds) {
-            for (int i = 0; i < static_cast<int>(seconds * kFps) && frame < totalFrames; ++i, ++frame) {
+            for (long i = 0, n = std::lround(seconds * kFps); i < n && frame < totalFrames; ++i, ++frame) {
                 world.Step(kFrame);
                 if ((frame + 1) % framesPerMinute == 0) {
                     samples.push_back(Take(world, static_cast<int>((frame + 1) / framesPerMinute)));
@@ -147,7 +164,7 @@ int main(int argc, char** argv) {
                 }
             }
         };
-        while (frame < totalFrames)
+        while (frame < totalFrames) {
             for (const Leg& leg : kLegs) {
                 tracker.ShowPage(leg.page);
                 step(1.0f);
@@ -156,33 +173,33 @@ int main(int argc, char** argv) {
                 world.input().QueuePointer(true, centre);
                 step(kFrame);
                 world.input().QueuePointer(false, centre);
-                step(leg.showSeconds - 1.0f);
+                step(leg.showSeconds - 1.0f - kFrame);
                 tracker.HidePage(leg.page);
                 step(leg.afterSeconds);
             }
+            for (const VrLeg& leg : kVrLegs) {
+                GameData::VR360mode = false;
+                GameData::LoadSceneWithLoadingBar(leg.scene);
+                step(leg.seconds);
+            }
+        }
 
-        // Flat after the first loop: the second half of the run averages no higher than the first
-        // half after its first loop (counts: by half an item; memory: by 5%). Samples fall on other
-        // moments of each loop, so windows are compared, not single samples.
-        const int firstLoopMinutes = static_cast<int>(loopSeconds / 60.0f) + 1;
-        auto meanOf = [&](int from, int to, long Sample::*column) {
-            double sum = 0;
-            int n = 0;
-            for (const Sample& s : samples)
-                if (s.minute > from && s.minute <= to) sum += static_cast<double>(s.*column), ++n;
-            return n ? sum / n : 0.0;
-        };
-        if (minutes >= 4 * firstLoopMinutes)
+        // Flat after the first loop: every sample from the third loop on is compared with the sample
+        // one loop earlier, which met the same moment of the loop (counts: exactly; memory: within 5%).
+        const int loopMinutes = static_cast<int>(std::lround(loopSeconds / 60.0f));
+        for (std::size_t i = 2 * loopMinutes; i < samples.size(); ++i) {
+            const Sample& now = samples[i];
+            const Sample& before = samples[i - loopMinutes];
             for (long Sample::*column : {&Sample::objects, &Sample::sequences, &Sample::tweens,
                                          &Sample::audioSources, &Sample::rssKb}) {
-                const double early = meanOf(firstLoopMinutes, minutes / 2, column);
-                const double late = meanOf(minutes / 2, minutes, column);
-                const double margin = column == &Sample::rssKb ? early * 0.05 : 0.5;
-                if (late > early + margin) {
-                    std::cerr << "soak: a column grows: " << early << " on average, then " << late << "\n";
+                const double margin = column == &Sample::rssKb ? before.*column * 0.05 : 0.0;
+                if (now.*column > before.*column + margin) {
+                    std::cerr << "soak: minute " << now.minute << " holds " << now.*column << " where minute "
+                              << before.minute << " held " << before.*column << "\n";
                     status = 1;
                 }
             }
+        }
         std::cerr << "soak: " << samples.size() << " samples, " << sink->lines << " log lines, "
                   << sink->errors << " errors\n";
     }
