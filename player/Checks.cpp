@@ -9,6 +9,8 @@
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Registry.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace player {
@@ -86,6 +88,21 @@ void ExpectField(Session& s, const ScriptLine& line) {
     s.Report(line, text == line.args[1], line.args[0] + " is " + Quoted(text));
 }
 
+// A number computed through floating-point work (a spectrum, a blend) may differ in its last
+// digits between builds; this check takes it within a tolerance.
+void ExpectNear(Session& s, const ScriptLine& line) {
+    std::string text, error;
+    if (!engine::ReadFieldText(line.args[0], text, error)) {
+        s.Report(line, false, line.args[0] + ": " + error);
+        return;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    const bool isNumber = !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+    s.Report(line, isNumber && std::abs(value - line.Number(1)) <= std::abs(line.Number(2)),
+             line.args[0] + " is " + Quoted(text));
+}
+
 void ExpectPref(Session& s, const ScriptLine& line) {
     auto text = PreferenceText(engine::Preferences::Current(), line.args[0]);
     if (!text) {
@@ -111,6 +128,7 @@ void AddChecks(VerbTable& table) {
     Add(table, "expect inactive", "OBJECT",
         [](Session& s, const ScriptLine& l) { ExpectActive(s, l, false); });
     Add(table, "expect field", "REF VALUE", ExpectField);
+    Add(table, "expect near", "REF VALUE:number TOLERANCE:number", ExpectNear);
     Add(table, "expect pref", "KEY VALUE", ExpectPref);
     // Their systems install the handlers.
     Add(table, "expect state", "OBJECT STATE", {});

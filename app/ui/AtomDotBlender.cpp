@@ -4,13 +4,6 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Registry.h"
 
-namespace {
-
-// Frame times are single precision: progress within this of the end has reached it.
-constexpr float kEndEpsilon = 1e-5f;
-
-} // namespace
-
 void AtomDotBlender::StartBlend(engine::SceneObject* fromObject, engine::SceneObject* toObject, bool isTo,
                                 float totalTime) {
     if (blendSequence) StopSequence(blendSequence);

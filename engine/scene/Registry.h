@@ -190,6 +190,7 @@ struct FieldTraits<Ref<T>> {
             if (!object && ctx.MayLeaveEmpty(path)) return {};
             if (!object) return ctx.Error("no object at path '" + path + "'");
             if constexpr (std::is_same_v<T, SceneObject>) {
+                (void)named; // objects need no component type
                 *target = Ref<T>(object);
             } else {
                 T* component =

@@ -315,7 +315,10 @@ TEST_F(SessionRun, PreferenceAndFieldChecks) {
                     "0 expect field PlayerTestState.level 7\n"
                     "0 expect field PlayerTestState.flag false\n"
                     "0 expect field PlayerTestState.nope 1\n"
-                    "0 expect field Probe:PlayerTestProbe.label hello\n",
+                    "0 expect field Probe:PlayerTestProbe.label hello\n"
+                    "0 expect near PlayerTestState.level 7.4 0.5\n"
+                    "0 expect near PlayerTestState.level 7.6 0.5\n"
+                    "0 expect near PlayerTestState.flag 0 1\n",
                     {"--start", "Probe", "--data-dir", data.string()});
     for (const char* line : {
              "EXPECT ok 1: preference 'volume' is \"0.5\"\n",
@@ -327,6 +330,9 @@ TEST_F(SessionRun, PreferenceAndFieldChecks) {
              "EXPECT ok 7: PlayerTestState.flag is \"false\"\n",
              "EXPECT FAILED 8: PlayerTestState.nope: PlayerTestState has no field 'nope'\n",
              "EXPECT ok 9: Probe:PlayerTestProbe.label is \"hello\"\n",
+             "EXPECT ok 10: PlayerTestState.level is \"7\"\n",
+             "EXPECT FAILED 11: PlayerTestState.level is \"7\"\n",
+             "EXPECT FAILED 12: PlayerTestState.flag is \"false\"\n", // not a number
          })
         EXPECT_NE(p.out.find(line), std::string::npos) << line << " in\n" << p.out;
     EXPECT_EQ(p.code, kExitFailed);

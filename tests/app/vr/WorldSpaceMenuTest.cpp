@@ -189,10 +189,11 @@ TEST_F(WorldSpaceMenu, FullBookIndicesAndTheNextActivityAgree) {
     const std::pair<int, SceneName> next[] = {
         {0, SceneName::ZV4_DolphinSurfing}, {1, SceneName::ZV4_DJ}, {2, SceneName::ZV4_LetsGetCruising},
         {3, SceneName::ZV4_SailAway},       {4, SceneName::ZV4_DJ}, {5, SceneName::ZV4_LetsGetCruising}};
-    for (auto [index, scene] : next) {
+    for (const auto& [index, scene] : next) {
         world.reset();
         SetUpWorld();
-        Build([index](WorldSpace_UIManager& m) { m.KnownSceneIndex = index; });
+        const int known = index; // a structured binding cannot be captured before C++20 compilers catch up
+        Build([known](WorldSpace_UIManager& m) { m.KnownSceneIndex = known; });
         manager->OnClickNextScene();
         EXPECT_TRUE(manager->newScenenLoading) << index;
         Frames(65);
