@@ -27,7 +27,10 @@ stage "thread sanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORYBOOK_TSAN=ON -DSTORYBOOK_FFTW=ON \
   -DSTORYBOOK_BENCH=OFF >/dev/null
 cmake --build build-tsan --target unit_tests storybook
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+# Mesa's software rasteriser draws on the calling thread here (LP_NUM_THREADS=0); what threads it
+# keeps are inside a driver the sanitizer cannot see into (tools/tsan.supp).
+LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   stage "fuzzing, ${fuzz_seconds} s a target"
