@@ -1001,7 +1001,8 @@ struct GlRenderer::Impl {
                 DrawScreenPicture(eyeTarget.color, 2);
             }
         }
-        DrawOverlay(*world, width, height);
+        // A viewer shows the eye views only: screen overlays have no place between the lenses.
+        if (!stereo) DrawOverlay(*world, width, height);
         DrawHud(width, height);
     }
 

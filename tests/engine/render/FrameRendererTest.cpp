@@ -292,7 +292,10 @@ TEST_F(SceneRenderTest, AMaterialsTextureIsTintedAndPlacedByItsOffset) {
 
 TEST_F(SceneRenderTest, StereoDrawsEachEyeOnItsHalfThroughTheLens) {
     Build(Shape("Ball", "Sphere", R"("position": [0, 0, 2], "scale": [0.4, 0.4, 0.4])",
-                R"("color": "#FFFF00", "unlit": true)"));
+                R"("color": "#FFFF00", "unlit": true)") +
+          ", " + OverlayCanvas("Hud", 0, Element("Badge", 1000, 100, 100, 100, Image("#FF0000"))));
+    auto red = [](const Rgba& p) { return p.r > 240 && p.g < 20 && p.b < 20; };
+    EXPECT_TRUE(red(RenderedFrame::Render().At(1050, 150))) << "the flat view carries the overlay";
     XRSettings::LoadDeviceByName("cardboard");
     world.Step(1.0f / 60.0f);
     XRSettings::SetEnabled(true);
@@ -317,6 +320,8 @@ TEST_F(SceneRenderTest, StereoDrawsEachEyeOnItsHalfThroughTheLens) {
     for (float x : {2.0f, 638.0f, 642.0f, 1278.0f})
         EXPECT_TRUE(Near(frame.At(x, 2), 0, 0, 0)) << x << ": " << frame.At(x, 2);
     EXPECT_TRUE(IsSky(frame.At(320, 600))) << frame.At(320, 600);
+    // A viewer shows the eye views only.
+    EXPECT_FALSE(red(frame.At(1050, 150))) << frame.At(1050, 150);
 }
 
 TEST_F(SceneRenderTest, WorldSpaceCanvasesAreDrawnInTheSceneBehindNearerShapes) {
