@@ -13,7 +13,7 @@
 
 #include "app/activities/dj/DJMusicFXController.h"
 #include "app/activities/dj/SongController.h"
-#include "app/activities/dj/SpectralFluxAnalyzer.h"
+#include "app/activities/dj/BeatDetector.h"
 #include "app/core/GameData.h"
 
 #include "engine/audio/AudioClip.h"

@@ -20,11 +20,12 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 build/storybook check
 
 stage "address and undefined-behaviour sanitizers"
-tools/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSTORYBOOK_SANITIZE=ON -DSTORYBOOK_BENCH=OFF
+# Line tables are enough for the sanitizers' reports and build much faster than full debug info.
+tools/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSTORYBOOK_SANITIZE=ON -DSTORYBOOK_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 stage "thread sanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORYBOOK_TSAN=ON -DSTORYBOOK_FFTW=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g1 -DSTORYBOOK_TSAN=ON -DSTORYBOOK_FFTW=ON \
   -DSTORYBOOK_BENCH=OFF >/dev/null
 cmake --build build-tsan --target unit_tests storybook
 # Mesa's software rasteriser draws on the calling thread here (LP_NUM_THREADS=0); what threads it

@@ -8,7 +8,7 @@
 // lines the worker gathered) in the first Update after the worker has published them, and a
 // scene that ends first stops the worker and waits only for its current 1024-sample step.
 
-#include "app/activities/dj/SpectralFluxAnalyzer.h"
+#include "app/activities/dj/BeatDetector.h"
 
 #include "engine/core/Component.h"
 

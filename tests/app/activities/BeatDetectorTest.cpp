@@ -3,7 +3,7 @@
 // list may hold.
 
 #include "app/activities/dj/SongController.h"
-#include "app/activities/dj/SpectralFluxAnalyzer.h"
+#include "app/activities/dj/BeatDetector.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

@@ -1,4 +1,4 @@
-#include "app/activities/dj/SpectralFluxAnalyzer.h"
+#include "app/activities/dj/BeatDetector.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
