@@ -4,10 +4,10 @@
 
 #include "player/Session.h"
 
+#include "tests/engine/audio/MixTestSupport.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <sstream>
@@ -16,24 +16,8 @@
 namespace player {
 namespace {
 
-struct Sound {
-    int rate = 0, channels = 0;
-    std::vector<float> samples; // interleaved
-    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
-};
-
-Sound Read(const std::string& file) {
-    Sound sound;
-    SF_INFO info{};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
-    if (!in) return sound;
-    sound.rate = info.samplerate;
-    sound.channels = info.channels;
-    sound.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(in, sound.samples.data(), info.frames);
-    sf_close(in);
-    return sound;
-}
+using engine::test::ReadSound;
+using engine::test::Sound;
 
 TEST(WavMix, HoldsEachClipFromTheMomentTheSessionPlaysIt) {
     engine::test::TempDir dir;
@@ -47,11 +31,11 @@ TEST(WavMix, HoldsEachClipFromTheMomentTheSessionPlaysIt) {
         kExitPassed)
         << out.str() << err.str();
 
-    const Sound mix = Read(wav);
+    const Sound mix = ReadSound(wav);
     ASSERT_EQ(mix.rate, 48000);
     ASSERT_EQ(mix.channels, 2);
     EXPECT_NEAR(static_cast<double>(mix.frames()) / mix.rate, 1.6, 0.05) << "as long as the session";
-    const Sound beach = Read(std::string(STORYBOOK_ASSETS) + "/clips/Ambient_Beach_8s.flac");
+    const Sound beach = ReadSound(std::string(STORYBOOK_ASSETS) + "/clips/Ambient_Beach_8s.flac");
     ASSERT_GT(beach.rate, 0);
 
     // Silent until the page is found; the ambience starts in the frame that finds it.

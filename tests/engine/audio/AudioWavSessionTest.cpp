@@ -7,7 +7,6 @@
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <sys/resource.h>
 
@@ -35,31 +34,12 @@ Played Play(std::vector<std::string> args) {
     return played;
 }
 
-struct Sound {
-    int rate = 0, channels = 0;
-    std::vector<float> samples; // interleaved
-    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
-};
-
-Sound Read(const std::string& file) {
-    Sound sound;
-    SF_INFO info{};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
-    if (!in) return sound;
-    sound.rate = info.samplerate;
-    sound.channels = info.channels;
-    sound.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(in, sound.samples.data(), info.frames);
-    sf_close(in);
-    return sound;
-}
-
 TEST(WavSession, ClipsAreHeardAtTheirLinesTimesWhereTheyWerePlaced) {
     TempDir dir;
     const std::string wav = (dir / "mix.wav").string();
     const Played played = Play({"play", kSession, "--wav", wav});
     ASSERT_EQ(played.code, player::kExitPassed) << played.out << played.err;
-    const Sound mix = Read(wav);
+    const Sound mix = ReadSound(wav);
     ASSERT_EQ(mix.rate, 48000);
     ASSERT_EQ(mix.channels, 2);
     EXPECT_EQ(mix.frames(), 1.8 * 48000) << "the whole session, sample for sample";

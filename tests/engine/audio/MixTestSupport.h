@@ -1,13 +1,37 @@
 #pragma once
-// Reading a stereo mix: the level of a tone in a stretch of one channel.
+// Reading a stereo mix: a sound file as floats, and the level of a tone in a stretch of one channel.
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace engine::test {
+
+struct Sound {
+    int rate = 0, channels = 0;
+    std::vector<float> samples; // interleaved
+    std::size_t frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+// Any file the sound library reads; empty (rate 0) when it cannot.
+inline Sound ReadSound(const std::string& file) {
+    Sound sound;
+    SF_INFO info{};
+    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    if (!in) return sound;
+    sound.rate = info.samplerate;
+    sound.channels = info.channels;
+    sound.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_float(in, sound.samples.data(), info.frames);
+    sf_close(in);
+    return sound;
+}
 
 // The amplitude of the sine of `frequency` in frames [from, to) of one channel of interleaved
 // stereo at `rate`: its projection on sine and cosine under a Hann window, so that a stretch of a
