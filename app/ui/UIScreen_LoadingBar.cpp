@@ -9,16 +9,11 @@ void UIScreen_LoadingBar::Start() {
     UIScreen::Start();
     if (!FillBar) return;
     baseColor = FillBar->color;
-    pulseColor = glm::mix(baseColor, engine::Color(1.0f), 0.5f);
+    pulseColor = LoadingBarPulseColor(baseColor);
 }
 
 void UIScreen_LoadingBar::Update() {
-    if (isPulsing) {
-        // The step is per frame, not per second.
-        if (pulsePct < 0.0f || pulsePct > 1.0f) pulseDir = -pulseDir;
-        pulsePct += pulseInc * pulseDir;
-        if (FillBar) FillBar->color = glm::mix(baseColor, pulseColor, std::clamp(pulsePct, 0.0f, 1.0f));
-    }
+    if (isPulsing) StepLoadingBarPulse(FillBar.get(), baseColor, pulseColor, pulseInc, pulseDir, pulsePct);
     UIScreen::Update();
 }
 
@@ -35,6 +30,18 @@ void UIScreen_LoadingBar::HideScreen(bool instant) {
 
 void UIScreen_LoadingBar::SetFill(float fillPct) {
     if (FillBar) FillBar->fillAmount = fillPct;
+}
+
+void StepLoadingBarPulse(engine::Image* bar, const engine::Color& baseColor, const engine::Color& pulseColor,
+                         float pulseInc, float& pulseDir, float& pulsePct) {
+    // The step is per frame, not per second.
+    if (pulsePct < 0.0f || pulsePct > 1.0f) pulseDir = -pulseDir;
+    pulsePct += pulseInc * pulseDir;
+    if (bar) bar->color = glm::mix(baseColor, pulseColor, std::clamp(pulsePct, 0.0f, 1.0f));
+}
+
+engine::Color LoadingBarPulseColor(const engine::Color& baseColor) {
+    return glm::mix(baseColor, engine::Color(1.0f), 0.5f);
 }
 
 REGISTER_TYPE(UIScreen_LoadingBar) {

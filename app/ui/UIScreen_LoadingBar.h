@@ -27,3 +27,10 @@ public:
     // 0..1 of the bar.
     void SetFill(float fillPct);
 };
+
+// One frame of the pulse both loading bars share, between the bar's own colour and `pulseColor`
+// (halfway to white). The turn is tested before the step, so the pulse overshoots by one step.
+void StepLoadingBarPulse(engine::Image* bar, const engine::Color& baseColor, const engine::Color& pulseColor,
+                         float pulseInc, float& pulseDir, float& pulsePct);
+// Halfway from a bar's colour to white.
+engine::Color LoadingBarPulseColor(const engine::Color& baseColor);

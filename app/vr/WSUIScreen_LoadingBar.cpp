@@ -1,25 +1,20 @@
 #include "app/vr/WSUIScreen_LoadingBar.h"
 
+#include "app/ui/UIScreen_LoadingBar.h"
+
 #include "engine/scene/Registry.h"
 #include "engine/ui/Image.h"
-
-#include <algorithm>
 
 void WSUIScreen_LoadingBar::Start() {
     if (FillBar) {
         baseColor = FillBar->color;
-        pulseColor = glm::mix(baseColor, engine::Color(1.0f), 0.5f);
+        pulseColor = LoadingBarPulseColor(baseColor);
     }
     UIScreen::Start();
 }
 
 void WSUIScreen_LoadingBar::Update() {
-    if (isPulsing) {
-        // Tested before the step, so the pulse overshoots by one step before it turns.
-        if (pulsePct < 0.0f || pulsePct > 1.0f) pulseDir = -pulseDir;
-        pulsePct += pulseInc * pulseDir;
-        if (FillBar) FillBar->color = glm::mix(baseColor, pulseColor, std::clamp(pulsePct, 0.0f, 1.0f));
-    }
+    if (isPulsing) StepLoadingBarPulse(FillBar.get(), baseColor, pulseColor, pulseInc, pulseDir, pulsePct);
     UIScreen::Update();
 }
 
