@@ -3,14 +3,20 @@
 #  - Release: the unit tests, the session scripts under tests/sessions/, and `storybook check`
 #    over the app's build;
 #  - address + undefined-behaviour sanitizers: the same suite;
-#  - thread sanitizer, with the FFTW spectrum backend (so both backends are tested): the same
-#    suite, built only for the targets it runs;
-#  - libFuzzer (clang): every fuzz target for a short bounded run over its corpus in tests/fuzz/.
-# FUZZ_SECONDS sets the run of each target (default 15); 0 skips fuzzing.
+#  - thread sanitizer, with the FFTW spectrum backend (so both backends are tested), built only
+#    for the targets it runs: the tests of the worker thread, the audio and the DJ and fetch;
+#  - libFuzzer (clang): every fuzz target for a short bounded run over its corpus in tests/fuzz/;
+#  - the window under Xvfb.
+# FUZZ_SECONDS sets the run of each target (default 15 where there are 4 cores or more, else 0,
+# which skips it: the fuzz corpus is still replayed by the unit tests in every configuration).
+# TSAN_TESTS picks the tests of the thread-sanitizer run (a ctest regex; default: those that run
+# the worker thread, the audio and the DJ and fetch sessions; "." for the whole suite). Both keep a
+# 2-core machine's run under 45 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-15}
+fuzz_seconds=${FUZZ_SECONDS:-$([ "$jobs" -ge 4 ] && echo 15 || echo 0)}
+tsan_tests=${TSAN_TESTS:-SongController|SpectralFlux|Beats|DJ|RecordBobbing|Audio|Fetch|Wav|session[.](dj|fetch)-}
 started=$SECONDS
 stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 
@@ -31,7 +37,7 @@ cmake --build build-tsan --target unit_tests storybook
 # Mesa's software rasteriser draws on the calling thread here (LP_NUM_THREADS=0); what threads it
 # keeps are inside a driver the sanitizer cannot see into (tools/tsan.supp).
 LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$tsan_tests"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   stage "fuzzing, ${fuzz_seconds} s a target"
