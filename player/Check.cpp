@@ -184,8 +184,9 @@ void AddCodeLoads(const CodeUses& uses, const std::string& next, std::set<std::s
         if (load.kind == engine::SceneLoadInfo::Kind::NextInBuild) {
             if (!next.empty()) names.insert(next);
         } else if (load.enumType) {
-            if (const engine::EnumEntry* value = load.enumType->FindEnum(load.value))
-                AddSceneNames(value->name, names);
+            if (load.enumType->sceneOfValue)
+                if (std::string scene = load.enumType->sceneOfValue(load.value); !scene.empty())
+                    names.insert(scene);
         } else {
             AddSceneNames(load.scene, names);
         }
