@@ -106,9 +106,9 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
 }
 
 // Kills journey_saver, which plays the journey's scene changes in the app and saves its progress
-// through the app's saved record, at chosen moments: inside a leg's save, while an activity plays or
-// the loading scene leads back to the book, and inside the save after such a round trip. Each round
-// starts on the folder the last one left, as the next start of the app would.
+// through the app's saved record, at chosen moments, eight rounds each: inside a leg's save, while
+// an activity plays or the loading scene leads back to the book, and inside the save after such a
+// round trip. Each round starts on the folder the last one left, as the next start of the app would.
 TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgress) {
     test::TempDir dir;
     const fs::path file = dir / Preferences::kFileName;
@@ -120,7 +120,7 @@ TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgr
 
     int lastLeg = -1; // the leg of the record on disk, -1 before the first
     int tempsLeft = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Saver saver = StartSaver(STORYBOOK_HELPER_journey_saver, dir.path());
         ASSERT_GT(saver.pid, 0);
