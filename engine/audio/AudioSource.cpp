@@ -194,10 +194,16 @@ ListenerPose AudioSystem::listener() const {
     return {ears->position(), ears->rotation()};
 }
 
+float AudioSystem::listenerVolume() const {
+    for (const auto& l : listeners_)
+        if (l && l->isActiveAndEnabled()) return l->volume;
+    return 1.0f;
+}
+
 AudioVoice AudioSystem::VoiceOf(const AudioSource& source, double playhead,
-                                std::optional<ListenerPose>& listener) const {
+                                std::optional<ListenerPose>& listener, float master) const {
     AudioVoice voice{&source,        source.clip.get(),
-                     source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume),
+                     source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume) * master,
                      source.pitch,   source.loop,
                      source.priority};
     voice.playhead = playhead;
@@ -222,6 +228,7 @@ void AudioSystem::OnFrameBegin() {
     const float dt = Time::unscaledDeltaTime();
     voices_.clear();
     std::optional<ListenerPose> ears;
+    const float master = output_ ? listenerVolume() : 1.0f;
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         AudioSource* source = sources_[i].get();
         if (!source) continue;
@@ -232,11 +239,11 @@ void AudioSystem::OnFrameBegin() {
         source->Advance(step);
         if (!output_) continue;
         if (source->isPlaying()) {
-            voices_.push_back(VoiceOf(*source, source->playhead(), ears));
+            voices_.push_back(VoiceOf(*source, source->playhead(), ears, master));
             voices_.back().resumed = resumed;
         } else if (wasPlaying && source->clip && std::isfinite(step))
             // It ran off an end during this frame: the piece before that end still sounds.
-            voices_.push_back(VoiceOf(*source, from + step * source->clip->frequency(), ears));
+            voices_.push_back(VoiceOf(*source, from + step * source->clip->frequency(), ears, master));
     }
     if (output_) output_->Render(voices_, dt);
 }

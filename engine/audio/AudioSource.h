@@ -171,6 +171,8 @@ public:
     // Where sound is heard from: the first enabled AudioListener, else the main camera, else the
     // world's origin looking ahead.
     ListenerPose listener() const;
+    // The first enabled AudioListener's volume, else 1.
+    float listenerVolume() const;
 
 private:
     friend class AudioSource;
@@ -179,8 +181,8 @@ private:
     void Remove(AudioSource& source);
     void Add(AudioListener& listener);
     void Remove(AudioListener& listener);
-    AudioVoice VoiceOf(const AudioSource& source, double playhead,
-                       std::optional<ListenerPose>& listener) const;
+    AudioVoice VoiceOf(const AudioSource& source, double playhead, std::optional<ListenerPose>& listener,
+                       float master) const;
 
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;

@@ -255,10 +255,17 @@ TEST_F(AudioMixerPlacement, AnAudioListenerHearsInsteadOfTheCamera) {
     world.Run(30, kFrame);
     EXPECT_NEAR(Level(0, 440.0, 0.0, 0.5), 0.5 * std::numbers::sqrt2, 0.005);
     EXPECT_LT(Level(1, 440.0, 0.0, 0.5), 1e-3);
+    // Its volume is the scene's master level: the placed source and a 2D one both at 0.4 of it.
+    listener->volume = 0.4f;
+    AudioSource& flat = Play(synth::Tone(660.0f, 2.0f, 0.5f, {kRate, 1}));
+    world.Run(30, kFrame);
+    EXPECT_NEAR(Level(0, 440.0, 0.6, 1.0), 0.4 * 0.5 * std::numbers::sqrt2, 0.005);
+    EXPECT_NEAR(Level(1, 660.0, 0.6, 1.0), 0.4 * 0.5, 0.003);
     listener->SetEnabled(false);
-    world.Run(30, kFrame); // back to the camera, at the source
-    EXPECT_NEAR(Level(0, 440.0, 0.6, 1.0), 0.5, 0.005);
-    EXPECT_NEAR(Level(1, 440.0, 0.6, 1.0), 0.5, 0.005);
+    flat.Stop();
+    world.Run(30, kFrame); // back to the camera, at the source, at full level
+    EXPECT_NEAR(Level(0, 440.0, 1.1, 1.5), 0.5, 0.005);
+    EXPECT_NEAR(Level(1, 440.0, 1.1, 1.5), 0.5, 0.005);
 }
 
 TEST_F(AudioMixerPlacement, DistanceAttenuatesOnlyTheSpatialPart) {
