@@ -13,6 +13,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/Camera.h"
@@ -413,6 +414,8 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GLint> uniforms;
     FrameStats* stats = nullptr;
 
+    GLuint curveVao = 0, curveVbo = 0; // the strips of bent canvases
+
     // Reticle dwell: what the gaze is on since when (unscaled seconds).
     const SceneObject* dwellTarget = nullptr;
     double dwellSince = 0.0;
@@ -679,7 +682,49 @@ struct GlRenderer::Impl {
         });
     }
 
-    // World-space canvases: each root canvas painted into its own picture, laid on its rectangle.
+    // A layer of a bent canvas: its picture (canvas points lo..hi) laid on the layer's cylinder as
+    // a strip of narrow flat columns, a few degrees each, so that the bend reads as smooth.
+    void DrawCurvedPicture(const CanvasCurve& curve, float depth, glm::vec2 lo, glm::vec2 hi, GLuint texture) {
+        constexpr float kColumnRadians = 2.5f * std::numbers::pi_v<float> / 180.0f;
+        const float span = (hi.x - lo.x) / curve.radius;
+        const int columns = std::clamp(static_cast<int>(std::ceil(span / kColumnRadians)), 1, 4096);
+        std::vector<Vertex> strip;
+        strip.reserve(static_cast<std::size_t>(columns + 1) * 2);
+        for (int i = 0; i <= columns; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(columns);
+            const float x = lo.x + (hi.x - lo.x) * u;
+            const glm::vec3 normal = curve.NormalAt(x);
+            strip.push_back({curve.ToWorld(x, hi.y, depth), normal, {u, 0.0f}});
+            strip.push_back({curve.ToWorld(x, lo.y, depth), normal, {u, 1.0f}});
+        }
+        if (!curveVao) {
+            glGenVertexArrays(1, &curveVao);
+            glGenBuffers(1, &curveVbo);
+            glBindVertexArray(curveVao);
+            glBindBuffer(GL_ARRAY_BUFFER, curveVbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        }
+        SetSurface(glm::vec4(1.0f), texture, 2, false, glm::vec4(1, 1, 0, 0));
+        glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+        glUniformMatrix3fv(U(meshProgram, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+        glBindVertexArray(curveVao);
+        glBindBuffer(GL_ARRAY_BUFFER, curveVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(Vertex)), strip.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size()));
+        Count(static_cast<GLsizei>(columns) * 6);
+    }
+
+    // World-space canvases: each root canvas painted into its own picture, laid on its rectangle
+    // (bent canvases on their cylinder).
     void DrawWorldCanvases(World& world, const Eye& eye) {
         auto* ui = world.FindSystem<PointerEventSystem>();
         if (!ui) return;
@@ -753,6 +798,10 @@ struct GlRenderer::Impl {
                 }))
                 ++stats->canvasesRepainted;
             // The picture's rows run from the top: v = 0 at the upper edge.
+            if (const auto curve = CurveOf(*canvas); curve && curve->Bends(static_cast<float>(layer.depth))) {
+                DrawCurvedPicture(*curve, static_cast<float>(layer.depth), lo, hi, picture.texture);
+                continue;
+            }
             const glm::vec3 ex = ax * size.x * unit, ey = ay * size.y * unit;
             const glm::vec3 upperLeft = origin + (ax * lo.x + ay * hi.y) * unit;
             glm::mat4 model(1.0f);
