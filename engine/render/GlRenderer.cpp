@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
+#include "engine/xr/GazeReticle.h"
 #include "engine/xr/XrSystem.h"
 
 #include <GLES3/gl3.h>
@@ -684,7 +685,8 @@ struct GlRenderer::Impl {
 
     // A layer of a bent canvas: its picture (canvas points lo..hi) laid on the layer's cylinder as
     // a strip of narrow flat columns, a few degrees each, so that the bend reads as smooth.
-    void DrawCurvedPicture(const CanvasCurve& curve, float depth, glm::vec2 lo, glm::vec2 hi, GLuint texture) {
+    void DrawCurvedPicture(const CanvasCurve& curve, float depth, glm::vec2 lo, glm::vec2 hi,
+                           GLuint texture) {
         constexpr float kColumnRadians = 2.5f * std::numbers::pi_v<float> / 180.0f;
         const float span = (hi.x - lo.x) / curve.radius;
         const int columns = std::clamp(static_cast<int>(std::ceil(span / kColumnRadians)), 1, 4096);
@@ -736,7 +738,8 @@ struct GlRenderer::Impl {
             const Canvas* canvas;
             long depth; // canvas units along the canvas's forward
             std::vector<DrawnElement> elements;
-            float distance = 0.0f; // from the eye, for drawing far to near
+            float distance = 0.0f;  // from the eye, for drawing far to near
+            bool overScene = false; // a gaze reticle's: drawn last, over everything
         };
         std::map<std::pair<const Canvas*, long>, std::size_t> index;
         std::vector<Layer> layers;
@@ -753,15 +756,21 @@ struct GlRenderer::Impl {
             if (!std::isfinite(d)) continue;
             const auto key = std::make_pair(canvas, std::lround(d));
             auto [it, added] = index.try_emplace(key, layers.size());
-            if (added) layers.push_back({canvas, key.second, {}, glm::length(centre - eye.position)});
+            if (added) {
+                const bool reticle = GazeReticle::Above(canvas->sceneObject()) != nullptr;
+                layers.push_back({canvas, key.second, {}, glm::length(centre - eye.position), reticle});
+            }
             layers[it->second].elements.push_back(e);
         }
-        std::stable_sort(layers.begin(), layers.end(),
-                         [](const Layer& a, const Layer& b) { return a.distance > b.distance; });
+        std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
+            if (a.overScene != b.overScene) return b.overScene;
+            return a.distance > b.distance;
+        });
         std::map<std::pair<const Canvas*, long>, bool> shown;
         for (const Layer& layer : layers) {
             const Canvas* canvas = layer.canvas;
             shown[{canvas, layer.depth}] = true;
+            if (layer.overScene) glDisable(GL_DEPTH_TEST);
             // The picture covers what the layer's elements cover in its plane: a root canvas's
             // own rectangle may be empty, its elements laid out around it.
             const Transform& frame = canvas->sceneObject().transform();
@@ -813,6 +822,7 @@ struct GlRenderer::Impl {
             // The quad mesh spans -0.5..0.5: move it to 0..1 with uv (0,0) at the upper left.
             DrawMesh(MeshShape::Quad, model * glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)));
         }
+        glEnable(GL_DEPTH_TEST);
         // Pictures of canvases no longer shown are dropped.
         for (auto it = canvasPictures.begin(); it != canvasPictures.end();)
             if (!shown.count(it->first)) {
@@ -823,11 +833,16 @@ struct GlRenderer::Impl {
             }
     }
 
+    // The engine's own reticle, for views whose scenes bring none (GazeReticle.h).
     void DrawReticle(const World& world, float aspect) {
-        const GazePointer* pointer = nullptr;
-        ForEachObject(world, [&](const SceneObject& object) {
-            if (!pointer) pointer = Enabled<GazePointer>(object);
-        });
+        if (GazeReticle::AnyShown(world)) return;
+        // The pointer that casts shows its target; without an XR system, any enabled one.
+        const auto* xr = world.FindSystem<XrSystem>();
+        const GazePointer* pointer = xr ? xr->activePointer() : nullptr;
+        if (!pointer)
+            ForEachObject(world, [&](const SceneObject& object) {
+                if (!pointer) pointer = Enabled<GazePointer>(object);
+            });
         if (!pointer) return;
         const SceneObject* target = pointer->target();
         const double now = Time::state().unscaledTime;

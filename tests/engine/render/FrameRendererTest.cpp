@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
+#include "engine/xr/GazePointer.h"
+#include "engine/xr/GazeReticle.h"
 #include "engine/xr/XRSettings.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -407,6 +409,42 @@ TEST_F(SceneRenderTest, BentCanvasesAreDrawnOnTheirCylinder) {
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(flat.surface()),
                           cairo_image_surface_get_data(plain.surface()), static_cast<std::size_t>(bytes)),
               0);
+}
+
+// The engine's ring is for views whose scenes bring no reticle of their own: a scene's reticle
+// (a red dot on a canvas under a GazeReticle, behind a green wall) replaces it and is drawn over
+// the wall; the ring comes back when the scene's reticle is switched off or hidden.
+TEST_F(SceneRenderTest, AScenesReticleReplacesTheEnginesAndIsDrawnOverTheScene) {
+    Build(Shape("Wall", "Box", R"("position": [0, 0, 2], "scale": [3, 3, 0.1])",
+                R"("color": "#00FF00", "unlit": true)") +
+          R"(, {"name": "Reticle", "components": [{"type": "GazeReticle", "fields": {"followGaze": false}}],
+              "children": [{"name": "Canvas", "transform": {"position": [0, 0, 3], "scale": [0.01, 0.01, 0.01]}, "components": [
+              {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}, )" +
+          Rect(R"("sizeDelta": [5, 5])") + R"(, {"type": "Image", "fields": {"color": "#FF0000",
+              "raycastTarget": false}}]}]})");
+    camera->sceneObject().AddComponent<GazePointer>();
+    auto red = [](const Rgba& p) { return Near(p, 1, 0, 0); };
+    auto green = [](const Rgba& p) { return Near(p, 0, 1, 0); };
+    auto ring = [](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const glm::vec2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
+    const glm::vec2 onRing = centre + glm::vec2(0, 0.015f * Screen::height()); // the ring's band
+
+    RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(red(frame.At(centre.x, centre.y))) << "over the wall: " << frame.At(centre.x, centre.y);
+    EXPECT_TRUE(green(frame.At(onRing.x, onRing.y))) << "no ring: " << frame.At(onRing.x, onRing.y);
+
+    auto* reticle = Object("Reticle").GetComponent<GazeReticle>();
+    reticle->SetEnabled(false);
+    frame = RenderedFrame::Render();
+    EXPECT_TRUE(green(frame.At(centre.x, centre.y))) << "behind the wall: " << frame.At(centre.x, centre.y);
+    EXPECT_TRUE(ring(frame.At(onRing.x, onRing.y))) << frame.At(onRing.x, onRing.y);
+
+    reticle->SetEnabled(true);
+    EXPECT_TRUE(green(RenderedFrame::Render().At(onRing.x, onRing.y)));
+    Object("Reticle").SetActive(false);
+    EXPECT_TRUE(ring(RenderedFrame::Render().At(onRing.x, onRing.y)));
+    camera->sceneObject().GetComponent<GazePointer>()->SetEnabled(false);
+    EXPECT_TRUE(green(RenderedFrame::Render().At(onRing.x, onRing.y))) << "no gaze, no ring";
 }
 
 TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
