@@ -10,6 +10,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/EventTrigger.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,17 @@ TEST(GazePointer, AimPointsAreTheCentresOfWhatTheGazeHits) {
     EXPECT_LT(glm::distance(GazePointer::AimPoint(*character), Vector3(5, 1, 0)), 1e-5f);
     EXPECT_LT(glm::distance(GazePointer::AimPoint(*sign), Vector3(1, 0.5f, 10)), 1e-5f);
     EXPECT_EQ(GazePointer::AimPoint(*marker), Vector3(-1, -1, -1));
+
+    // Bent through 90°, the board draws its sign nearer and further out: the aim follows, and
+    // the gaze there meets the sign.
+    board->AddComponent<CurvedCanvasSettings>()->SetAngle(90.0f);
+    const Vector3 aim = GazePointer::AimPoint(*sign);
+    const float radius = 8.0f / std::numbers::pi_v<float>, a = 1.0f / radius;
+    EXPECT_LT(glm::distance(aim, Vector3(radius * std::sin(a), 0.5f, 10 - radius + radius * std::cos(a))),
+              1e-4f);
+    rig.camera->transform().SetRotation(math::LookRotation(glm::normalize(aim)));
+    rig.Step();
+    EXPECT_EQ(rig.pointer->target(), sign);
 }
 
 } // namespace
