@@ -224,11 +224,14 @@ double ThreadCpuSeconds() {
 // Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
 void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {
     std::string drawError;
-    engine::RenderSystem::Get().AttachDraw([&drawError](engine::World&) {
+    double drawSeconds = 0.0;
+    engine::RenderSystem::Get().AttachDraw([&drawError, &drawSeconds](engine::World&) {
+        const double start = ThreadCpuSeconds();
         if (std::string error =
                 engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
             !error.empty() && drawError.empty())
             drawError = error;
+        drawSeconds += ThreadCpuSeconds() - start;
     });
     // Warm-up: the rasteriser compiles its shader variants on first use.
     for (int i = 0; i < 10; ++i) {
@@ -236,6 +239,7 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
         engine::FrameRenderer::Finish();
     }
     double cpuSeconds = 0.0, rasterSeconds = 0.0;
+    drawSeconds = 0.0;
     CountingSink log = run.TimeQuietly(forbidden, [&] {
         for (auto _ : state) {
             const double start = ThreadCpuSeconds();
@@ -258,6 +262,7 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
     const double frames = static_cast<double>(state.iterations());
     state.counters["pct_of_90Hz"] = 100.0 * kFramesPerSecond * cpuSeconds / frames;
     state.counters["raster_ms"] = 1e3 * rasterSeconds / frames;
+    state.counters["draw_cpu_us"] = 1e6 * drawSeconds / frames;
     state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;
     state.counters["triangles"] = static_cast<double>(engine::FrameRenderer::lastStats().triangles);
     state.counters["log_lines"] =
