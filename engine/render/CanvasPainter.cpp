@@ -125,12 +125,17 @@ std::vector<DrawnElement> CollectElements(PointerEventSystem& ui, CanvasRenderMo
 }
 
 std::uint64_t Digest(const std::vector<DrawnElement>& elements, std::uint64_t seed) {
+    for (const DrawnElement& e : elements)
+        seed = Digest(e, e.object->GetComponent<RectTransform>()->GetWorldCorners(), seed);
+    return seed;
+}
+
+std::uint64_t Digest(const DrawnElement& e, const std::array<glm::vec3, 4>& corners, std::uint64_t seed) {
     Hasher h{seed ^ 14695981039346656037ull};
-    for (const DrawnElement& e : elements) {
+    {
         h.Add(e.object);
         h.Add(e.alpha);
-        const auto* rect = e.object->GetComponent<RectTransform>();
-        for (const glm::vec3& corner : rect->GetWorldCorners())
+        for (const glm::vec3& corner : corners)
             h.Add(corner);
         for (const auto& component : e.object->components()) {
             const auto* graphic = dynamic_cast<const Graphic*>(component.get());

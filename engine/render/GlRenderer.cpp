@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
 #include "engine/xr/XrSystem.h"
@@ -1058,26 +1059,32 @@ struct GlRenderer::Impl {
         const double sx = static_cast<double>(width) / Screen::width();
         const double sy = static_cast<double>(height) / Screen::height();
         const double screenHeight = Screen::height();
-        const std::uint64_t digest =
-            Digest(elements, static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height());
         const ToDevice toDevice = [&](const glm::vec3& p) -> std::optional<DevicePoint> {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
             return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
         };
         // Each element's look and the box it may paint in (text may overflow its rectangle: up to
-        // its own height, and half its width more sideways; a few pixels for antialiasing).
+        // its own height, and half its width more sideways; a few pixels for antialiasing). The
+        // picture's digest is made of the elements'.
         std::vector<ElementMark> marks;
         marks.reserve(elements.size());
+        std::uint64_t digest =
+            (static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height()) ^ 14695981039346656037ull;
         for (const DrawnElement& e : elements) {
             glm::dvec2 lo(1e18), hi(-1e18);
-            for (const glm::vec3& corner : e.object->GetComponent<RectTransform>()->GetWorldCorners())
+            const std::array<glm::vec3, 4> corners =
+                e.object->GetComponent<RectTransform>()->GetWorldCorners();
+            for (const glm::vec3& corner : corners)
                 if (auto d = toDevice(corner)) lo = glm::min(lo, *d), hi = glm::max(hi, *d);
-            const double padY = 4.0 + (hi.y - lo.y), padX = padY + 0.5 * (hi.x - lo.x);
+            const bool text = e.object->GetComponent<TextLabel>() != nullptr;
+            const double padY = 4.0 + (text ? hi.y - lo.y : 0.0),
+                         padX = padY + (text ? 0.5 * (hi.x - lo.x) : 0.0);
             const glm::ivec4 box(static_cast<int>(std::clamp(lo.x - padX, 0.0, double(width))),
                                  static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
                                  static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
                                  static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
-            marks.push_back({e.object, Digest({e}, 0), box});
+            marks.push_back({e.object, Digest(e, corners, 0), box});
+            digest = (digest ^ marks.back().digest) * 1099511628211ull;
         }
         const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
         bool partial = overlay.valid && overlay.width == width && overlay.height == height &&
@@ -1093,7 +1100,15 @@ struct GlRenderer::Impl {
         }
         if (partial && dirty.z > dirty.x && dirty.w > dirty.y &&
             (dirty.z - dirty.x) * (dirty.w - dirty.y) < width * height / 2) {
-            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest, paintAll);
+            // Only what may paint inside the part: the rest would be clipped away.
+            std::vector<DrawnElement> touching;
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                const glm::ivec4& b = marks[i].box;
+                if (b.x < dirty.z && dirty.x < b.z && b.y < dirty.w && dirty.y < b.w)
+                    touching.push_back(elements[i]);
+            }
+            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest,
+                               [&](cairo_t* cr) { PaintElements(cr, touching, toDevice); });
             stats->overlayRepainted = true;
         } else if (overlay.Update(width, height, digest, paintAll)) {
             stats->overlayRepainted = true;
