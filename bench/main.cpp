@@ -62,6 +62,14 @@ constexpr BudgetGoal kBudgets[] = {
     {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
     // DJ battle
     {"dj-frame-mid-song/90hz-frame", "DJBook/Frame/MidSong", k90HzFrame, 1.0},
+    // Whole stereo frames on the software rasteriser (wall time): within the frame.
+    {"ar-whole-frame-volleyball-stereo/90hz-frame", "ARBook/WholeFrame/VolleyballStereo", k90HzFrame, 100.0},
+    {"vr-whole-frame-fireworks/90hz-frame", "VR/WholeFrame/Fireworks", k90HzFrame, 100.0},
+    {"vr-whole-frame-surfing/90hz-frame", "VR/WholeFrame/Surfing", k90HzFrame, 100.0},
+    {"vr-whole-frame-deck/90hz-frame", "VR/WholeFrame/Deck", k90HzFrame, 100.0},
+    {"vr-whole-frame-djbook/90hz-frame", "VR/WholeFrame/DJBook", k90HzFrame, 100.0},
+    {"vr-whole-frame-fetch/90hz-frame", "VR/WholeFrame/Fetch", k90HzFrame, 100.0},
+    {"vr-whole-frame-volleyball/90hz-frame", "VR/WholeFrame/Volleyball", k90HzFrame, 100.0},
     // Sound out: a frame's mix, clocks and listener included.
     {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
     {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},
