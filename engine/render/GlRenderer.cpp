@@ -429,9 +429,10 @@ void ForEachObject(const World& world, Fn&& fn) {
 
 template <typename T>
 const T* Enabled(const SceneObject& object) {
+    // The engine's cached cast: a dynamic_cast for every component of every object, for every
+    // kind the frame looks for, was a good part of drawing it.
     for (const auto& component : object.components())
-        if (const auto* c = dynamic_cast<const T*>(component.get());
-            c && c->enabled() && !c->destroyRequested())
+        if (const T* c = detail::ComponentAs<T>(component.get()); c && c->enabled() && !c->destroyRequested())
             return c;
     return nullptr;
 }
@@ -1089,26 +1090,47 @@ struct GlRenderer::Impl {
         const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
         bool partial = overlay.valid && overlay.width == width && overlay.height == height &&
                        marks.size() == overlayMarks.size() && digest != overlay.digest;
-        glm::ivec4 dirty(width, height, 0, 0);
+        // The changed parts: each changed element's old and new boxes, parts that overlap
+        // joined.
+        std::vector<glm::ivec4> dirty;
+        auto overlaps = [](const glm::ivec4& a, const glm::ivec4& b) {
+            return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+        };
+        auto join = [](const glm::ivec4& a, const glm::ivec4& b) {
+            return glm::ivec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+        };
         for (std::size_t i = 0; partial && i < marks.size(); ++i) {
-            if (marks[i].object != overlayMarks[i].object)
+            if (marks[i].object != overlayMarks[i].object) {
                 partial = false; // added, removed or reordered
-            else if (marks[i].digest != overlayMarks[i].digest)
-                for (const glm::ivec4& b : {marks[i].box, overlayMarks[i].box})
-                    dirty = glm::ivec4(std::min(dirty.x, b.x), std::min(dirty.y, b.y), std::max(dirty.z, b.z),
-                                       std::max(dirty.w, b.w));
-        }
-        if (partial && dirty.z > dirty.x && dirty.w > dirty.y &&
-            (dirty.z - dirty.x) * (dirty.w - dirty.y) < width * height / 2) {
-            // Only what may paint inside the part: the rest would be clipped away.
-            std::vector<DrawnElement> touching;
-            for (std::size_t i = 0; i < marks.size(); ++i) {
-                const glm::ivec4& b = marks[i].box;
-                if (b.x < dirty.z && dirty.x < b.z && b.y < dirty.w && dirty.y < b.w)
-                    touching.push_back(elements[i]);
+            } else if (marks[i].digest != overlayMarks[i].digest) {
+                glm::ivec4 part = join(marks[i].box, overlayMarks[i].box);
+                if (part.z <= part.x || part.w <= part.y) continue;
+                for (bool joined = true; joined;) {
+                    joined = false;
+                    for (std::size_t k = 0; k < dirty.size(); ++k)
+                        if (overlaps(dirty[k], part)) {
+                            part = join(part, dirty[k]);
+                            dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(k));
+                            joined = true;
+                            break;
+                        }
+                }
+                dirty.push_back(part);
             }
-            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest,
-                               [&](cairo_t* cr) { PaintElements(cr, touching, toDevice); });
+        }
+        long long dirtyArea = 0;
+        for (const glm::ivec4& part : dirty)
+            dirtyArea += static_cast<long long>(part.z - part.x) * (part.w - part.y);
+        if (partial && !dirty.empty() && dirtyArea < static_cast<long long>(width) * height / 2) {
+            std::vector<DrawnElement> touching;
+            for (const glm::ivec4& part : dirty) {
+                // Only what may paint inside the part: the rest would be clipped away.
+                touching.clear();
+                for (std::size_t i = 0; i < marks.size(); ++i)
+                    if (overlaps(marks[i].box, part)) touching.push_back(elements[i]);
+                overlay.UpdatePart(part.x, part.y, part.z - part.x, part.w - part.y, digest,
+                                   [&](cairo_t* cr) { PaintElements(cr, touching, toDevice); });
+            }
             stats->overlayRepainted = true;
         } else if (overlay.Update(width, height, digest, paintAll)) {
             stats->overlayRepainted = true;

@@ -422,7 +422,11 @@ TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
     RenderedFrame::Render();
     RenderedFrame::Render();
     EXPECT_FALSE(FrameRenderer::lastStats().overlayRepainted);
+    // Parts apart on the screen, each painted again on its own: a bar, a square over another,
+    // and text, whose box reaches past its rectangle.
     Object("Ui/Bar").GetComponent<engine::Image>()->fillAmount = 0.75f;
+    Object("Top/OnTop").GetComponent<engine::Image>()->color = glm::vec4(0, 0, 1, 0.5f);
+    Object("Ui/Label").GetComponent<TextLabel>()->text = "Other <b>words</b> that are a good deal longer";
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
     EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
