@@ -704,20 +704,25 @@ struct GlRenderer::Impl {
         Count(6);
     }
 
-    LightSet CollectLights(const World& world) {
-        LightSet set;
-        ForEachObject(world, [&](const SceneObject& object) {
-            const Light* light = Enabled<Light>(object);
-            if (!light || set.count >= kMaxLights) return;
-            const int i = set.count++;
-            const glm::vec3 color = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
-            set.color[i] = color;
-            if (light->type == LightType::Directional)
-                set.position[i] = glm::vec4(-object.transform().forward(), 0.0f);
-            else
-                set.position[i] = glm::vec4(object.transform().position(), 1.0f);
-            set.range[i] = std::max(light->range, 0.001f);
+    // What a frame draws, found in one walk over the world: the lights, the page the tracker
+    // found (AR mode), the shapes (their depth set for each eye) and the particle systems.
+    struct Contents {
+        LightSet lights;
+        const ImageTargetBehaviour* page = nullptr;
+        std::vector<DrawItem> items;
+        std::vector<const SceneObject*> emitters;
+    } contents;
+
+    void Gather(const World& world) {
+        contents.lights = LightSet{};
+        contents.page = nullptr;
+        contents.items.clear();
+        contents.emitters.clear();
+        world.ForEachScene([&](const Scene& scene) {
+            for (const auto& root : scene.roots())
+                GatherFrom(*root, false);
         });
+        LightSet& set = contents.lights;
         if (set.count == 0) {
             // A scene without lights is still seen in the round: a soft key light from above.
             set.count = 1;
@@ -726,18 +731,43 @@ struct GlRenderer::Impl {
         } else {
             set.ambient = glm::vec3(0.3f);
         }
-        return set;
     }
 
-    // The page the tracker found, if any: AR mode.
-    const ImageTargetBehaviour* FoundTarget(const World& world) {
-        const ImageTargetBehaviour* found = nullptr;
-        ForEachObject(world, [&](const SceneObject& object) {
-            if (found) return;
-            const auto* target = Enabled<ImageTargetBehaviour>(object);
-            if (target && target->isFound()) found = target;
-        });
-        return found;
+    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
+    // while it is disabled they are hidden too, so a character shows and hides as one.
+    void GatherFrom(const SceneObject& object, bool hidden) {
+        if (!object.activeInHierarchy()) return;
+        LightSet& set = contents.lights;
+        if (const Light* light = Enabled<Light>(object); light && set.count < kMaxLights) {
+            const int i = set.count++;
+            set.color[i] = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
+            if (light->type == LightType::Directional)
+                set.position[i] = glm::vec4(-object.transform().forward(), 0.0f);
+            else
+                set.position[i] = glm::vec4(object.transform().position(), 1.0f);
+            set.range[i] = std::max(light->range, 0.001f);
+        }
+        if (!contents.page)
+            if (const auto* target = Enabled<ImageTargetBehaviour>(object); target && target->isFound())
+                contents.page = target;
+        const ParticleSystem* system = Enabled<ParticleSystem>(object);
+        if (system && system->particleCount() > 0) contents.emitters.push_back(&object);
+        if (!hidden) {
+            const auto* filter = object.GetComponent<MeshFilter>();
+            const Renderer* renderer = Enabled<Renderer>(object);
+            if (filter && filter->mesh == MeshShape::None) {
+                hidden = !renderer && object.GetComponent<Renderer>();
+            } else if (renderer && !object.GetComponent<ParticleSystem>()) {
+                const MeshShape shape = filter ? filter->mesh : MeshShape::None;
+                // A marker (no filter) keeps its size whatever the object's scale.
+                const glm::mat4 model = filter
+                                            ? object.transform().localToWorldMatrix()
+                                            : glm::translate(glm::mat4(1.0f), object.transform().position());
+                contents.items.push_back({&object, &renderer->sharedMaterial(), shape, model, 0.0f});
+            }
+        }
+        for (const auto& child : object.children())
+            GatherFrom(*child, hidden);
     }
 
     // The phone's stand-in pose over a found page, looking down at it.
@@ -754,44 +784,14 @@ struct GlRenderer::Impl {
         rotation = glm::quatLookAtLH(glm::normalize(lookAt - position), glm::vec3(0, 1, 0));
     }
 
-    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
-    // while it is disabled they are hidden too, so a character shows and hides as one.
-    void CollectFrom(const SceneObject& object, const Eye& eye, std::vector<DrawItem>& items) {
-        if (!object.activeInHierarchy()) return;
-        const auto* filter = object.GetComponent<MeshFilter>();
-        const Renderer* renderer = Enabled<Renderer>(object);
-        if (filter && filter->mesh == MeshShape::None) {
-            if (!renderer && object.GetComponent<Renderer>()) return;
-        } else if (renderer && !object.GetComponent<ParticleSystem>()) {
-            const MeshShape shape = filter ? filter->mesh : MeshShape::None;
-            // A marker (no filter) keeps its size whatever the object's scale.
-            const glm::mat4 model = filter ? object.transform().localToWorldMatrix()
-                                           : glm::translate(glm::mat4(1.0f), object.transform().position());
-            const glm::vec3 at = glm::vec3(model[3]);
-            items.push_back({&object, &renderer->sharedMaterial(), shape, model,
-                             glm::dot(at - eye.position, eye.rotation[2])});
-        }
-        for (const auto& child : object.children())
-            CollectFrom(*child, eye, items);
-    }
-
-    std::vector<DrawItem> CollectItems(const World& world, const Eye& eye) {
-        std::vector<DrawItem> items;
-        world.ForEachScene([&](const Scene& scene) {
-            for (const auto& root : scene.roots())
-                CollectFrom(*root, eye, items);
-        });
-        return items;
-    }
-
     // Every live particle as a camera-facing square (a quad instance), after the translucent
     // shapes, in the order of their systems.
-    void CollectParticles(const World& world, const Eye& eye) {
+    void CollectParticles(const Eye& eye) {
         const glm::vec3 right = eye.rotation[0], up = eye.rotation[1];
         const SurfaceKey key{MeshShape::Quad, 0, false, glm::vec4(1, 1, 0, 0)};
-        ForEachObject(world, [&](const SceneObject& object) {
+        for (const SceneObject* emitter : contents.emitters) {
+            const SceneObject& object = *emitter;
             const ParticleSystem* system = Enabled<ParticleSystem>(object);
-            if (!system || system->particleCount() == 0) return;
             const Renderer* renderer = Enabled<Renderer>(object);
             const glm::vec4 color =
                 renderer ? renderer->sharedMaterial().color : glm::vec4(1.0f, 0.9f, 0.6f, 1.0f);
@@ -823,7 +823,7 @@ struct GlRenderer::Impl {
                 model[3] = glm::vec4(at, 1.0f);
                 AppendBlended(key, {model, glm::mat3(1.0f), tint});
             }
-        });
+        }
     }
 
     // World-space canvases: each root canvas painted into its own picture, laid on its rectangle.
@@ -991,9 +991,9 @@ struct GlRenderer::Impl {
             // A hair under the content, so feet on the page are not lost in it.
             DrawMesh(MeshShape::Plane, glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) * model);
         }
-        std::vector<DrawItem> items = CollectItems(world, eye);
         std::vector<const DrawItem*> opaque, translucent;
-        for (const DrawItem& item : items) {
+        for (DrawItem& item : contents.items) {
+            item.depth = glm::dot(glm::vec3(item.model[3]) - eye.position, eye.rotation[2]);
             if (item.depth < camera.nearClipPlane * 0.5f && item.shape == MeshShape::None) continue;
             (item.material->color.a < 0.999f ? translucent : opaque).push_back(&item);
         }
@@ -1007,7 +1007,7 @@ struct GlRenderer::Impl {
         GroupOpaque(opaque);
         for (const DrawItem* item : translucent)
             AppendBlended(KeyOf(*item), InstanceOf(item->model, ColorOf(item->material->color)));
-        CollectParticles(world, eye);
+        CollectParticles(eye);
         UploadInstances();
         DrawBatches(opaqueBatches);
         glEnable(GL_BLEND);
@@ -1157,8 +1157,9 @@ struct GlRenderer::Impl {
         }
         const auto* xr = world->FindSystem<XrSystem>();
         const bool stereo = xr && xr->stereo();
-        const LightSet lights = CollectLights(*world);
-        const ImageTargetBehaviour* page = FoundTarget(*world);
+        Gather(*world);
+        const LightSet& lights = contents.lights;
+        const ImageTargetBehaviour* page = contents.page;
         glm::vec3 position = camera->sceneObject().transform().position();
         glm::quat rotation = camera->sceneObject().transform().rotation();
         // The tracker puts the camera over the page it sees; until it has, the view is a stand-in
