@@ -88,6 +88,8 @@ public:
         Put(1, 2);         // fixed codes
     }
 
+    // `data` is the stream's next `size` bytes; the 8 before it must be the stream's last ones
+    // (where it has had that many).
     void Feed(const unsigned char* data, std::size_t size) {
         std::size_t i = 0;
         while (i < size) {
@@ -110,8 +112,29 @@ public:
                 if (i == size) break; // the run may go on in the next row
             }
             FlushRun();
+            // A pixel repeated along the row (the edge of a flat area under the up filter): a
+            // match three bytes back.
+            if (fed_ + i >= 3 && i + 3 <= size && data[i] == data[i - 3] && data[i + 1] == data[i - 2] &&
+                data[i + 2] == data[i - 1]) {
+                std::size_t n = 3;
+                bool ended = false;
+                while (!ended && i + n + 8 <= size) {
+                    std::uint64_t word, back;
+                    std::memcpy(&word, data + i + n, 8);
+                    std::memcpy(&back, data + i + n - 3, 8);
+                    const std::uint64_t diff = word ^ back;
+                    ended = diff != 0;
+                    n += ended ? static_cast<std::size_t>(__builtin_ctzll(diff)) / 8 : 8;
+                }
+                while (!ended && i + n < size && data[i + n] == data[i + n - 3])
+                    ++n;
+                Repeat(data + i, n);
+                i += n;
+                continue;
+            }
             Literal(data[i++]);
         }
+        fed_ += size;
     }
 
     // Ends the stream: the last run, the end of the block, the checksum.
@@ -153,6 +176,29 @@ private:
         haveLast_ = true;
     }
 
+    // n (3 or more) bytes, each equal to the one three before it.
+    void Repeat(const unsigned char* bytes, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            a_ += bytes[k];
+            if (a_ >= kMod) a_ -= kMod;
+            b_ += a_;
+            if (b_ >= kMod) b_ -= kMod;
+        }
+        const FixedCodes& codes = Codes();
+        std::size_t left = n;
+        while (left >= 3) {
+            const std::size_t length = std::min<std::size_t>(left, 258);
+            const std::size_t take = left - length > 0 && left - length < 3 ? length - 3 : length;
+            // Distance 3: code 2 in five bits after the length.
+            Put(codes.run[take] | 8u << (codes.runBits[take] - 5), codes.runBits[take]);
+            left -= take;
+        }
+        for (const unsigned char* tail = bytes + n - left; tail < bytes + n; ++tail)
+            Put(codes.literal[*tail], codes.literalBits[*tail]);
+        last_ = bytes[n - 1];
+        haveLast_ = true;
+    }
+
     void FlushRun() {
         if (!run_) return;
         // The checksum of run_ bytes of last_ at once.
@@ -181,6 +227,7 @@ private:
     unsigned char last_ = 0;
     bool haveLast_ = false;
     std::size_t run_ = 0;
+    std::size_t fed_ = 0; // bytes fed before this row
 };
 
 } // namespace
@@ -199,7 +246,9 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     // kept between frames: fresh ones of this size cost more in page faults than the encoding.
     thread_local std::vector<unsigned char> row, packed, out;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    row.resize(rowBytes);
+    // Each row is led by the previous row's last 8 bytes, for matches to look back at.
+    constexpr std::size_t kHistory = 8;
+    row.assign(kHistory + rowBytes, 0);
     RunDeflater deflater(packed, rowBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* in =
@@ -207,8 +256,9 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
         const auto* above =
             y ? reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - 1) * stride)
               : nullptr;
-        row[0] = 2;
-        unsigned char* p = row.data() + 1;
+        std::memmove(row.data(), row.data() + rowBytes, kHistory);
+        unsigned char* p = row.data() + kHistory;
+        *p++ = 2;
         if (above && std::memcmp(in, above, static_cast<std::size_t>(width) * 4) == 0) {
             std::memset(p, 0, rowBytes - 1);
         } else {
@@ -221,7 +271,7 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
                 p[2] = static_cast<unsigned char>(d);
             }
         }
-        deflater.Feed(row.data(), rowBytes);
+        deflater.Feed(row.data() + kHistory, rowBytes);
     }
     deflater.Finish();
 
