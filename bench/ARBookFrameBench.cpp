@@ -5,9 +5,11 @@
 //
 // Every frame is drawn, as the window draws it: the renderer submits the frame to OpenGL ES in
 // the headless context (the UI painted only when it changed) without reading it back. The CPU
-// figure is this thread's: logic, UI and draw submission. The software rasteriser's own time
-// (waiting for it to finish the frame) is reported beside it as raster_ms, with the draw calls
-// and triangles of the frame.
+// figure is this thread's: logic, UI and draw submission (draw_cpu_us the drawing's share), and
+// on the software rasteriser also its vertex and binning work, which it does on the calling
+// thread. With --no_raster (Mesa's no-op driver under the same front end) it is ours and the
+// front end's alone. The wait for the rasteriser to finish the frame is reported beside it as
+// raster_ms, with the draw calls and triangles of the frame.
 //
 // The timed frames log into one sink that only counts lines: what each line costs to make is
 // part of the frame, printing it is not (a player run sends the transcript to a stream).
