@@ -246,7 +246,11 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
         for (auto _ : state) {
             const double start = ThreadCpuSeconds();
             run.world().Step(kFrame);
-            cpuSeconds += ThreadCpuSeconds() - start;
+            const double step = ThreadCpuSeconds() - start;
+            cpuSeconds += step;
+            // The frame's time is the step's CPU: waiting for the rasteriser is not the frame
+            // thread's work (raster_ms).
+            state.SetIterationTime(step);
             const auto before = std::chrono::steady_clock::now();
             engine::FrameRenderer::Finish();
             rasterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
@@ -348,8 +352,14 @@ BENCHMARK(VolleyballStereoWholeFrame)
     ->Name("ARBook/WholeFrame/VolleyballStereo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(VolleyballFrame)->Name("ARBook/Frame/Volleyball")->Unit(benchmark::kMicrosecond);
+// The same 20 simulated seconds of waiting each time: what the page shows changes as it waits.
+BENCHMARK(VolleyballFrame)
+    ->Name("ARBook/Frame/Volleyball")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(20 * kFramesPerSecond);
 BENCHMARK(DjDanceFrame)
     ->Name("ARBook/Frame/DJDance")
     ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
     ->Iterations(kDanceFrames);

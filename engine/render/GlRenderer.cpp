@@ -495,8 +495,8 @@ struct GlRenderer::Impl {
     std::vector<std::vector<Instance>> opaqueInstances;
     std::vector<Instance> instances;
     std::vector<Batch> opaqueBatches, blendedBatches;
-    // Instances go to the next of a few buffers in turn, so that filling one never waits for the
-    // rasteriser to finish with the view before.
+    // Instances go to the next of a few buffers in turn (kept, their stores the size of the most
+    // a view has needed).
     std::array<GLuint, 4> instanceBuffers{};
     std::array<std::size_t, 4> instanceCapacity{};
     std::size_t nextInstanceBuffer = 0;
@@ -672,11 +672,12 @@ struct GlRenderer::Impl {
         nextInstanceBuffer = (nextInstanceBuffer + 1) % instanceBuffers.size();
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         const std::size_t bytes = instances.size() * sizeof(Instance);
-        if (bytes > capacity) {
-            capacity = std::max(bytes, 2 * capacity);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-        }
-        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+        if (!bytes) return;
+        // The store is given up before it is filled (the driver hands a free one back): filling
+        // a store still in use waits for the rasteriser, and crashed Mesa's no-op driver.
+        capacity = std::max(bytes, capacity);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     }
 
     // Draws batches from the instance buffer bound by UploadInstances.
