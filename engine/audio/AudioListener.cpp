@@ -19,4 +19,6 @@ void AudioListener::OnDestroy() {
 
 } // namespace engine
 
-REGISTER_TYPE_NAMED(engine::AudioListener, "AudioListener") {}
+REGISTER_TYPE_NAMED(engine::AudioListener, "AudioListener") {
+    type.Field("volume", &engine::AudioListener::volume);
+}

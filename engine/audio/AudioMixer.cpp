@@ -47,15 +47,16 @@ StereoGains Glide(const StereoGains& from, const StereoGains& to, float t) {
 // A stretch that lies wholly inside its mono or stereo clip: no wrap, no silence, no folding.
 template <int Channels>
 void AccumulateInside(const float* data, double first, double step, std::int64_t count,
-                      const StereoGains& from, const StereoGains& to, bool gliding, float* out) {
+                      const StereoGains& from, const StereoGains& to, bool gliding, std::int64_t glide,
+                      float* out) {
     StereoGains g = to;
-    const float glideStep = 1.0f / static_cast<float>(count);
+    const float glideStep = 1.0f / static_cast<float>(glide);
     for (std::int64_t j = 0; j < count; ++j) {
         const double at = first + static_cast<double>(j) * step;
         const auto i = static_cast<std::int64_t>(at);
         const float f = static_cast<float>(at - static_cast<double>(i));
         const float* a = data + i * Channels;
-        if (gliding) g = Glide(from, to, static_cast<float>(j + 1) * glideStep);
+        if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
         if constexpr (Channels == 1) {
             const float x = a[0] + (a[1] - a[0]) * f;
             out[j * 2] += (g.leftFromLeft + g.leftFromRight) * x;
@@ -103,7 +104,8 @@ float SoftLimit(float sample) {
 }
 
 AudioMixer::AudioMixer(int sampleRate)
-    : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultOutputSampleRate) {}
+    : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultOutputSampleRate),
+      fadeFrames_(std::max<std::int64_t>(1, std::llround(kFadeSeconds * sampleRate_))) {}
 
 void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::vector<float>& out) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
@@ -121,10 +123,41 @@ void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::ve
         track.seen = false;
     for (const AudioVoice& voice : voices)
         MixVoice(voice, firstOffset, out.data() + base, count);
+    // What was heard last frame and is not now was cut off.
+    for (const Track& track : tracks_)
+        if (!track.seen) StartTail(track);
     std::erase_if(tracks_, [](const Track& t) { return !t.seen; });
+    MixTails(out.data() + base, count);
 
     for (std::size_t i = base; i < out.size(); ++i)
         out[i] = SoftLimit(out[i]);
+}
+
+void AudioMixer::StartTail(const Track& track) {
+    if (!track.held || track.gains.silent()) return;
+    const auto frames = static_cast<double>(track.held->samples());
+    // A clip that ran off its end has nothing left to fade.
+    if (!track.loop && (track.next >= frames || track.next <= -1.0)) return;
+    tails_.push_back({track.held, track.gains, track.next, track.step, track.loop, 0});
+}
+
+void AudioMixer::MixTails(float* out, std::int64_t count) {
+    const auto fade = static_cast<float>(fadeFrames_);
+    for (Tail& tail : tails_) {
+        const std::int64_t n = std::min(count, fadeFrames_ - tail.done);
+        auto scaled = [&](std::int64_t done) {
+            const float k = 1.0f - static_cast<float>(done) / fade;
+            return StereoGains{tail.gains.leftFromLeft * k, tail.gains.leftFromRight * k,
+                               tail.gains.rightFromLeft * k, tail.gains.rightFromRight * k};
+        };
+        // The glide reaches its end value on its last sample, so a fade that ends within the
+        // frame ends on silence.
+        Accumulate(*tail.clip, tail.next, tail.step, tail.loop, n, scaled(tail.done), scaled(tail.done + n),
+                   n, out);
+        tail.next += static_cast<double>(n) * tail.step;
+        tail.done += n;
+    }
+    std::erase_if(tails_, [&](const Tail& t) { return t.done >= fadeFrames_; });
 }
 
 void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* out, std::int64_t count) {
@@ -134,27 +167,55 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
     // Positions must stay far inside what a frame index holds; a million clip frames a sample is
     // no sound anyone set on purpose.
     if (!(std::abs(step) < 1e6) || !(std::abs(voice.playhead) < 1e15)) return;
+    const double first = voice.playhead - firstOffset * step;
 
-    const StereoGains target = GainsOf(voice);
+    StereoGains target = GainsOf(voice);
     StereoGains from = target;
+    std::int64_t glide = count;
     if (voice.source) {
         auto track = std::find_if(tracks_.begin(), tracks_.end(), [&](const Track& t) {
             return t.source == voice.source && t.clip == clip && !t.seen;
         });
-        if (track != tracks_.end()) {
+        const bool goesOn = track != tracks_.end() && track->playback == voice.playback;
+        if (goesOn) {
             from = track->gains;
-            track->gains = target;
-            track->seen = true;
         } else {
-            tracks_.push_back({voice.source, clip, target, true});
+            // Started afresh (or again from the top): what played before fades out beside it.
+            if (track != tracks_.end()) {
+                StartTail(*track);
+                tracks_.erase(track);
+            }
+            if (voice.resumed) {
+                // Back from a pause: up from silence over the fade, or as far as this frame goes.
+                from = StereoGains{};
+                if (count < fadeFrames_) {
+                    const float k = static_cast<float>(count) / static_cast<float>(fadeFrames_);
+                    target = {target.leftFromLeft * k, target.leftFromRight * k, target.rightFromLeft * k,
+                              target.rightFromRight * k};
+                } else {
+                    glide = fadeFrames_;
+                }
+            }
+            tracks_.push_back({voice.source, clip, nullptr, voice.playback, {}, 0.0, 0.0, false, false});
+            track = std::prev(tracks_.end());
         }
+        track->held = voice.held;
+        track->gains = target;
+        track->next = first + static_cast<double>(count) * step;
+        track->step = step;
+        track->loop = voice.loop;
+        track->seen = true;
     }
     if (from.silent() && target.silent()) return;
+    Accumulate(*clip, first, step, voice.loop, count, from, target, glide, out);
+}
 
-    const std::int64_t frames = clip->samples();
-    const int channels = clip->channels();
-    const float* data = clip->data().data();
-    const bool loop = voice.loop;
+void AudioMixer::Accumulate(const AudioClip& clip, double first, double step, bool loop, std::int64_t count,
+                            const StereoGains& from, const StereoGains& to, std::int64_t glide, float* out) {
+    if (count <= 0) return;
+    const std::int64_t frames = clip.samples();
+    const int channels = clip.channels();
+    const float* data = clip.data().data();
     // A clip frame's index in the data, or -1 for the silence around a clip that does not loop.
     auto index = [&](std::int64_t k) -> std::int64_t {
         if (k >= 0 && k < frames) return k;
@@ -184,19 +245,19 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
         }
     };
 
-    const double first = voice.playhead - firstOffset * step;
-    const bool gliding = std::memcmp(&from, &target, sizeof from) != 0;
+    glide = std::clamp<std::int64_t>(glide, 1, count);
+    const bool gliding = std::memcmp(&from, &to, sizeof from) != 0;
     const double lastAt = first + static_cast<double>(count - 1) * step;
     if (channels <= 2 && std::min(first, lastAt) >= 0.0 &&
         std::max(first, lastAt) < static_cast<double>(frames - 1)) {
         if (channels == 1)
-            AccumulateInside<1>(data, first, step, count, from, target, gliding, out);
+            AccumulateInside<1>(data, first, step, count, from, to, gliding, glide, out);
         else
-            AccumulateInside<2>(data, first, step, count, from, target, gliding, out);
+            AccumulateInside<2>(data, first, step, count, from, to, gliding, glide, out);
         return;
     }
-    StereoGains g = target;
-    const float glideStep = 1.0f / static_cast<float>(count);
+    StereoGains g = to;
+    const float glideStep = 1.0f / static_cast<float>(glide);
     for (std::int64_t j = 0; j < count; ++j) {
         const double at = first + static_cast<double>(j) * step;
         auto i = static_cast<std::int64_t>(at);
@@ -206,7 +267,7 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
         read(i, l0, r0);
         read(i + 1, l1, r1);
         const float l = l0 + (l1 - l0) * f, r = r0 + (r1 - r0) * f;
-        if (gliding) g = Glide(from, target, static_cast<float>(j + 1) * glideStep);
+        if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
         out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
         out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
     }

@@ -18,6 +18,11 @@
 //   source at the right is heard in the right ear only.
 // - A voice's gains glide from last frame's to this frame's over the frame, so a volume change,
 //   a mute or a moving source does not click.
+// - A sound cut off (stopped, paused, disabled, destroyed, its clip swapped, or restarted from
+//   the top) fades out over kFadeSeconds from where the last frame left it, across frames when
+//   they are shorter; a paused sound that plays on fades in over as long. This is the mix's
+//   own: the source's state and clock are not touched. A restarted or newly started sound
+//   plays at once at its full level, beside what may remain of its old fade.
 // - The sum passes a soft limiter: untouched up to 0.8 of full scale, then bent smoothly
 //   towards (never past) full scale.
 
@@ -50,6 +55,7 @@ float SoftLimit(float sample);
 class AudioMixer {
 public:
     static constexpr int kChannels = 2;
+    static constexpr double kFadeSeconds = 0.005;
 
     explicit AudioMixer(int sampleRate = kDefaultOutputSampleRate);
     int sampleRate() const { return sampleRate_; }
@@ -59,22 +65,46 @@ public:
     // carry the rest into the next.
     void Mix(std::span<const AudioVoice> voices, double seconds, std::vector<float>& out);
 
-    std::int64_t framesMixed() const { return mixed_; } // output frames (L, R pairs) so far
+    std::int64_t framesMixed() const { return mixed_; }     // output frames (L, R pairs) so far
+    std::int64_t fadeFrames() const { return fadeFrames_; } // kFadeSeconds in output frames
+    std::size_t fadesUnderWay() const { return tails_.size(); }
 
 private:
+    // A sound heard last frame.
     struct Track {
         const AudioSource* source;
         const AudioClip* clip;
-        StereoGains gains;
+        AudioClipRef held;
+        std::uint64_t playback;
+        StereoGains gains; // where the glide ended
+        double next;       // clip position of the output sample after the last one mixed
+        double step;       // clip frames per output sample
+        bool loop;
         bool seen;
     };
+    // What remains of a sound that was cut off: it goes on from where it was, fading to silence.
+    struct Tail {
+        AudioClipRef clip;
+        StereoGains gains; // at the start of the fade
+        double next, step;
+        bool loop;
+        std::int64_t done; // output frames of the fade mixed so far
+    };
     void MixVoice(const AudioVoice& voice, double firstFrame, float* out, std::int64_t count);
+    void StartTail(const Track& track);
+    void MixTails(float* out, std::int64_t count);
+    // count output samples of clip from clip position first, gains gliding from `from` to `to`
+    // over the first `glide` samples and holding `to` after them.
+    void Accumulate(const AudioClip& clip, double first, double step, bool loop, std::int64_t count,
+                    const StereoGains& from, const StereoGains& to, std::int64_t glide, float* out);
 
     int sampleRate_;
+    std::int64_t fadeFrames_;
     double elapsed_ = 0.0; // seconds mixed, as the frames gave them
     std::int64_t mixed_ = 0;
-    std::vector<Track> tracks_; // last frame's gains per source, for the glide
-    std::vector<float> fold_;   // per clip channel: weight left, weight right
+    std::vector<Track> tracks_; // last frame's sounds, for the glide and the fades
+    std::vector<Tail> tails_;
+    std::vector<float> fold_; // per clip channel: weight left, weight right
 };
 
 // An output that only mixes; what it does with each frame's PCM is up to the device.

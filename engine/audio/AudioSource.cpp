@@ -9,8 +9,18 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace engine {
+namespace {
+
+// Unique over the process, so a source made where a destroyed one was is never taken for it.
+std::uint64_t NextPlayback() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+} // namespace
 
 void AudioSource::Rebind() {
     boundClip_ = clip;
@@ -28,6 +38,10 @@ void AudioSource::Play() {
         return;
     }
     if (playing_ && !paused_) position_ = 0.0;
+    if (playing_ && paused_)
+        resumed_ = true;
+    else
+        playback_ = NextPlayback();
     playing_ = true;
     paused_ = false;
 }
@@ -44,7 +58,9 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-    if (isPaused()) paused_ = false;
+    if (!isPaused()) return;
+    paused_ = false;
+    resumed_ = true;
 }
 
 bool AudioSource::isPlaying() const {
@@ -178,13 +194,21 @@ ListenerPose AudioSystem::listener() const {
     return {ears->position(), ears->rotation()};
 }
 
+float AudioSystem::listenerVolume() const {
+    for (const auto& l : listeners_)
+        if (l && l->isActiveAndEnabled()) return l->volume;
+    return 1.0f;
+}
+
 AudioVoice AudioSystem::VoiceOf(const AudioSource& source, double playhead,
-                                std::optional<ListenerPose>& listener) const {
+                                std::optional<ListenerPose>& listener, float master) const {
     AudioVoice voice{&source,        source.clip.get(),
-                     source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume),
+                     source.time(),  source.mute ? 0.0f : static_cast<float>(source.volume) * master,
                      source.pitch,   source.loop,
                      source.priority};
     voice.playhead = playhead;
+    voice.playback = source.playback_;
+    voice.held = source.clip;
     // Settings are read forgivingly: a blend out of range or a NaN distance must not silence or
     // blow up the mix.
     voice.spatialBlend = source.spatialBlend > 0.0f ? std::min(source.spatialBlend, 1.0f) : 0.0f;
@@ -204,19 +228,22 @@ void AudioSystem::OnFrameBegin() {
     const float dt = Time::unscaledDeltaTime();
     voices_.clear();
     std::optional<ListenerPose> ears;
+    const float master = output_ ? listenerVolume() : 1.0f;
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         AudioSource* source = sources_[i].get();
         if (!source) continue;
+        const bool resumed = std::exchange(source->resumed_, false);
         const bool wasPlaying = source->isPlaying();
         const double from = source->playhead();
         const double step = static_cast<double>(dt) * source->pitch;
         source->Advance(step);
         if (!output_) continue;
-        if (source->isPlaying())
-            voices_.push_back(VoiceOf(*source, source->playhead(), ears));
-        else if (wasPlaying && source->clip && std::isfinite(step))
+        if (source->isPlaying()) {
+            voices_.push_back(VoiceOf(*source, source->playhead(), ears, master));
+            voices_.back().resumed = resumed;
+        } else if (wasPlaying && source->clip && std::isfinite(step))
             // It ran off an end during this frame: the piece before that end still sounds.
-            voices_.push_back(VoiceOf(*source, from + step * source->clip->frequency(), ears));
+            voices_.push_back(VoiceOf(*source, from + step * source->clip->frequency(), ears, master));
     }
     if (output_) output_->Render(voices_, dt);
 }

@@ -10,6 +10,7 @@
 #include "engine/math/Types.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -97,6 +98,7 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class AudioSystem;
     bool Bound() const { return clip == boundClip_; }
     void Rebind(); // the clip was swapped: the old playback is over
 
@@ -104,6 +106,10 @@ private:
     double position_ = 0.0; // frames into boundClip_
     bool playing_ = false;
     bool paused_ = false;
+    // For the mix only: which run of playback this is (new at every start from the top), and
+    // whether a pause ended since the last frame, so the mixer fades the sound in again.
+    std::uint64_t playback_ = 0;
+    bool resumed_ = false;
     std::unique_ptr<SpectrumAnalyzer> analyzer_;
 };
 
@@ -125,6 +131,14 @@ struct AudioVoice {
     float minDistance = 1.0f, maxDistance = 500.0f; // 0 < minDistance <= maxDistance
     // Where the source is in the listener's frame: +x right, +y up, +z ahead.
     Vector3 listenerPosition{0.0f};
+    // Which run of the source's playback this is: a new one at every start from the top, so the
+    // mixer tells a restart from a sound that goes on. 0 for voices made outside a source.
+    std::uint64_t playback = 0;
+    // The source was paused and plays on from this frame: the mixer fades it in.
+    bool resumed = false;
+    // Keeps the clip for the mixer's fade-out after the source is gone. Voices without it get no
+    // fade when they stop.
+    AudioClipRef held{};
 };
 
 // Where the listener stands and looks, in world space.
@@ -157,6 +171,8 @@ public:
     // Where sound is heard from: the first enabled AudioListener, else the main camera, else the
     // world's origin looking ahead.
     ListenerPose listener() const;
+    // The first enabled AudioListener's volume, else 1.
+    float listenerVolume() const;
 
 private:
     friend class AudioSource;
@@ -165,8 +181,8 @@ private:
     void Remove(AudioSource& source);
     void Add(AudioListener& listener);
     void Remove(AudioListener& listener);
-    AudioVoice VoiceOf(const AudioSource& source, double playhead,
-                       std::optional<ListenerPose>& listener) const;
+    AudioVoice VoiceOf(const AudioSource& source, double playhead, std::optional<ListenerPose>& listener,
+                       float master) const;
 
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;

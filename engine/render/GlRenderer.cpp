@@ -13,11 +13,13 @@
 #include "engine/scene/Registry.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
+#include "engine/xr/GazeReticle.h"
 #include "engine/xr/XrSystem.h"
 
 #include <GLES3/gl3.h>
@@ -462,6 +464,8 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GLint> uniforms;
     FrameStats* stats = nullptr;
 
+    GLuint curveVao = 0, curveVbo = 0; // the strips of bent canvases
+
     // The mesh program's per-draw uniforms, and what they hold since UseMeshProgram, so that
     // a group that looks like the one before sets nothing.
     struct MeshUniforms {
@@ -471,7 +475,6 @@ struct GlRenderer::Impl {
     struct SurfaceState {
         int instanced = -1, textured = -1, lit = -1;
         glm::vec4 uvTransform{std::numeric_limits<float>::quiet_NaN()};
-        GLuint texture = 0;
     } surface;
 
     // What a group of shapes shares; its members differ only in place and colour.
@@ -596,8 +599,8 @@ struct GlRenderer::Impl {
         if (surface.lit != int(lit)) glUniform1i(mesh.lit, surface.lit = int(lit));
         if (!(surface.uvTransform == uvTransform))
             glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(surface.uvTransform = uvTransform));
-        const GLuint bound = texture ? texture : white;
-        if (surface.texture != bound) glBindTexture(GL_TEXTURE_2D, surface.texture = bound);
+        // Bound every time: pictures and patterns bind their textures when they are made.
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
     }
 
     // For one shape drawn alone (DrawMesh).
@@ -827,7 +830,50 @@ struct GlRenderer::Impl {
         }
     }
 
-    // World-space canvases: each root canvas painted into its own picture, laid on its rectangle.
+    // A layer of a bent canvas: its picture (canvas points lo..hi) laid on the layer's cylinder as
+    // a strip of narrow flat columns, a few degrees each, so that the bend reads as smooth.
+    void DrawCurvedPicture(const CanvasCurve& curve, float depth, glm::vec2 lo, glm::vec2 hi,
+                           GLuint texture) {
+        constexpr float kColumnRadians = 2.5f * std::numbers::pi_v<float> / 180.0f;
+        const float span = (hi.x - lo.x) / curve.radius;
+        const int columns = std::clamp(static_cast<int>(std::ceil(span / kColumnRadians)), 1, 4096);
+        std::vector<Vertex> strip;
+        strip.reserve(static_cast<std::size_t>(columns + 1) * 2);
+        for (int i = 0; i <= columns; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(columns);
+            const float x = lo.x + (hi.x - lo.x) * u;
+            const glm::vec3 normal = curve.NormalAt(x);
+            strip.push_back({curve.ToWorld(x, hi.y, depth), normal, {u, 0.0f}});
+            strip.push_back({curve.ToWorld(x, lo.y, depth), normal, {u, 1.0f}});
+        }
+        if (!curveVao) {
+            glGenVertexArrays(1, &curveVao);
+            glGenBuffers(1, &curveVbo);
+            glBindVertexArray(curveVao);
+            glBindBuffer(GL_ARRAY_BUFFER, curveVbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        }
+        SetSurface(glm::vec4(1.0f), texture, 2, false, glm::vec4(1, 1, 0, 0));
+        glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+        glUniformMatrix3fv(U(meshProgram, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+        glBindVertexArray(curveVao);
+        glBindBuffer(GL_ARRAY_BUFFER, curveVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(Vertex)), strip.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size()));
+        Count(static_cast<GLsizei>(columns) * 6);
+    }
+
+    // World-space canvases: each root canvas painted into its own picture, laid on its rectangle
+    // (bent canvases on their cylinder).
     void DrawWorldCanvases(World& world, const Eye& eye) {
         auto* ui = world.FindSystem<PointerEventSystem>();
         if (!ui) return;
@@ -839,7 +885,8 @@ struct GlRenderer::Impl {
             const Canvas* canvas;
             long depth; // canvas units along the canvas's forward
             std::vector<DrawnElement> elements;
-            float distance = 0.0f; // from the eye, for drawing far to near
+            float distance = 0.0f;  // from the eye, for drawing far to near
+            bool overScene = false; // a gaze reticle's: drawn last, over everything
         };
         std::map<std::pair<const Canvas*, long>, std::size_t> index;
         std::vector<Layer> layers;
@@ -856,15 +903,21 @@ struct GlRenderer::Impl {
             if (!std::isfinite(d)) continue;
             const auto key = std::make_pair(canvas, std::lround(d));
             auto [it, added] = index.try_emplace(key, layers.size());
-            if (added) layers.push_back({canvas, key.second, {}, glm::length(centre - eye.position)});
+            if (added) {
+                const bool reticle = GazeReticle::Above(canvas->sceneObject()) != nullptr;
+                layers.push_back({canvas, key.second, {}, glm::length(centre - eye.position), reticle});
+            }
             layers[it->second].elements.push_back(e);
         }
-        std::stable_sort(layers.begin(), layers.end(),
-                         [](const Layer& a, const Layer& b) { return a.distance > b.distance; });
+        std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
+            if (a.overScene != b.overScene) return b.overScene;
+            return a.distance > b.distance;
+        });
         std::map<std::pair<const Canvas*, long>, bool> shown;
         for (const Layer& layer : layers) {
             const Canvas* canvas = layer.canvas;
             shown[{canvas, layer.depth}] = true;
+            if (layer.overScene) glDisable(GL_DEPTH_TEST);
             // The picture covers what the layer's elements cover in its plane: a root canvas's
             // own rectangle may be empty, its elements laid out around it.
             const Transform& frame = canvas->sceneObject().transform();
@@ -901,6 +954,10 @@ struct GlRenderer::Impl {
                 }))
                 ++stats->canvasesRepainted;
             // The picture's rows run from the top: v = 0 at the upper edge.
+            if (const auto curve = CurveOf(*canvas); curve && curve->Bends(static_cast<float>(layer.depth))) {
+                DrawCurvedPicture(*curve, static_cast<float>(layer.depth), lo, hi, picture.texture);
+                continue;
+            }
             const glm::vec3 ex = ax * size.x * unit, ey = ay * size.y * unit;
             const glm::vec3 upperLeft = origin + (ax * lo.x + ay * hi.y) * unit;
             glm::mat4 model(1.0f);
@@ -912,6 +969,7 @@ struct GlRenderer::Impl {
             // The quad mesh spans -0.5..0.5: move it to 0..1 with uv (0,0) at the upper left.
             DrawMesh(MeshShape::Quad, model * glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)));
         }
+        glEnable(GL_DEPTH_TEST);
         // Pictures of canvases no longer shown are dropped.
         for (auto it = canvasPictures.begin(); it != canvasPictures.end();)
             if (!shown.count(it->first)) {
@@ -922,11 +980,16 @@ struct GlRenderer::Impl {
             }
     }
 
+    // The engine's own reticle, for views whose scenes bring none (GazeReticle.h).
     void DrawReticle(const World& world, float aspect) {
-        const GazePointer* pointer = nullptr;
-        ForEachObject(world, [&](const SceneObject& object) {
-            if (!pointer) pointer = Enabled<GazePointer>(object);
-        });
+        if (GazeReticle::AnyShown(world)) return;
+        // The pointer that casts shows its target; without an XR system, any enabled one.
+        const auto* xr = world.FindSystem<XrSystem>();
+        const GazePointer* pointer = xr ? xr->activePointer() : nullptr;
+        if (!pointer)
+            ForEachObject(world, [&](const SceneObject& object) {
+                if (!pointer) pointer = Enabled<GazePointer>(object);
+            });
         if (!pointer) return;
         const SceneObject* target = pointer->target();
         const double now = Time::state().unscaledTime;

@@ -2,11 +2,13 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -96,11 +98,26 @@ std::optional<UiHit> PointerEventSystem::RaycastScreen(glm::vec2 pixel) {
 std::optional<UiHit> PointerEventSystem::RaycastWorld(const glm::vec3& origin, const glm::vec3& direction,
                                                       float maxDistance) {
     std::optional<UiHit> nearest;
+    // A bent canvas is hit where it is drawn, on its cylinder (CurvedCanvasSettings.h).
+    std::vector<std::pair<const Canvas*, std::optional<CanvasCurve>>> curves;
+    auto curveOf = [&](const Canvas* root) -> const std::optional<CanvasCurve>& {
+        for (const auto& [canvas, curve] : curves)
+            if (canvas == root) return curve;
+        return curves.emplace_back(root, CurveOf(*root)).second;
+    };
     ForEachDrawn(CanvasRenderMode::WorldSpace, [&](SceneObject& object, const UiState& state) {
         if (!Blocks(state)) return;
         ForEachTarget(object, [&](Graphic& graphic, RectTransform& rect) {
-            if (!(glm::dot(direction, rect.WorldNormal()) > 0.0f)) return;
-            auto hit = rect.IntersectRay(origin, direction);
+            std::optional<RectTransform::RayHit> hit;
+            bool flat = true;
+            if (const Canvas* root = rect.rootCanvas())
+                if (const auto& curve = curveOf(root))
+                    if (auto curved = IntersectCurved(*curve, rect, origin, direction, flat))
+                        hit = RectTransform::RayHit{curved->point, curved->distance};
+            if (flat) {
+                if (!(glm::dot(direction, rect.WorldNormal()) > 0.0f)) return;
+                hit = rect.IntersectRay(origin, direction);
+            }
             if (!hit || hit->distance > maxDistance) return;
             if (!nearest || hit->distance <= nearest->distance + kSameDistance)
                 nearest = UiHit{&object, &graphic, hit->point, hit->distance};

@@ -44,8 +44,9 @@ public:
     // The topmost graphic under a screen pixel (origin at the lower left) on the overlay canvases.
     std::optional<UiHit> RaycastScreen(glm::vec2 pixel);
     // The nearest graphic a world ray meets on the world-space canvases. Only front faces count:
-    // the ray must run along the graphic's forward axis, as a viewer facing it looks. Between
-    // graphics at the same distance the one drawn later wins.
+    // the ray must run along the graphic's forward axis, as a viewer facing it looks. A bent
+    // canvas (CurvedCanvasSettings.h) is met on its cylinder, from the inside. Between graphics at
+    // the same distance the one drawn later wins.
     std::optional<UiHit> RaycastWorld(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity());
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/XrSystem.h"
@@ -48,7 +49,15 @@ Vector3 GazePointer::AimPoint(const SceneObject& object) {
         Vector3 sum(0.0f);
         for (const Vector3& corner : rect->GetWorldCorners())
             sum += corner;
-        return sum * 0.25f;
+        const Vector3 centre = sum * 0.25f;
+        // On a bent canvas, where the centre is drawn.
+        if (const Canvas* root = rect->rootCanvas())
+            if (const auto curve = CurveOf(*root)) {
+                const auto layer = static_cast<float>(curve->LayerOf(centre));
+                const glm::vec2 at = curve->CanvasPoint(centre);
+                if (curve->Bends(layer)) return curve->ToWorld(at.x, at.y, layer);
+            }
+        return centre;
     }
     if (auto* collider = object.GetComponentInChildren<Collider>()) return colliderCentre(*collider);
     return object.transform().position();

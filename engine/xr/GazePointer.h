@@ -40,8 +40,8 @@ public:
     static GazePointer* current();
     // The nearest gaze target along the ray within maxDistance.
     static bool Raycast(const Ray& ray, float maxDistance, GazeHit& hit);
-    // Where to look to gaze at object: its collider's centre, its rectangle's centre, or else its
-    // position.
+    // Where to look to gaze at object: its collider's centre, its rectangle's centre (where it is
+    // drawn, on a bent canvas), or else its position.
     static Vector3 AimPoint(const SceneObject& object);
 
     // Casts from the main camera and sends what changed; the XR system calls it once a frame.

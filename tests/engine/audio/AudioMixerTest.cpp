@@ -1,6 +1,6 @@
 // The software mix of playing sources, through the audio system as a device sees it: level,
 // pitch, resampling, loops across frame joins, clip channels, placement around the listener,
-// distance, mute and the limiter.
+// distance, mute, the fades of a sound cut off or resumed, and the limiter.
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioListener.h"
@@ -255,10 +255,17 @@ TEST_F(AudioMixerPlacement, AnAudioListenerHearsInsteadOfTheCamera) {
     world.Run(30, kFrame);
     EXPECT_NEAR(Level(0, 440.0, 0.0, 0.5), 0.5 * std::numbers::sqrt2, 0.005);
     EXPECT_LT(Level(1, 440.0, 0.0, 0.5), 1e-3);
+    // Its volume is the scene's master level: the placed source and a 2D one both at 0.4 of it.
+    listener->volume = 0.4f;
+    AudioSource& flat = Play(synth::Tone(660.0f, 2.0f, 0.5f, {kRate, 1}));
+    world.Run(30, kFrame);
+    EXPECT_NEAR(Level(0, 440.0, 0.6, 1.0), 0.4 * 0.5 * std::numbers::sqrt2, 0.005);
+    EXPECT_NEAR(Level(1, 660.0, 0.6, 1.0), 0.4 * 0.5, 0.003);
     listener->SetEnabled(false);
-    world.Run(30, kFrame); // back to the camera, at the source
-    EXPECT_NEAR(Level(0, 440.0, 0.6, 1.0), 0.5, 0.005);
-    EXPECT_NEAR(Level(1, 440.0, 0.6, 1.0), 0.5, 0.005);
+    flat.Stop();
+    world.Run(30, kFrame); // back to the camera, at the source, at full level
+    EXPECT_NEAR(Level(0, 440.0, 1.1, 1.5), 0.5, 0.005);
+    EXPECT_NEAR(Level(1, 440.0, 1.1, 1.5), 0.5, 0.005);
 }
 
 TEST_F(AudioMixerPlacement, DistanceAttenuatesOnlyTheSpatialPart) {
@@ -297,6 +304,154 @@ TEST_F(AudioMixerPlacement, DistanceAttenuatesOnlyTheSpatialPart) {
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_NEAR(ToneLevel(got.pcm, channel, 0, kRate / 2, 440.0, kRate), c.level, 0.003) << channel;
     }
+}
+
+// A level that does not move (a looping constant), so what the fades do is all there is to see.
+synth::PcmBuffer Constant(float level, float seconds = 1.0f) {
+    synth::PcmBuffer buffer{kRate, 1, {}};
+    buffer.samples.assign(static_cast<std::size_t>(seconds * kRate), level);
+    return buffer;
+}
+
+using AudioMixerFade = AudioMixerTest;
+
+TEST_F(AudioMixerFade, ASoundCutOffFadesOutOverTheFadeWithNoStepBiggerThanItAllows) {
+    enum class Cut { Stop, Pause, Disable, Destroy, SwapClip };
+    const std::pair<Cut, const char*> cuts[] = {{Cut::Stop, "stop"},
+                                                {Cut::Pause, "pause"},
+                                                {Cut::Disable, "disable"},
+                                                {Cut::Destroy, "destroy"},
+                                                {Cut::SwapClip, "swap the clip"}};
+    for (const auto& [cut, what] : cuts) {
+        SCOPED_TRACE(what);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        SceneObject* speaker = SceneObject::Create("Speaker");
+        AudioSource& source = *speaker->AddComponent<AudioSource>();
+        source.clip = ClipOf(Constant(0.5f)); // the source holds the only reference
+        source.loop = true;
+        source.Play();
+        w.Run(6, kFrame);
+        const bool wasPlaying = source.isPlaying();
+        switch (cut) {
+        case Cut::Stop:
+            source.Stop();
+            break;
+        case Cut::Pause:
+            source.Pause();
+            break;
+        case Cut::Disable:
+            source.SetEnabled(false);
+            break;
+        case Cut::Destroy:
+            SceneObject::Destroy(speaker);
+            break;
+        case Cut::SwapClip:
+            source.clip = ClipOf(Constant(0.0f));
+            break;
+        }
+        // A destroyed source goes at the end of the next frame; its clip is then let go at once,
+        // and the fade must keep what it reads.
+        w.Run(1, kFrame);
+        if (cut == Cut::Destroy) AudioClip::UnloadUnused();
+        w.Run(2, kFrame);
+        ASSERT_TRUE(wasPlaying);
+
+        const auto& mix = got.pcm;
+        const std::size_t cutAt = got.frameStarts.at(cut == Cut::Destroy ? 7 : 6);
+        const auto fade = static_cast<std::size_t>(std::llround(AudioMixer::kFadeSeconds * kRate));
+        ASSERT_EQ(fade, 240u);
+        EXPECT_FLOAT_EQ(mix[(cutAt - 1) * 2], 0.5f) << "full level up to the cut";
+        const float allowed = 0.5f / static_cast<float>(fade) * 1.001f;
+        for (std::size_t i = 1; i < mix.size() / 2; ++i)
+            ASSERT_LE(std::abs(mix[i * 2] - mix[i * 2 - 2]), allowed) << "at " << i;
+        EXPECT_GT(mix[(cutAt + fade / 2) * 2], 0.2f) << "half way down, still heard";
+        EXPECT_EQ(Peak(mix, 0, cutAt + fade, mix.size() / 2), 0.0f) << "silent once the fade is over";
+        EXPECT_EQ(Peak(mix, 1, cutAt + fade, mix.size() / 2), 0.0f);
+    }
+}
+
+TEST_F(AudioMixerFade, TheFadeIsHeardInFullWhenFramesAreShorterThanIt) {
+    // Frames of 1 ms, 3.7 ms and 16.7 ms: the fade spans five, two or one of them, and comes out
+    // the same sample for sample, a straight line down from the last level heard.
+    for (float step : {0.001f, 0.0037f, kFrame}) {
+        SCOPED_TRACE(step);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        AudioSource& source = *SceneObject::Create("Speaker")->AddComponent<AudioSource>();
+        source.clip = ClipOf(Constant(0.5f));
+        source.loop = true;
+        source.Play();
+        w.Run(7, step);
+        source.Stop();
+        const std::size_t cutAt = got.pcm.size() / 2;
+        w.Run(static_cast<int>(0.02f / step) + 1, step);
+        const AudioMixer& mixer =
+            static_cast<const CaptureOutput&>(*w.System<AudioSystem>().output()).mixer();
+        const std::int64_t fade = mixer.fadeFrames();
+        ASSERT_GT(got.pcm.size() / 2, cutAt + static_cast<std::size_t>(fade));
+        for (std::int64_t k = 0; k < fade; ++k) {
+            const float expected = 0.5f * (1.0f - static_cast<float>(k + 1) / static_cast<float>(fade));
+            ASSERT_NEAR(got.pcm[(cutAt + static_cast<std::size_t>(k)) * 2], expected, 1e-5f) << k;
+        }
+        EXPECT_EQ(Peak(got.pcm, 0, cutAt + static_cast<std::size_t>(fade), got.pcm.size() / 2), 0.0f);
+        EXPECT_EQ(mixer.fadesUnderWay(), 0u) << "a finished fade is let go";
+    }
+}
+
+TEST_F(AudioMixerFade, APausedSoundFadesInAgainAndARestartedOneDoesNotCarryTheOldFade) {
+    AudioSource& source = Play(Constant(0.25f));
+    source.loop = true;
+    world.Run(3, kFrame);
+    // Paused and resumed between two frames: nothing was cut, nothing fades.
+    source.Pause();
+    source.UnPause();
+    world.Run(1, kFrame);
+    EXPECT_EQ(Peak(pcm(), 0, 0, frames()), 0.25f);
+    EXPECT_FLOAT_EQ(pcm()[(frames() - 800) * 2], 0.25f);
+
+    // Paused for two frames, then on: up from silence over the fade.
+    source.Pause();
+    world.Run(2, kFrame);
+    source.UnPause();
+    const std::size_t resumeAt = frames();
+    world.Run(1, kFrame);
+    const std::int64_t fade = capture->mixer().fadeFrames();
+    for (std::int64_t k = 0; k < fade; ++k)
+        ASSERT_NEAR(pcm()[(resumeAt + static_cast<std::size_t>(k)) * 2],
+                    0.25f * static_cast<float>(k + 1) / static_cast<float>(fade), 1e-5f)
+            << k;
+    EXPECT_EQ(Peak(pcm(), 0, resumeAt + static_cast<std::size_t>(fade), frames()), 0.25f);
+    EXPECT_FLOAT_EQ(pcm()[(frames() - 1) * 2], 0.25f);
+
+    // Stopped and started again at once, and restarted while playing: the new sound is at its
+    // full level from its first sample, with the old one's fade on top until it is over.
+    for (bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "stop, then play" : "play again while playing");
+        if (stopFirst) source.Stop();
+        source.Play();
+        const std::size_t restartAt = frames();
+        world.Run(1, kFrame);
+        for (std::int64_t k = 0; k < fade; ++k) {
+            const float tail = 0.25f * (1.0f - static_cast<float>(k + 1) / static_cast<float>(fade));
+            ASSERT_NEAR(pcm()[(restartAt + static_cast<std::size_t>(k)) * 2], 0.25f + tail, 1e-5f) << k;
+        }
+        EXPECT_FLOAT_EQ(pcm()[(restartAt + static_cast<std::size_t>(fade)) * 2], 0.25f);
+        EXPECT_FLOAT_EQ(pcm()[(frames() - 1) * 2], 0.25f);
+    }
+
+    // Stopped, one frame with its fade, then played: the new sound starts at its full level.
+    source.Stop();
+    world.Run(1, kFrame);
+    source.Play();
+    const std::size_t againAt = frames();
+    world.Run(1, kFrame);
+    EXPECT_FLOAT_EQ(pcm()[againAt * 2], 0.25f);
+    EXPECT_EQ(Peak(pcm(), 0, againAt, frames()), 0.25f);
 }
 
 TEST_F(AudioMixerLevel, LoudSumsAreBentBelowFullScaleAndQuietOnesLeftAlone) {

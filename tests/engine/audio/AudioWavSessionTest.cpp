@@ -1,6 +1,7 @@
 // `storybook play --wav`: the mix of the audio-mix session holds its clips at the times its lines
 // play them, each where it was placed; the file does not change what the session logs; a file
-// that cannot be written fails the run with one line.
+// that cannot be written fails the run with one line; the book's scenes place their sounds and
+// keep their peaks below the limiter.
 
 #include "player/Session.h"
 #include "tests/engine/audio/MixTestSupport.h"
@@ -10,7 +11,9 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +122,41 @@ TEST(WavSession, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
     EXPECT_EQ(full.code, player::kExitFailed);
     EXPECT_NE(full.out.find("--wav " + (dir / "full.wav").string() + ": "), std::string::npos) << full.out;
     EXPECT_NE(full.out.find("6 passed, 0 failed"), std::string::npos) << "the checks themselves passed";
+}
+
+TEST(WavSession, TheBooksScenesPlaceTheirSoundsAndKeepBelowTheLimiter) {
+    TempDir dir;
+    // The surf is heard from the wave rolling in on the left; the pool music by it is 2D.
+    const std::string surf = (dir / "surf.session").string();
+    {
+        std::ofstream script(surf);
+        script << "# flags: --start DolphinSurfing\n1.5 wait\n";
+    }
+    const std::string surfWav = (dir / "surf.wav").string();
+    const Played surfing = Play({"play", surf, "--wav", surfWav});
+    ASSERT_EQ(surfing.code, player::kExitPassed) << surfing.out << surfing.err;
+    const Sound waves = ReadSound(surfWav);
+    ASSERT_GT(waves.frames(), std::size_t{48000});
+    auto rms = [&](int ear) {
+        double sum = 0.0;
+        for (std::size_t i = 24000; i < 72000; ++i)
+            sum += static_cast<double>(waves.samples[i * 2 + ear]) * waves.samples[i * 2 + ear];
+        return std::sqrt(sum / 48000.0);
+    };
+    EXPECT_GT(rms(0), 0.05);
+    EXPECT_GT(rms(0), 3.0 * rms(1)) << "left " << rms(0) << ", right " << rms(1);
+
+    // The volleyball page's loudest moment (the hit over Grom's voice and the music) stays
+    // under the limiter's knee, so nothing of the page is bent.
+    const std::string page = std::string(STORYBOOK_ASSETS) + "/../tests/sessions/ar-volleyball.session";
+    const std::string pageWav = (dir / "page.wav").string();
+    const Played volleyball = Play({"play", page, "--wav", pageWav});
+    ASSERT_EQ(volleyball.code, player::kExitPassed) << volleyball.out;
+    const Sound mix = ReadSound(pageWav);
+    ASSERT_GT(mix.frames(), std::size_t{48000});
+    const float peak = std::max(Peak(mix.samples, 0, 0, mix.frames()), Peak(mix.samples, 1, 0, mix.frames()));
+    EXPECT_GT(peak, 0.3f) << "the page is heard";
+    EXPECT_LT(peak, 0.7f);
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 #include "engine/fx/Renderer.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
+#include "engine/xr/GazePointer.h"
+#include "engine/xr/GazeReticle.h"
 #include "engine/xr/XRSettings.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -17,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace engine::test {
 namespace {
@@ -415,6 +420,95 @@ TEST_F(SceneRenderTest, WorldSpaceCanvasesAreDrawnInTheSceneBehindNearerShapes) 
     EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 2);
     RenderedFrame::Render();
     EXPECT_EQ(FrameRenderer::lastStats().canvasesRepainted, 0) << "an unchanged canvas is not painted again";
+}
+
+// A canvas 4 x 2 world units at 5 ahead, cyan with a red right quarter, bent through 90°: radius
+// 8/pi about an axis 5 - 8/pi ahead. A green box stands between the flat canvas and the eye,
+// behind where the bent canvas's edge comes round.
+TEST_F(SceneRenderTest, BentCanvasesAreDrawnOnTheirCylinder) {
+    Build(R"({"name": "Menu", "transform": {"position": [0, 0, 5], "scale": [0.01, 0.01, 0.01]},
+              "components": [{"type": "Canvas", "fields": {"renderMode": "WorldSpace"}},
+              {"type": "CurvedCanvasSettings", "fields": {"angle": 90}}, )" +
+          Rect(R"("sizeDelta": [400, 200])") + R"(, {"type": "Image", "fields": {"color": "#00FFFF"}}],
+              "children": [{"name": "Quarter", "components": [)" +
+          Rect(R"("sizeDelta": [100, 200], "anchoredPosition": [150, 0])") +
+          R"(, {"type": "Image", "fields": {"color": "#FF0000"}}]}]}, )" +
+          Shape("Box", "Box", R"("position": [1.75, 0, 4.7], "scale": [0.15, 0.15, 0.15])",
+                R"("color": "#00FF00", "unlit": true)"));
+    const float radius = 8.0f / std::numbers::pi_v<float>;
+    // Canvas x (world units from its middle) to where the bent canvas draws it.
+    auto drawn = [&](float x, float y) {
+        const float a = x / radius;
+        return ScreenOf({radius * std::sin(a), y, 5.0f - radius + radius * std::cos(a)});
+    };
+    auto red = [](const Rgba& p) { return Near(p, 1, 0, 0); };
+    auto cyan = [](const Rgba& p) { return Near(p, 0, 1, 1); };
+    auto green = [](const Rgba& p) { return Near(p, 0, 1, 0); };
+    const glm::vec2 pastFlatEdge = ScreenOf({2.05f, 0, 5}), box = ScreenOf({1.75f, 0, 4.7f});
+
+    const RenderedFrame bent = RenderedFrame::Render();
+    // The picture follows the arc: lengths along it are the canvas's, across every column.
+    for (float x : {-1.9f, -1.0f, 0.0f, 0.45f, 0.95f})
+        EXPECT_TRUE(cyan(bent.At(drawn(x, 0).x, drawn(x, 0.9f).y)))
+            << x << ": " << bent.At(drawn(x, 0).x, drawn(x, 0.9f).y);
+    for (float x : {1.05f, 1.5f, 1.95f})
+        EXPECT_TRUE(red(bent.At(drawn(x, 0).x, drawn(x, -0.9f).y)))
+            << x << ": " << bent.At(drawn(x, 0).x, drawn(x, -0.9f).y);
+    EXPECT_TRUE(IsSky(bent.At(drawn(2.1f, 0).x, drawn(2.1f, 0).y)))
+        << bent.At(drawn(2.1f, 0).x, drawn(2.1f, 0).y);
+    EXPECT_TRUE(red(bent.At(pastFlatEdge.x, pastFlatEdge.y)))
+        << "the edge comes round: " << bent.At(pastFlatEdge.x, pastFlatEdge.y);
+    EXPECT_TRUE(red(bent.At(box.x, box.y)))
+        << "the edge comes in front of the box: " << bent.At(box.x, box.y);
+    EXPECT_GE(FrameRenderer::lastStats().triangles, 72) << "a column every 2.5 degrees at most";
+
+    // At angle 0 it is the flat canvas, pixel for pixel the one without the setting.
+    Object("Menu").GetComponent<CurvedCanvasSettings>()->SetAngle(0.0f);
+    const RenderedFrame flat = RenderedFrame::Render();
+    EXPECT_TRUE(IsSky(flat.At(pastFlatEdge.x, pastFlatEdge.y))) << flat.At(pastFlatEdge.x, pastFlatEdge.y);
+    EXPECT_TRUE(green(flat.At(box.x, box.y))) << "the box in front: " << flat.At(box.x, box.y);
+    Object("Menu").GetComponent<CurvedCanvasSettings>()->SetEnabled(false);
+    const RenderedFrame plain = RenderedFrame::Render();
+    const int bytes = cairo_image_surface_get_stride(flat.surface()) * flat.height();
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(flat.surface()),
+                          cairo_image_surface_get_data(plain.surface()), static_cast<std::size_t>(bytes)),
+              0);
+}
+
+// The engine's ring is for views whose scenes bring no reticle of their own: a scene's reticle
+// (a red dot on a canvas under a GazeReticle, behind a green wall) replaces it and is drawn over
+// the wall; the ring comes back when the scene's reticle is switched off or hidden.
+TEST_F(SceneRenderTest, AScenesReticleReplacesTheEnginesAndIsDrawnOverTheScene) {
+    Build(Shape("Wall", "Box", R"("position": [0, 0, 2], "scale": [3, 3, 0.1])",
+                R"("color": "#00FF00", "unlit": true)") +
+          R"(, {"name": "Reticle", "components": [{"type": "GazeReticle", "fields": {"followGaze": false}}],
+              "children": [{"name": "Canvas", "transform": {"position": [0, 0, 3], "scale": [0.01, 0.01, 0.01]}, "components": [
+              {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}, )" +
+          Rect(R"("sizeDelta": [5, 5])") + R"(, {"type": "Image", "fields": {"color": "#FF0000",
+              "raycastTarget": false}}]}]})");
+    camera->sceneObject().AddComponent<GazePointer>();
+    auto red = [](const Rgba& p) { return Near(p, 1, 0, 0); };
+    auto green = [](const Rgba& p) { return Near(p, 0, 1, 0); };
+    auto ring = [](const Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const glm::vec2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
+    const glm::vec2 onRing = centre + glm::vec2(0, 0.015f * Screen::height()); // the ring's band
+
+    RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(red(frame.At(centre.x, centre.y))) << "over the wall: " << frame.At(centre.x, centre.y);
+    EXPECT_TRUE(green(frame.At(onRing.x, onRing.y))) << "no ring: " << frame.At(onRing.x, onRing.y);
+
+    auto* reticle = Object("Reticle").GetComponent<GazeReticle>();
+    reticle->SetEnabled(false);
+    frame = RenderedFrame::Render();
+    EXPECT_TRUE(green(frame.At(centre.x, centre.y))) << "behind the wall: " << frame.At(centre.x, centre.y);
+    EXPECT_TRUE(ring(frame.At(onRing.x, onRing.y))) << frame.At(onRing.x, onRing.y);
+
+    reticle->SetEnabled(true);
+    EXPECT_TRUE(green(RenderedFrame::Render().At(onRing.x, onRing.y)));
+    Object("Reticle").SetActive(false);
+    EXPECT_TRUE(ring(RenderedFrame::Render().At(onRing.x, onRing.y)));
+    camera->sceneObject().GetComponent<GazePointer>()->SetEnabled(false);
+    EXPECT_TRUE(green(RenderedFrame::Render().At(onRing.x, onRing.y))) << "no gaze, no ring";
 }
 
 TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {

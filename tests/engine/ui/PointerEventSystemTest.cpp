@@ -6,10 +6,14 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/Image.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace engine::test {
 namespace {
@@ -222,6 +226,62 @@ TEST_F(UiPointer, QueuedClicksAndWorldRays) {
     EXPECT_EQ(TakePointerTrace(), Trace{});
     Step();
     EXPECT_EQ(TakePointerTrace(), (Trace{"Near:Enter", "Near:Down", "Near:Up", "Near:Click", "Near:Exit"}));
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// A canvas 400 x 200 units (4 x 2 world units) bent through 90°: radius 800/pi units, its axis
+// through the origin, where the rays start; a badge stands 50 units nearer the viewer.
+TEST_F(UiPointer, BentCanvasesAreHitOnTheirCylinder) {
+    const float radius = 800.0f / std::numbers::pi_v<float>; // canvas units
+    BuildUi(world, R"([{"name": "Menu", "transform": {"position": [0, 0, )" + std::to_string(radius * 0.01f) +
+                       R"(], "scale": [0.01, 0.01, 0.01]}, "components": [{"type": "Canvas", "fields":
+        {"renderMode": "WorldSpace"}}, {"type": "CurvedCanvasSettings", "fields": {"angle": 90}}, )" +
+                       Rect(R"("sizeDelta": [400, 200])") + "], \"children\": [" +
+                       Box("Middle", 0, 0, 100, 100) + ", " + Box("Edge", 175, 0, 50, 100) +
+                       R"(, {"name": "Badge", "transform": {"position": [-175, 0, -50]}, "components": [)" +
+                       Rect(R"("sizeDelta": [50, 50])") + R"(, {"type": "Image"}]}]}])");
+    PointerEventSystem& system = PointerEventSystem::Get();
+    auto along = [](float degrees) {
+        const float a = glm::radians(degrees);
+        return glm::vec3(std::sin(a), 0.0f, std::cos(a));
+    };
+    auto name = [&](const glm::vec3& origin, const glm::vec3& direction) -> std::string {
+        auto hit = system.RaycastWorld(origin, direction);
+        return hit ? hit->object->name() : "-";
+    };
+    const float edge = glm::degrees(175.0f / radius); // where the edge button is drawn
+    struct Case {
+        glm::vec3 origin, direction;
+        std::string bent, flat;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, along(0), "Middle", "Middle", "straight ahead"},
+        {{0, 0, 0}, along(edge), "Edge", "-", "at the edge button as drawn (flat, it stands further in)"},
+        {{0, 0, 0}, along(42), "Edge", "-", "past the flat canvas's edge, inside the bent one's"},
+        {{0, 0, 0}, along(46), "-", "-", "past the bent canvas's edge"},
+        {{1.95f, 0, 0}, along(0), "-", "Edge", "the flat edge button's place, outside the cylinder's arc"},
+        {{0, 0, 0}, along(-edge), "Badge", "Badge", "the nearer layer, on the same line from the axis"},
+        {{0, 0.6f, 0}, along(edge), "-", "-", "above the button"},
+        {{0, 0, 10}, -along(0), "-", "-", "from behind"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(name(c.origin, c.direction), c.bent) << c.what;
+    auto hit = system.RaycastWorld({0, 0, 0}, along(edge));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, radius * 0.01f, 1e-4f) << "met on the cylinder";
+    EXPECT_NEAR(system.RaycastWorld({0, 0, 0}, along(-edge))->distance, (radius - 50.0f) * 0.01f, 1e-4f);
+
+    // At angle 0 the canvas is flat again, hit as before.
+    Object("Menu").GetComponent<CurvedCanvasSettings>()->SetAngle(0.0f);
+    for (const Case& c : cases)
+        EXPECT_EQ(name(c.origin, c.direction), c.flat) << "flat: " << c.what;
+    EXPECT_NEAR(system.RaycastWorld({0, 0, 0}, along(0))->distance, radius * 0.01f, 1e-4f);
 }
 
 } // namespace

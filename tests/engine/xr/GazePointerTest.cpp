@@ -10,14 +10,18 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/EventTrigger.h"
+#include "engine/xr/GazeReticle.h"
 #include "tests/engine/fx/SceneText.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -273,6 +277,81 @@ TEST(GazePointer, AimPointsAreTheCentresOfWhatTheGazeHits) {
     EXPECT_LT(glm::distance(GazePointer::AimPoint(*character), Vector3(5, 1, 0)), 1e-5f);
     EXPECT_LT(glm::distance(GazePointer::AimPoint(*sign), Vector3(1, 0.5f, 10)), 1e-5f);
     EXPECT_EQ(GazePointer::AimPoint(*marker), Vector3(-1, -1, -1));
+
+    // Bent through 90°, the board draws its sign nearer and further out: the aim follows, and
+    // the gaze there meets the sign.
+    board->AddComponent<CurvedCanvasSettings>()->SetAngle(90.0f);
+    const Vector3 aim = GazePointer::AimPoint(*sign);
+    const float radius = 8.0f / std::numbers::pi_v<float>, a = 1.0f / radius;
+    EXPECT_LT(glm::distance(aim, Vector3(radius * std::sin(a), 0.5f, 10 - radius + radius * std::cos(a))),
+              1e-4f);
+    rig.camera->transform().SetRotation(math::LookRotation(glm::normalize(aim)));
+    rig.Step();
+    EXPECT_EQ(rig.pointer->target(), sign);
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(GazeReticle, FollowsTheGazeAndShowsTheDwellOnATarget) {
+    GazeRig rig;
+    rig.Box("Ball", {0, 0, 5}, false);
+    rig.Look(0.0f, 90.0f);
+    SceneObject* reticle = SceneObject::Create("Reticle");
+    auto* gaze = reticle->AddComponent<GazeReticle>();
+    SceneObject* fill = SceneObject::Create("Fill", reticle);
+    fill->AddComponent<RectTransform>();
+    gaze->dwellFill = Ref<Image>(fill->AddComponent<Image>());
+    fill->SetActive(false);
+    SceneObject* active = SceneObject::Create("Active", reticle);
+    gaze->activeSelection = Ref<SceneObject>(active);
+    active->SetActive(false);
+    rig.camera->transform().SetPosition({1, 2, 3});
+    rig.Step();
+    EXPECT_EQ(reticle->transform().position(), Vector3(1, 2, 3));
+    EXPECT_EQ(reticle->transform().rotation(), rig.camera->transform().rotation());
+    EXPECT_FALSE(fill->activeSelf());
+
+    rig.camera->transform().SetPosition({0, 0, 0});
+    rig.Look(0.0f, 0.0f);
+    rig.Step();
+    ASSERT_EQ(gaze->target(), SceneObject::Find("Ball"));
+    EXPECT_TRUE(fill->activeSelf());
+    EXPECT_TRUE(active->activeSelf());
+    EXPECT_EQ(gaze->dwell(), 0.0f);
+    // A script may hide a part while the gaze rests: it stays as the script left it.
+    active->SetActive(false);
+    for (int i = 0; i < 30; ++i)
+        rig.Step();
+    EXPECT_NEAR(gaze->dwell(), 0.5f, 1e-3f);
+    EXPECT_NEAR(fill->GetComponent<Image>()->fillAmount, 0.5f, 1e-3f);
+    EXPECT_FALSE(active->activeSelf());
+    for (int i = 0; i < 40; ++i)
+        rig.Step();
+    EXPECT_EQ(gaze->dwell(), 1.0f);
+
+    rig.Look(0.0f, 90.0f);
+    rig.Step();
+    EXPECT_EQ(gaze->dwell(), 0.0f);
+    EXPECT_FALSE(fill->activeSelf());
+    EXPECT_EQ(fill->GetComponent<Image>()->fillAmount, 0.0f);
+
+    // Back on the ball, then switched off: the parts go back to rest. Without following, the
+    // reticle stays where it is.
+    rig.Look(0.0f, 0.0f);
+    rig.Step();
+    EXPECT_TRUE(fill->activeSelf());
+    gaze->SetEnabled(false);
+    EXPECT_FALSE(fill->activeSelf());
+    EXPECT_FALSE(active->activeSelf());
+    gaze->SetEnabled(true);
+    gaze->followGaze = false;
+    rig.camera->transform().SetPosition({0, 0, -1});
+    rig.Step();
+    EXPECT_EQ(reticle->transform().position(), Vector3(0, 0, 0));
 }
 
 } // namespace
