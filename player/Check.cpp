@@ -1,8 +1,5 @@
 #include "player/Check.h"
 
-#include "app/core/SceneName.h"
-#include "app/core/SplashScreenController.h"
-
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -141,29 +138,82 @@ private:
     int problems_ = 0;
 };
 
-// Scenes the app's code loads when a scene holds one of its components: by name, or the next one
-// in the build ("+1").
-struct CodeLoad {
-    const char* component;
-    const char* scene;
-};
-constexpr CodeLoad kCodeLoads[] = {
-    {"AndroidPermissionsOnStartup", "+1"},
-    {"SplashFade", "+1"},
-    {"SplashScreenController", SplashScreenController::kNextScene},
-    {"ARSceneLoader", "ARBook"},
-    {"ARSceneDirector", "VRLoading"}, // a scene loaded with the loading bar goes through it
-    {"GromAnimActions", "VRLoading"},
-};
-
-// What a string of a scene or template may name: a scene, or a catalogue value standing for one.
+// What a string of a scene or template may name: a scene, or a value of an enum whose values
+// stand for scenes.
 void AddSceneNames(const std::string& text, std::set<std::string>& names) {
     names.insert(text);
-    static const engine::TypeInfo* catalogue = engine::TypeRegistry::Find("SceneName");
-    if (!catalogue) return;
-    if (const engine::EnumEntry* value = catalogue->FindEnum(text))
-        if (const SceneCatalogueEntry* entry = FindSceneEntry(static_cast<SceneName>(value->value)))
-            names.insert(entry->fileName);
+    static const std::vector<const engine::TypeInfo*> naming = [] {
+        std::vector<const engine::TypeInfo*> types;
+        for (const engine::TypeInfo* type : engine::TypeRegistry::All())
+            if (type->sceneOfValue) types.push_back(type);
+        return types;
+    }();
+    for (const engine::TypeInfo* type : naming)
+        if (const engine::EnumEntry* value = type->FindEnum(text))
+            if (std::string scene = type->sceneOfValue(value->value); !scene.empty()) names.insert(scene);
+}
+
+// What a scene file or template holds that can make code load a scene: its components' types
+// and the operations its bindings call ("Type.Operation", ".Operation" without a type).
+struct CodeUses {
+    std::set<std::string> components;
+    std::set<std::string> calls;
+};
+
+void CollectUses(const json& value, CodeUses& uses) {
+    if (value.is_array()) {
+        for (const auto& item : value)
+            CollectUses(item, uses);
+        return;
+    }
+    if (!value.is_object()) return;
+    if (auto components = value.find("components"); components != value.end() && components->is_array())
+        for (const auto& component : *components)
+            if (component.is_object() && component.contains("type") && component["type"].is_string())
+                uses.components.insert(component["type"].get<std::string>());
+    if (value.contains("target") && value.contains("operation") && value["operation"].is_string())
+        uses.calls.insert(value.value("type", "") + "." + value["operation"].get<std::string>());
+    for (const auto& [key, item] : value.items())
+        CollectUses(item, uses);
+}
+
+// The scenes the code of what `uses` names declares it loads (see TypeBuilder::LoadsScene), the
+// scene after `next` standing for "the next one in the build".
+void AddCodeLoads(const CodeUses& uses, const std::string& next, std::set<std::string>& names) {
+    auto add = [&](const engine::SceneLoadInfo& load) {
+        if (load.kind == engine::SceneLoadInfo::Kind::NextInBuild) {
+            if (!next.empty()) names.insert(next);
+        } else if (load.enumType) {
+            if (load.enumType->sceneOfValue)
+                if (std::string scene = load.enumType->sceneOfValue(load.value); !scene.empty())
+                    names.insert(scene);
+        } else {
+            AddSceneNames(load.scene, names);
+        }
+    };
+    for (const engine::TypeInfo* type : engine::TypeRegistry::All()) {
+        for (const engine::SceneLoadInfo& load : type->sceneLoads) {
+            bool used = false;
+            // A component of the type, or of one derived from it; a binding that calls the
+            // operation on the type (or, untyped, on whatever has it).
+            if (load.operation.empty()) {
+                for (const std::string& component : uses.components)
+                    if (const engine::TypeInfo* held = engine::TypeRegistry::Find(component);
+                        held && held->IsA(*type))
+                        used = true;
+            } else {
+                used = uses.calls.contains("." + load.operation);
+                for (const std::string& call : uses.calls) {
+                    const std::size_t dot = call.rfind('.');
+                    if (call.substr(dot + 1) != load.operation || dot == 0) continue;
+                    if (const engine::TypeInfo* named = engine::TypeRegistry::Find(call.substr(0, dot));
+                        named && named->IsA(*type))
+                        used = true;
+                }
+            }
+            if (used) add(load);
+        }
+    }
 }
 
 } // namespace
@@ -214,27 +264,46 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     for (const auto& [relative, doc] : docs)
         check.CheckAnimatorNames(engine::Assets::Resolve(relative).value_or(relative), doc);
 
-    // Every scene can be reached from the first: named (as a string anywhere, or as a scene
-    // catalogue value) by a scene that can be or by a template such a scene names, or loaded by
-    // the code of a component such a scene holds.
+    // Every scene can be reached from the first: named (as a string anywhere, or as a value of an
+    // enum that names scenes) by a scene that can be or by a template such a scene names, or loaded
+    // by code that such a scene holds or calls, as the types declare.
     const auto& build = world.scenes().build();
-    std::set<std::string> named;
-    std::set<std::string> seenTemplates;
     std::vector<std::size_t> pending{0};
     std::set<std::size_t> reached{0};
     // The app picks some templates by name at run time (a page per tracked target): what any
-    // template names counts as named by the first scene.
+    // template names counts as named by the first scene, and the code that a template no file
+    // names holds or calls counts as held or called by it.
     std::set<std::string> fromTemplates;
     for (const auto& [relative, doc] : docs)
         if (relative.starts_with("templates/")) Checker::Strings(doc, fromTemplates);
+    std::set<std::string> namedAnywhere;
+    for (const auto& [relative, doc] : docs) {
+        std::set<std::string> strings;
+        Checker::Strings(doc, strings);
+        const std::string own = fs::path(relative).stem().string();
+        for (const std::string& text : strings)
+            if (text != own) namedAnywhere.insert(text);
+    }
+    CodeUses usesInTemplates;
+    for (const auto& [relative, doc] : docs)
+        if (relative.starts_with("templates/") && !namedAnywhere.contains(fs::path(relative).stem().string()))
+            CollectUses(doc, usesInTemplates);
     while (!pending.empty()) {
         const std::size_t index = pending.back();
         pending.pop_back();
         std::set<std::string> strings;
-        if (auto doc = docs.find(build[index].path); doc != docs.end())
+        CodeUses uses;
+        if (auto doc = docs.find(build[index].path); doc != docs.end()) {
             Checker::Strings(doc->second, strings);
-        if (index == 0) strings.insert(fromTemplates.begin(), fromTemplates.end());
+            CollectUses(doc->second, uses);
+        }
+        if (index == 0) {
+            strings.insert(fromTemplates.begin(), fromTemplates.end());
+            uses.components.insert(usesInTemplates.components.begin(), usesInTemplates.components.end());
+            uses.calls.insert(usesInTemplates.calls.begin(), usesInTemplates.calls.end());
+        }
         // The templates it places or names, and theirs in turn.
+        std::set<std::string> seenTemplates;
         std::vector<std::string> templates(strings.begin(), strings.end());
         while (!templates.empty()) {
             const std::string name = templates.back();
@@ -243,38 +312,30 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
             if (doc == docs.end() || !seenTemplates.insert(name).second) continue;
             std::set<std::string> inner;
             Checker::Strings(doc->second, inner);
+            CollectUses(doc->second, uses);
             for (const std::string& s : inner)
                 if (strings.insert(s).second) templates.push_back(s);
         }
         std::set<std::string> names;
         for (const std::string& text : strings)
             AddSceneNames(text, names);
-        for (const CodeLoad& load : kCodeLoads)
-            if (strings.contains(load.component))
-                names.insert(std::string_view(load.scene) == "+1" && index + 1 < build.size()
-                                 ? build[index + 1].name
-                                 : load.scene);
+        AddCodeLoads(uses, index + 1 < build.size() ? build[index + 1].name : "", names);
         for (std::size_t other = 0; other < build.size(); ++other)
             if (!reached.contains(other) && names.contains(build[other].name)) {
                 reached.insert(other);
                 pending.push_back(other);
             }
     }
-    // The app also loads scenes from its code by names a check cannot see, so an unreached scene
-    // is a warning: worth a look, but not proof of a fault.
-    int warnings = 0;
     for (std::size_t index = 0; index < build.size(); ++index)
-        if (!reached.contains(index)) {
-            out << "warning: " << buildFile << ": scenes[" << index << "] '" << build[index].name
-                << "' is named by no scene reachable from '" << build[0].name << "'\n";
-            ++warnings;
-        }
+        if (!reached.contains(index))
+            check.Problem(buildFile + ": scenes[" + std::to_string(index) + "] '" + build[index].name +
+                          "' is named by no scene reachable from '" + build[0].name +
+                          "', nor loaded by the code of one");
 
     engine::Log::RemoveSink(quiet);
     out << "check: " << check.problems() << (check.problems() == 1 ? " problem" : " problems") << " in "
         << build.size() << " scenes, " << FilesOf("templates", {".json"}).size() << " templates, "
-        << FilesOf("clips", {".wav", ".flac", ".ogg"}).size() << " clips; " << warnings
-        << (warnings == 1 ? " warning" : " warnings") << "\n";
+        << FilesOf("clips", {".wav", ".flac", ".ogg"}).size() << " clips\n";
     return check.problems() == 0 ? 0 : 1;
 }
 

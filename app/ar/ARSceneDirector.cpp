@@ -167,4 +167,9 @@ REGISTER_TYPE(ARSceneDirector) {
     type.Operation("PlayWithoutBookTriggered", &D::PlayWithoutBookTriggered);
     type.Operation("StopARTracking", &D::StopARTracking);
     type.Operation("LoadSceneInCorrectViewingMode", &D::LoadSceneInCorrectViewingMode);
+    // Every activity VRSceneFor gives (the pages' shows park theirs in NextSceneToLaod too).
+    for (SceneName scene :
+         {SceneName::ZV4_LetsGetCruising, SceneName::ZV4_MonsterVolleyball, SceneName::ZV4_SailAway,
+          SceneName::ZV4_DJ, SceneName::ZV4_FireWorks, SceneName::ZV4_DolphinSurfing})
+        LoadsSceneWithLoadingBar(type, scene);
 }

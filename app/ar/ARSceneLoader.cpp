@@ -4,7 +4,9 @@
 #include "engine/scene/SceneManager.h"
 
 void ARSceneLoader::Start() {
-    engine::SceneManager::Get().LoadScene("ARBook", engine::LoadSceneMode::Single);
+    engine::SceneManager::Get().LoadScene(kBookScene, engine::LoadSceneMode::Single);
 }
 
-REGISTER_TYPE(ARSceneLoader) {}
+REGISTER_TYPE(ARSceneLoader) {
+    type.LoadsScene(ARSceneLoader::kBookScene);
+}

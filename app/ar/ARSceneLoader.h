@@ -5,5 +5,7 @@
 
 class ARSceneLoader : public engine::Behaviour {
 public:
+    static constexpr const char* kBookScene = "ARBook";
+
     void Start() override;
 };

@@ -3,6 +3,7 @@
 #include "app/ar/ARSceneDirector.h"
 #include "app/ar/AR_Fireworks_Controller.h"
 #include "app/ar/CoverTracker.h"
+#include "app/core/GameData.h"
 #include "app/core/PlayAudioSoundGroupOnAnimCall.h"
 #include "app/ui/UIScreen_Manager.h"
 
@@ -342,6 +343,10 @@ REGISTER_TYPE(ARSelkaDJData) {
 
 REGISTER_TYPE(AR_Booklet_Target) {
     using T = AR_Booklet_Target;
+    // The activities the pages' shows park in the director's NextSceneToLaod, which it loads.
+    for (SceneName scene : {SceneName::ZV4_LetsGetCruising, SceneName::ZV4_SailAway, SceneName::ZV4_DJ,
+                            SceneName::ZV4_FireWorks})
+        LoadsSceneWithLoadingBar(type, scene);
     type.Field("curARScene", &T::curARScene);
     type.Field("arSceneDirector", &T::arSceneDirector);
     type.Field("meshcheck", &T::meshcheck);

@@ -121,6 +121,7 @@ engine::Sequence GromAnimActions::WaterSplashAt(engine::TemplateRef splash, glm:
 
 REGISTER_TYPE(GromAnimActions) {
     using G = GromAnimActions;
+    LoadsSceneWithLoadingBar(type, SceneName::ZV4_DolphinSurfing);
     type.Field("GromAR", &G::GromAR);
     type.Field("GetCruisingSceneController", &G::GetCruisingSceneController);
     type.Field("arBookletTargetVolleyball", &G::arBookletTargetVolleyball);

@@ -56,6 +56,7 @@ engine::Sequence AndroidPermissionsOnStartup::CopyDatasetFiles() {
 }
 
 REGISTER_TYPE(AndroidPermissionsOnStartup) {
+    type.LoadsNextSceneInBuild();
     type.Field("shutDownApp", &AndroidPermissionsOnStartup::shutDownApp);
     type.Field("paths", &AndroidPermissionsOnStartup::paths);
 }

@@ -62,7 +62,7 @@ std::shared_ptr<engine::AsyncOperation> GameData::LoadScene(SceneName SceneToLoa
 
 void GameData::LoadSceneWithLoadingBar(SceneName SceneToLoad) {
     NextScene = SceneToLoad;
-    engine::SceneManager::Get().LoadScene("VRLoading");
+    engine::SceneManager::Get().LoadScene(kVRLoadingScene);
 }
 
 void GameData::LoadNextSceneByIndexNumber() {
@@ -194,4 +194,9 @@ REGISTER_TYPE(GameData) {
     type.Operation("LoadNextSceneByIndexNumberAsync", &GameData::LoadNextSceneByIndexNumberAsync);
     type.Operation("SetSceneToLoadInGameData", &GameData::SetSceneToLoadInGameData);
     type.Operation("ClearSeatsUsed", &GameData::ClearSeatsUsed);
+    // The scene a bound load names is its argument, which the check reads from the binding; what
+    // `NextScene` holds was parked by whoever declared that load.
+    type.LoadsScene(kVRLoadingScene, "LoadSceneWithLoadingBar");
+    type.LoadsNextSceneInBuild("LoadNextSceneByIndexNumber");
+    type.LoadsNextSceneInBuild("LoadNextSceneByIndexNumberAsync");
 }

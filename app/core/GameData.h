@@ -6,12 +6,25 @@
 #include "app/core/SceneName.h"
 
 #include "engine/core/Component.h"
+#include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 
 #include <memory>
 #include <string>
 
 class UIScreen_Manager;
+
+// The scene every scene change into or out of an activity goes through.
+inline constexpr const char* kVRLoadingScene = "VRLoading";
+
+// Declares, for the build check, that the type's code (or, given one, its operation) loads `scene`
+// with the loading bar: through the VR loading scene, which then loads it.
+template <class T>
+void LoadsSceneWithLoadingBar(engine::TypeBuilder<T>& type, SceneName scene,
+                              const std::string& operation = "") {
+    type.LoadsScene(kVRLoadingScene, operation);
+    type.LoadsScene(scene, operation);
+}
 
 class GameData : public engine::Behaviour {
 public:

@@ -45,6 +45,10 @@ const SceneCatalogueEntry* FindSceneEntry(SceneName value) {
 }
 
 REGISTER_TYPE(SceneName) {
+    type.NamesScenes([](std::int64_t value) {
+        const SceneCatalogueEntry* entry = FindSceneEntry(static_cast<SceneName>(value));
+        return entry ? std::string(entry->fileName) : std::string();
+    });
     type.Enum({
         {"None", 0},
         {"Scene1", 1},

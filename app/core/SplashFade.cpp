@@ -69,6 +69,7 @@ engine::Sequence SplashFade::FadeAway(engine::Image* image) {
 }
 
 REGISTER_TYPE(SplashFade) {
+    type.LoadsNextSceneInBuild();
     type.Field("ShowLogoTime", &SplashFade::ShowLogoTime);
     type.Field("ShowWarningTime", &SplashFade::ShowWarningTime);
     type.Field("ScreenTapped", &SplashFade::ScreenTapped);

@@ -24,6 +24,7 @@ engine::Sequence SplashScreenController::StartVideo() {
 }
 
 REGISTER_TYPE(SplashScreenController) {
+    type.LoadsScene(SplashScreenController::kNextScene);
     type.Field("uiManager", &SplashScreenController::uiManager);
     type.Field("DelayVideoStartDuration", &SplashScreenController::DelayVideoStartDuration);
 }

@@ -17,7 +17,7 @@ void SetVRModeAtStart::Awake() {
     engine::SceneObject* uiController = engine::SceneObject::Find("UIController");
     if (LoadUISceneAtStart) {
         // A copy carried over from an earlier scene serves this one too.
-        if (!uiController) engine::SceneManager::Get().LoadScene("UI", engine::LoadSceneMode::Additive);
+        if (!uiController) engine::SceneManager::Get().LoadScene(kUIScene, engine::LoadSceneMode::Additive);
     } else if (uiController) {
         engine::SceneObject::Destroy(uiController);
     }
@@ -87,6 +87,7 @@ engine::Sequence SetVRModeAtStart::LoadDevice(std::string newDevice, bool VR_Ena
 }
 
 REGISTER_TYPE(SetVRModeAtStart) {
+    type.LoadsScene(SetVRModeAtStart::kUIScene);
     type.Field("EnableVR_AtStart", &SetVRModeAtStart::EnableVR_AtStart);
     type.Field("VR360Mode", &SetVRModeAtStart::VR360Mode);
     type.Field("FORCEVR360Mode", &SetVRModeAtStart::FORCEVR360Mode);

@@ -11,6 +11,9 @@
 
 class SetVRModeAtStart : public engine::Behaviour {
 public:
+    // The screen-space interface scene, loaded beside a scene that has none.
+    static constexpr const char* kUIScene = "UI";
+
     bool EnableVR_AtStart = false;
     bool VR360Mode = false;
     bool FORCEVR360Mode = false;

@@ -221,6 +221,9 @@ engine::Sequence VRLoading_Controller::CompleteSequence(std::shared_ptr<engine::
 
 REGISTER_TYPE(VRLoading_Controller) {
     using C = VRLoading_Controller;
+    // It loads what GameData.NextScene names (declared by whoever parks it), or the book when that
+    // names no scene.
+    type.LoadsScene(SceneName::ZV4_Booklet_AR);
     type.Field("MainCamera", &C::MainCamera);
     type.Field("WorldSpaceCanvas", &C::WorldSpaceCanvas);
     type.Field("loadingBar", &C::loadingBar);

@@ -476,6 +476,10 @@ REGISTER_TYPE(MainMenuStates) {
 
 REGISTER_TYPE(WorldSpace_UIManager) {
     using M = WorldSpace_UIManager;
+    // The exit to the book, and every activity the scene select and the next-activity button offer.
+    LoadsSceneWithLoadingBar(type, SceneName::ZV4_Booklet_AR);
+    for (SceneName scene : kFullBookScenes)
+        LoadsSceneWithLoadingBar(type, scene);
     type.Field("KnownSceneIndex", &M::KnownSceneIndex);
     type.Field("MainCamera", &M::MainCamera);
     type.Field("UICamera", &M::UICamera);

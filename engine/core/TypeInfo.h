@@ -53,6 +53,20 @@ struct EnumEntry {
     std::int64_t value;
 };
 
+// A scene that a type's code loads by name, declared next to the type so that a check of the build
+// can follow links it cannot read from the scene files. The scene is a scene's name, or a value of
+// an enum whose values stand for scenes (see TypeInfo::sceneOfValue).
+struct SceneLoadInfo {
+    enum class Kind { Named, NextInBuild };
+    Kind kind = Kind::Named;
+    std::string scene;
+    const struct TypeInfo* enumType = nullptr; // set: `value` of this enum names the scene
+    std::int64_t value = 0;
+    // Empty: the load may happen whenever a scene holds the type. Else only when a binding in the
+    // scene calls this operation of the type.
+    std::string operation;
+};
+
 struct TypeInfo {
     enum class Kind { Unregistered, Component, Record, Enum };
 
@@ -64,6 +78,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<EnumEntry> enumEntries;
+    std::vector<SceneLoadInfo> sceneLoads;
+    // Enums whose values stand for scenes: the name of the scene a value stands for ("" for none).
+    std::function<std::string(std::int64_t value)> sceneOfValue;
 
     // Whether components of this type are of a queried C++ type, by query id (see SceneObject's
     // GetComponent): -1 not asked yet. Filled on the main thread, where components are found.

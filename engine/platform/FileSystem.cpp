@@ -135,8 +135,12 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     return bytes;
 }
 
+fs::path AtomicWriteTempName(const fs::path& file) {
+    return fs::path(file).concat(".tmp");
+}
+
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
-    const fs::path temp = fs::path(file).concat(".tmp");
+    const fs::path temp = AtomicWriteTempName(file);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const FileCalls& calls = FileCalls::Current();
     auto fail = [&](std::string step, int err, bool removeTemp) {

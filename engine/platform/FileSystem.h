@@ -55,6 +55,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
 // so nothing planted at its name can redirect the write. On failure the temp file is removed and
 // `error` says which step failed and why.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+// The temporary name WriteFileAtomically writes `file` under before the rename: "<file>.tmp".
+std::filesystem::path AtomicWriteTempName(const std::filesystem::path& file);
 
 // Reads may touch the persistent-data folder and the streaming assets; writes and deletes only the
 // persistent-data folder. Relative paths are taken from the persistent-data folder. Every refused or

@@ -151,7 +151,10 @@ Preferences Preferences::Open(fs::path file) {
     Preferences prefs;
     prefs.file_ = std::move(file);
 
+    // A temporary file left beside it is a save that never reached its rename (the process died):
+    // never a record, so it goes at start rather than waiting for the next save.
     std::error_code ec;
+    fs::remove(AtomicWriteTempName(prefs.file_), ec);
     if (!fs::exists(fs::symlink_status(prefs.file_, ec))) return prefs;
 
     std::string why;

@@ -462,6 +462,31 @@ public:
         return *this;
     }
 
+    // Scene links made from code, for `storybook check`: the type's code loads `scene` (a scene's
+    // name or a value of an enum that names scenes); given an operation, only a binding that calls
+    // it does.
+    TypeBuilder& LoadsScene(std::string scene, std::string operation = "") {
+        info_.sceneLoads.push_back(
+            {SceneLoadInfo::Kind::Named, std::move(scene), nullptr, 0, std::move(operation)});
+        return *this;
+    }
+    template <class E>
+    requires std::is_enum_v<E> TypeBuilder& LoadsScene(E value, std::string operation = "") {
+        info_.sceneLoads.push_back({SceneLoadInfo::Kind::Named, "", &TypeOf<E>(),
+                                    static_cast<std::int64_t>(value), std::move(operation)});
+        return *this;
+    }
+    // The scene after the one that holds the type (or whose binding calls the operation), in build order.
+    TypeBuilder& LoadsNextSceneInBuild(std::string operation = "") {
+        info_.sceneLoads.push_back({SceneLoadInfo::Kind::NextInBuild, "", nullptr, 0, std::move(operation)});
+        return *this;
+    }
+    // For an enum: the values stand for scenes, `scene(value)` naming each one's scene ("" for none).
+    TypeBuilder& NamesScenes(std::function<std::string(std::int64_t)> scene) {
+        info_.sceneOfValue = std::move(scene);
+        return *this;
+    }
+
 private:
     TypeBuilder& AddOperation(std::string name, ArgumentKind kind, const TypeInfo* enumType,
                               std::function<void(void*, const Argument&)> invoke) {

@@ -237,6 +237,7 @@ engine::Sequence LetsGetCruisingSceneController::PippoLerp() {
 
 REGISTER_TYPE(LetsGetCruisingSceneController) {
     using C = LetsGetCruisingSceneController;
+    LoadsSceneWithLoadingBar(type, SceneName::ZV4_MonsterVolleyball);
     type.Field("GromAnim", &C::GromAnim);
     type.Field("PippoAnim", &C::PippoAnim);
     type.Field("TaviAnim", &C::TaviAnim);

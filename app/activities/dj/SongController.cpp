@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kSpectrumBins = 1024;
 constexpr int kWholeClipWindow = 1024;
+// Time sums of single-precision frame times meet a mark up to this early, as timed waits do.
+constexpr float kTimeSlack = 1e-5f;
 
 } // namespace
 
@@ -84,8 +87,9 @@ void SongController::Start() {
 
 void SongController::Update() {
     if (job_) {
-        DrainWorkerLog();
-        if (job_->finished.load(std::memory_order_acquire)) CollectWholeClipAnalysis();
+        // Counted as a timed wait counts: the frames after the start's.
+        if (engine::Time::frameCount() != startFrame_) sinceStart_ += engine::Time::unscaledDeltaTime();
+        if (sinceStart_ + kTimeSlack >= kWholeClipHandOverSeconds) CollectWholeClipAnalysis();
     }
     if (!realTimeSamples) return;
     if (realTimeSpectrum.size() != kSpectrumBins) realTimeSpectrum.assign(kSpectrumBins, 0.0f);
@@ -136,36 +140,27 @@ void SongController::StartWholeClipAnalysis() {
     job->analyzer = preProcessedSpectralFluxAnalyzer.Fresh();
     job_ = job;
     state_ = WholeClipState::Running;
+    sinceStart_ = 0.0f;
+    startFrame_ = engine::Time::frameCount();
 
     engine::Log::Info("Starting Background Thread");
     worker_ = std::jthread([job](std::stop_token stop) {
-        auto log = [&job](const std::string& line) {
-            std::lock_guard lock(job->logMutex);
-            job->logLines.push_back(line);
-        };
+        auto log = [&job](const std::string& line) { job->logLines.push_back(line); };
         job->analyzer.log = log;
         const bool completed = AnalyzeWholeClip(job->samples, job->channels, job->sampleRate, *job->fft,
                                                 job->analyzer, stop, log);
         if (completed) log("Background Thread Completed");
         job->analyzer.log = nullptr;
         job->completed = completed;
-        job->finished.store(true, std::memory_order_release);
     });
 }
 
-void SongController::DrainWorkerLog() {
-    std::vector<std::string> lines;
-    {
-        std::lock_guard lock(job_->logMutex);
-        lines.swap(job_->logLines);
-    }
-    for (const std::string& line : lines)
-        engine::Log::Info(line);
-}
-
 void SongController::CollectWholeClipAnalysis() {
-    if (worker_.joinable()) worker_.join(); // it has finished: this does not wait
-    DrainWorkerLog();
+    // Waits here when the worker is slower than the hand-over time; the join orders everything it
+    // wrote before what follows.
+    if (worker_.joinable()) worker_.join();
+    for (const std::string& line : job_->logLines)
+        engine::Log::Info(line);
     preProcessedSpectralFluxAnalyzer = std::move(job_->analyzer);
     multiChannelSamples = std::move(job_->samples);
     state_ = job_->completed ? WholeClipState::Done : WholeClipState::Stopped;
@@ -177,8 +172,10 @@ void SongController::StopWholeClipAnalysis() {
     worker_.request_stop();
     if (worker_.joinable()) worker_.join();
     if (state_ == WholeClipState::Running) state_ = WholeClipState::Stopped;
-    if (!job_->completed && engine::World::HasCurrent())
-        engine::Log::Info("SongController: the whole-clip analysis was stopped before the end of the clip");
+    // Said whether or not the worker had got to the end: that depends on the machine's speed.
+    if (engine::World::HasCurrent())
+        engine::Log::Info(
+            "SongController: the whole-clip analysis was stopped before its results were taken");
     job_.reset();
 }
 

@@ -4,18 +4,19 @@
 // worker thread (the whole-clip analysis, which nothing in the scene reads).
 //
 // The worker owns everything it touches: the clip's samples are moved into its job before it
-// starts and come back with its results. The main thread collects the results (and the log
-// lines the worker gathered) in the first Update after the worker has published them, and a
-// scene that ends first stops the worker and waits only for its current 1024-sample step.
+// starts and come back with its results. The main thread takes the results (and the log lines the
+// worker gathered) at a fixed point of the session's time, kWholeClipHandOverSeconds of unscaled
+// time after the start, waiting for the worker there if it is not done yet: so the lines and the
+// state land in the same frame on every run and every machine. A scene that ends first stops the
+// worker, waits only for its current 1024-sample step, and drops its results and lines.
 
 #include "app/activities/dj/BeatDetector.h"
 
 #include "engine/core/Component.h"
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -37,6 +38,10 @@ bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int samp
                       const std::function<void(const std::string&)>& log);
 
 enum class WholeClipState { Idle, Running, Done, Stopped };
+
+// When the whole-clip results are taken, in unscaled seconds after the analysis started: about what
+// a phone-class core takes for a three-minute song (a desktop core takes some 70 ms).
+inline constexpr float kWholeClipHandOverSeconds = 0.5f;
 
 class SongController : public engine::Behaviour {
 public:
@@ -70,17 +75,17 @@ private:
         int sampleRate = 0;
         std::unique_ptr<engine::SpectrumAnalyzer> fft;
         SpectralFluxAnalyzer analyzer;
-        std::mutex logMutex;
-        std::vector<std::string> logLines; // under logMutex
-        std::atomic<bool> finished{false}; // release: the analyzer and samples are complete
-        bool completed = false;            // written before finished
+        // Written by the worker only; read by the main thread once it has joined the worker.
+        std::vector<std::string> logLines;
+        bool completed = false;
     };
 
     void StartWholeClipAnalysis();
     void CollectWholeClipAnalysis();
-    void DrainWorkerLog();
 
     std::shared_ptr<Job> job_;
     std::jthread worker_;
     WholeClipState state_ = WholeClipState::Idle;
+    float sinceStart_ = 0.0f; // unscaled seconds since the worker started, counted by Update
+    std::uint64_t startFrame_ = 0;
 };

@@ -578,6 +578,7 @@ void BrambleTriggerActions::TriggerBrambleJumpTurn() {
 
 REGISTER_TYPE(BrambleTargetControllerAndMover) {
     using B = BrambleTargetControllerAndMover;
+    LoadsSceneWithLoadingBar(type, SceneName::ZV4_DJ);
     type.Field("MovementSpeed", &B::MovementSpeed);
     type.Field("MovementTarget", &B::MovementTarget);
     type.Field("moverRunning", &B::moverRunning);

@@ -71,6 +71,7 @@ void DolphinSurfingSceneController::DolphinsInWaveFX(bool isOn) {
 
 REGISTER_TYPE(DolphinSurfingSceneController) {
     using D = DolphinSurfingSceneController;
+    LoadsSceneWithLoadingBar(type, SceneName::ZV4_FireWorks);
     type.Property("UIManager", [](const D& d) { return d.UIManager; }); // found at start
     type.Field("SelkaAudio", &D::SelkaAudio);
     type.Field("waveGenerator", &D::waveGenerator);

@@ -2,8 +2,8 @@
 // player on generated drum loops, with the worker thread stopped early and the odd clips a song
 // list may hold.
 
-#include "app/activities/dj/SongController.h"
 #include "app/activities/dj/BeatDetector.h"
+#include "app/activities/dj/SongController.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -11,6 +11,7 @@
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,9 @@ SongController* MakePlayer(engine::AudioClipRef clip, bool live, bool whole) {
     return controller;
 }
 
+// Frames from the start's to the hand-over's.
+const int kHandOverFrames = static_cast<int>(std::lround(kWholeClipHandOverSeconds / kFrame));
+
 TEST(SongController, WholeClipResultsReachTheMainThreadWithTheWorkersLog) {
     engine::World world;
     engine::ScopedLogCapture log;
@@ -281,11 +285,13 @@ TEST(SongController, WholeClipResultsReachTheMainThreadWithTheWorkersLog) {
     EXPECT_EQ(controller->numTotalSamples, 441000);
     EXPECT_FLOAT_EQ(controller->clipLength, 10.0f);
 
-    // Frames go on while the worker runs (real time, so a slow sanitizer build still gets there).
-    for (int i = 0; i < 10000 && !controller->wholeClipDone(); ++i) {
+    // Nothing of the worker's shows before the hand-over frame, even when it is done long before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 1; i < kHandOverFrames; ++i)
         world.Step(kFrame);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(controller->wholeClipRunning());
+    EXPECT_FALSE(log.Contains("Combine Channels done"));
+    world.Step(kFrame);
     ASSERT_TRUE(controller->wholeClipDone());
     EXPECT_FALSE(controller->wholeClipRunning());
     EXPECT_EQ(controller->multiChannelSamples.size(), values) << "the samples come back with the results";
@@ -305,6 +311,37 @@ TEST(SongController, WholeClipResultsReachTheMainThreadWithTheWorkersLog) {
     EXPECT_EQ(log.Count("Not ready yet."), 49);
 }
 
+// A worker slower than the hand-over time (a four-minute song, frames stepped at once) is waited
+// for at the hand-over frame, whose results are then the whole clip's.
+TEST(SongController, TheHandOverFrameWaitsForASlowWorker) {
+    engine::World world;
+    engine::ScopedLogCapture log;
+    auto pcm = engine::synth::Tone(440.0f, 240.0f, 0.5f, {48000, 2});
+    SongController* controller =
+        MakePlayer(engine::AudioClip::FromPcm("long", 2, 48000, std::move(pcm.samples)), false, true);
+    for (int i = 0; i < kHandOverFrames; ++i)
+        world.Step(kFrame);
+    EXPECT_TRUE(controller->wholeClipRunning());
+    world.Step(kFrame);
+    ASSERT_TRUE(controller->wholeClipDone());
+    EXPECT_EQ(controller->preProcessedSpectralFluxAnalyzer.spectralFluxSamples.size(), 240u * 48000 / 1024);
+    EXPECT_EQ(log.Count("Background Thread Completed"), 1);
+}
+
+// Time scale does not move the hand-over: it counts unscaled time.
+TEST(SongController, TheHandOverCountsUnscaledTime) {
+    engine::World world;
+    auto pcm = engine::synth::Tone(440.0f, 1.0f, 0.5f, {48000, 1});
+    SongController* controller =
+        MakePlayer(engine::AudioClip::FromPcm("short", 1, 48000, std::move(pcm.samples)), false, true);
+    engine::Time::SetTimeScale(0.0f);
+    for (int i = 0; i < kHandOverFrames; ++i)
+        world.Step(kFrame);
+    EXPECT_TRUE(controller->wholeClipRunning());
+    world.Step(kFrame);
+    EXPECT_TRUE(controller->wholeClipDone());
+}
+
 TEST(SongController, DestroyingThePlayerStopsARunningWorker) {
     engine::World world;
     engine::ScopedLogCapture log;
@@ -317,8 +354,9 @@ TEST(SongController, DestroyingThePlayerStopsARunningWorker) {
     engine::SceneObject::Destroy(&controller->sceneObject());
     world.Step(kFrame);
     EXPECT_TRUE(
-        log.Contains("SongController: the whole-clip analysis was stopped before the end of the clip"));
-    EXPECT_FALSE(log.Contains("Background Thread Completed"));
+        log.Contains("SongController: the whole-clip analysis was stopped before its results were taken"));
+    EXPECT_FALSE(log.Contains("Background Thread Completed")) << "a stopped worker's lines are dropped";
+    EXPECT_FALSE(log.Contains("Combine Channels done"));
 }
 
 TEST(SongController, AWorldTornDownMidAnalysisJoinsItsWorker) {

@@ -1,8 +1,10 @@
 // Kills a process in the middle of saving its preferences, over and over, and checks that the file
-// always holds one whole record.
+// always holds one whole record: a bare save loop, and the app playing the journey's scene changes.
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Preferences.h"
+#include "tests/engine/platform/JourneySaverLegs.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/engine/platform/PrefsSaverRecord.h"
 
@@ -19,6 +21,9 @@
 #ifndef STORYBOOK_HELPER_prefs_saver
 #error "the build passes the prefs_saver helper's path as STORYBOOK_HELPER_prefs_saver"
 #endif
+#ifndef STORYBOOK_HELPER_journey_saver
+#error "the build passes the journey_saver helper's path as STORYBOOK_HELPER_journey_saver"
+#endif
 
 extern char** environ;
 
@@ -31,14 +36,13 @@ struct Saver {
     int out = -1; // the helper's stdout
 };
 
-Saver StartSaver(const fs::path& file) {
+Saver StartSaver(std::string program, const fs::path& file) {
     Saver saver;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return saver;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::string program = STORYBOOK_HELPER_prefs_saver;
     std::string arg = file.string();
     char* argv[] = {program.data(), arg.data(), nullptr};
     if (::posix_spawn(&saver.pid, program.c_str(), &actions, nullptr, argv, environ) != 0) saver.pid = -1;
@@ -66,7 +70,7 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     int advanced = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Saver saver = StartSaver(file);
+        Saver saver = StartSaver(STORYBOOK_HELPER_prefs_saver, file);
         ASSERT_GT(saver.pid, 0);
         // Kill only once it is in its save loop. The first run, and every other one after, also wait
         // for a save to have returned: that record or a newer one must then be found.
@@ -99,6 +103,69 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     EXPECT_GE(advanced, 100) << "half the rounds saw a save return, each a newer record";
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+}
+
+// Kills journey_saver, which plays the journey's scene changes in the app and saves its progress
+// through the app's saved record, at chosen moments, eight rounds each: inside a leg's save, while
+// an activity plays or the loading scene leads back to the book, and inside the save after such a
+// round trip. Each round starts on the folder the last one left, as the next start of the app would.
+TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgress) {
+    test::TempDir dir;
+    const fs::path file = dir / Preferences::kFileName;
+    const fs::path temp = AtomicWriteTempName(file);
+    std::mt19937 random(20251226u);
+    // A save (write, two syncs, rename) takes well under a millisecond to a few on a test machine.
+    std::uniform_int_distribution<int> inSaveUs(0, 3000);
+    std::uniform_int_distribution<int> inLegUs(0, 60000);
+
+    int lastLeg = -1; // the leg of the record on disk, -1 before the first
+    int tempsLeft = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Saver saver = StartSaver(STORYBOOK_HELPER_journey_saver, dir.path());
+        ASSERT_GT(saver.pid, 0);
+        const int where = round % 3; // 0: first save, 1: after it, 2: second save
+        int returned = 0;            // saves of this round that returned
+        bool ready = ReadByte(saver.out) == 'R' && ReadByte(saver.out) == 'C';
+        if (ready && where > 0) {
+            ready = ReadByte(saver.out) == 'S';
+            returned += ready;
+        }
+        if (ready && where == 2) ready = ReadByte(saver.out) == 'C';
+        if (ready)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(where == 1 ? inLegUs(random) : inSaveUs(random)));
+        ::kill(saver.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(saver.pid, &status, 0);
+        ::close(saver.out);
+        ASSERT_TRUE(ready) << "journey_saver stopped before its kill point";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "journey_saver exited by itself";
+
+        // Only the file and a save's temporary file may be there, and the next start clears the latter.
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            ASSERT_TRUE(entry.path() == file || entry.path() == temp) << entry.path();
+        tempsLeft += fs::exists(fs::symlink_status(temp));
+        ScopedLogCapture log;
+        Preferences prefs = Preferences::Open(file);
+        ASSERT_TRUE(log.sink().lines().empty()) << log.sink().lines()[0].text;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "the next start left the temporary file";
+
+        // The round's legs continue after the record's: its returned saves are legs lastLeg+1 ...
+        const int newestReturned = returned > 0 ? lastLeg + returned : lastLeg;
+        if (!prefs.HasKey("CurrentScene")) {
+            ASSERT_EQ(newestReturned, -1) << "a save that returned was lost";
+            continue;
+        }
+        const int leg = prefs.GetInt("CurrentSceneNumber", -1);
+        ASSERT_GE(leg, newestReturned) << "a save that returned was lost";
+        ASSERT_LE(leg, newestReturned + 1) << "a record from a leg that never began";
+        EXPECT_EQ(prefs.GetInt("CurrentScene"), static_cast<int>(test::JourneyLegScene(leg)));
+        EXPECT_EQ(prefs.GetInt("DataFormatVersion"), 1);
+        EXPECT_EQ(prefs.GetInt("isFirstTime"), 1);
+        lastLeg = leg;
+    }
+    RecordProperty("kills_that_left_a_temporary_file", tempsLeft);
 }
 
 } // namespace
