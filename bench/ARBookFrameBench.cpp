@@ -5,9 +5,11 @@
 //
 // Every frame is drawn, as the window draws it: the renderer submits the frame to OpenGL ES in
 // the headless context (the UI painted only when it changed) without reading it back. The CPU
-// figure is this thread's: logic, UI and draw submission. The software rasteriser's own time
-// (waiting for it to finish the frame) is reported beside it as raster_ms, with the draw calls
-// and triangles of the frame.
+// figure is this thread's: logic, UI and draw submission (draw_cpu_us the drawing's share), and
+// on the software rasteriser also its vertex and binning work, which it does on the calling
+// thread. With --no_raster (Mesa's no-op driver under the same front end) it is ours and the
+// front end's alone. The wait for the rasteriser to finish the frame is reported beside it as
+// raster_ms, with the draw calls and triangles of the frame.
 //
 // The timed frames log into one sink that only counts lines: what each line costs to make is
 // part of the frame, printing it is not (a player run sends the transcript to a stream).
@@ -224,11 +226,14 @@ double ThreadCpuSeconds() {
 // Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
 void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {
     std::string drawError;
-    engine::RenderSystem::Get().AttachDraw([&drawError](engine::World&) {
+    double drawSeconds = 0.0;
+    engine::RenderSystem::Get().AttachDraw([&drawError, &drawSeconds](engine::World&) {
+        const double start = ThreadCpuSeconds();
         if (std::string error =
                 engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
             !error.empty() && drawError.empty())
             drawError = error;
+        drawSeconds += ThreadCpuSeconds() - start;
     });
     // Warm-up: the rasteriser compiles its shader variants on first use.
     for (int i = 0; i < 10; ++i) {
@@ -236,11 +241,16 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
         engine::FrameRenderer::Finish();
     }
     double cpuSeconds = 0.0, rasterSeconds = 0.0;
+    drawSeconds = 0.0;
     CountingSink log = run.TimeQuietly(forbidden, [&] {
         for (auto _ : state) {
             const double start = ThreadCpuSeconds();
             run.world().Step(kFrame);
-            cpuSeconds += ThreadCpuSeconds() - start;
+            const double step = ThreadCpuSeconds() - start;
+            cpuSeconds += step;
+            // The frame's time is the step's CPU: waiting for the rasteriser is not the frame
+            // thread's work (raster_ms).
+            state.SetIterationTime(step);
             const auto before = std::chrono::steady_clock::now();
             engine::FrameRenderer::Finish();
             rasterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
@@ -258,6 +268,7 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
     const double frames = static_cast<double>(state.iterations());
     state.counters["pct_of_90Hz"] = 100.0 * kFramesPerSecond * cpuSeconds / frames;
     state.counters["raster_ms"] = 1e3 * rasterSeconds / frames;
+    state.counters["draw_cpu_us"] = 1e6 * drawSeconds / frames;
     state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;
     state.counters["triangles"] = static_cast<double>(engine::FrameRenderer::lastStats().triangles);
     state.counters["log_lines"] =
@@ -341,8 +352,14 @@ BENCHMARK(VolleyballStereoWholeFrame)
     ->Name("ARBook/WholeFrame/VolleyballStereo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(VolleyballFrame)->Name("ARBook/Frame/Volleyball")->Unit(benchmark::kMicrosecond);
+// The same 20 simulated seconds of waiting each time: what the page shows changes as it waits.
+BENCHMARK(VolleyballFrame)
+    ->Name("ARBook/Frame/Volleyball")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(20 * kFramesPerSecond);
 BENCHMARK(DjDanceFrame)
     ->Name("ARBook/Frame/DJDance")
     ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
     ->Iterations(kDanceFrames);

@@ -11,9 +11,9 @@
 
 #include "BenchSupport.h"
 
+#include "app/activities/dj/BeatDetector.h"
 #include "app/activities/dj/DJMusicFXController.h"
 #include "app/activities/dj/SongController.h"
-#include "app/activities/dj/BeatDetector.h"
 #include "app/core/GameData.h"
 
 #include "engine/audio/AudioClip.h"

@@ -12,141 +12,18 @@
 #include "app/activities/volleyball/MonsterVolleyballSceneController.h"
 #include "app/core/GameData.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
-#include "engine/platform/Platform.h"
-#include "engine/scene/Assets.h"
-#include "engine/scene/SceneManager.h"
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace {
-namespace fs = std::filesystem;
 
 constexpr int kFramesPerSecond = 90;
 constexpr float kFrame = 1.0f / kFramesPerSecond;
 
-// Counts lines and keeps the first error, so a scene that breaks mid-run fails the benchmark.
-class CountingSink final : public engine::LogSink {
-public:
-    void Write(const engine::LogLine& line) override {
-        ++lines;
-        if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
-    }
-    std::int64_t lines = 0;
-    std::string firstError;
-};
-
-// The real build with one scene running, on a fresh persistent-data folder of its own.
-class SceneRun {
-public:
-    ~SceneRun() { Close(); }
-
-    std::string Open(const char* scene) {
-        std::string error = TryOpen(scene);
-        if (!error.empty()) Close();
-        return error;
-    }
-
-    engine::World& world() { return *world_; }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i)
-            world_->Step(kFrame);
-    }
-    void StepSeconds(float seconds) { Step(static_cast<int>(seconds * kFramesPerSecond + 0.5f)); }
-    bool Logged(std::string_view text) const { return capture_->sink().Contains(text); }
-
-    template <class T>
-    T* First() const {
-        for (engine::Component* c : world_->FindComponents(engine::TypeOf<T>(), false))
-            return static_cast<T*>(c);
-        return nullptr;
-    }
-
-    // Live objects in every loaded scene.
-    std::int64_t ObjectCount() {
-        std::int64_t n = 0;
-        auto count = [&](const engine::SceneObject& object, auto& self) -> void {
-            ++n;
-            for (std::size_t i = 0; i < object.childCount(); ++i)
-                self(*object.child(i), self);
-        };
-        world_->ForEachScene([&](engine::Scene& scene) {
-            for (const auto& root : scene.roots())
-                count(*root, count);
-        });
-        return n;
-    }
-
-    // Runs `frames` with a counting sink in place of the capture.
-    template <class Frames>
-    CountingSink TimeQuietly(Frames frames) {
-        auto counter = std::make_shared<CountingSink>();
-        capture_.reset();
-        engine::Log::AddSink(counter);
-        frames();
-        engine::Log::RemoveSink(counter);
-        return *counter;
-    }
-
-private:
-    std::string TryOpen(const char* scene) {
-        std::string pattern = (fs::temp_directory_path() / "storybook-bench-vr-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return "no temporary data folder could be made in " + pattern;
-        dataDir_ = pattern;
-        GameData::ResetClassState();
-        capture_ = std::make_unique<engine::ScopedLogCapture>();
-        world_ = std::make_unique<engine::World>(engine::WorldConfig{1});
-        engine::Assets::SetRoot(STORYBOOK_ASSETS);
-        engine::PlatformConfig platform;
-        platform.assetsRoot = STORYBOOK_ASSETS;
-        platform.dataDir = dataDir_;
-        platform.kind = engine::PlatformKind::Desktop;
-        platform.urlMode = engine::UrlOpenMode::Headless;
-        if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
-        std::string error;
-        engine::SceneManager& scenes = world_->scenes();
-        auto buildFile = engine::Assets::Resolve("build.json");
-        if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return "build.json: " + error;
-        const int start = scenes.GetBuildIndexByName(scene);
-        if (start < 0) return std::string("the build has no scene ") + scene;
-        scenes.LoadScene(start);
-        Step(2);
-        engine::Scene* active = world_->activeScene();
-        if (!active || active->name() != scene) return std::string(scene) + " did not load";
-        return {};
-    }
-
-    void Close() {
-        world_.reset();
-        capture_.reset();
-        engine::Platform::Configure(engine::PlatformConfig{});
-        if (!dataDir_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(dataDir_, ignored);
-            dataDir_.clear();
-        }
-    }
-
-    std::string dataDir_;
-    std::unique_ptr<engine::ScopedLogCapture> capture_;
-    std::unique_ptr<engine::World> world_;
-};
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::CountingSink;
+using bench::SceneRun;
+using bench::ThreadCpuSeconds;
 
 void TimeFrames(benchmark::State& state, SceneRun& run) {
     double cpuSeconds = 0.0;

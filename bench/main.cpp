@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -61,6 +62,14 @@ constexpr BudgetGoal kBudgets[] = {
     {"vr-frame-fireworks-both-sides/90hz-frame", "VR/Frame/FireworksBothSides", k90HzFrame, 1.0},
     // DJ battle
     {"dj-frame-mid-song/90hz-frame", "DJBook/Frame/MidSong", k90HzFrame, 1.0},
+    // Whole stereo frames on the software rasteriser (wall time): within the frame.
+    {"ar-whole-frame-volleyball-stereo/90hz-frame", "ARBook/WholeFrame/VolleyballStereo", k90HzFrame, 100.0},
+    {"vr-whole-frame-fireworks/90hz-frame", "VR/WholeFrame/Fireworks", k90HzFrame, 100.0},
+    {"vr-whole-frame-surfing/90hz-frame", "VR/WholeFrame/Surfing", k90HzFrame, 100.0},
+    {"vr-whole-frame-deck/90hz-frame", "VR/WholeFrame/Deck", k90HzFrame, 100.0},
+    {"vr-whole-frame-djbook/90hz-frame", "VR/WholeFrame/DJBook", k90HzFrame, 100.0},
+    {"vr-whole-frame-fetch/90hz-frame", "VR/WholeFrame/Fetch", k90HzFrame, 100.0},
+    {"vr-whole-frame-volleyball/90hz-frame", "VR/WholeFrame/Volleyball", k90HzFrame, 100.0},
     // Sound out: a frame's mix, clocks and listener included.
     {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
     {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},
@@ -161,9 +170,20 @@ bool HasFlag(int argc, char** argv, const char* flag) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --no_raster: Mesa's no-op driver under the OpenGL ES front end, which validates, uploads
+    // and takes every draw call as the software rasteriser does and renders nothing. The frame
+    // benchmarks then time the CPU of logic, UI and draw submission alone; the same run without
+    // it adds the rasteriser's own time. It must be set before the first context is made.
+    std::vector<char*> args;
+    bool noRaster = false;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no_raster") == 0)
+            noRaster = true;
+        else
+            args.push_back(argv[i]);
+    if (noRaster) setenv("GALLIUM_NOOP", "1", 1);
     // A ratio from single runs moves with whatever else the machine is doing; by default take
     // the median of five.
-    std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
     if (!HasFlag(argc, argv, "--benchmark_repetitions")) {
@@ -177,6 +197,8 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::AddCustomContext("rasteriser", std::getenv("GALLIUM_NOOP") ? "none (Mesa's no-op driver)"
+                                                                          : "Mesa's software rasteriser");
     RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);

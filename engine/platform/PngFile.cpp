@@ -1,12 +1,13 @@
 #include "engine/platform/PngFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,209 @@ void Chunk(std::vector<unsigned char>& out, const char type[4], const unsigned c
     Put32(out, static_cast<std::uint32_t>(crc));
 }
 
+// Deflate's fixed Huffman codes, bit-reversed for its least-significant-first bit order: each
+// literal byte, and each run length (3..258) with its extra bits and distance 1 after it.
+struct FixedCodes {
+    std::array<std::uint32_t, 256> literal{};
+    std::array<std::uint8_t, 256> literalBits{};
+    std::array<std::uint32_t, 259> run{};
+    std::array<std::uint8_t, 259> runBits{};
+
+    static std::uint32_t Reversed(std::uint32_t code, int bits) {
+        std::uint32_t r = 0;
+        for (int i = 0; i < bits; ++i)
+            r |= (code >> i & 1u) << (bits - 1 - i);
+        return r;
+    }
+
+    FixedCodes() {
+        for (int v = 0; v < 256; ++v) {
+            const bool low = v < 144;
+            literalBits[v] = low ? 8 : 9;
+            literal[v] = Reversed(low ? 0x30 + v : 0x190 + (v - 144), literalBits[v]);
+        }
+        constexpr int kBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        constexpr int kExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (int length = 3; length <= 258; ++length) {
+            int i = 28;
+            while (kBase[i] > length)
+                --i;
+            const int symbol = 257 + i;
+            // Symbols 257..279 take 7 bits from 0, 280..285 take 8 from 0xC0.
+            const int bits = symbol < 280 ? 7 : 8;
+            const std::uint32_t code = Reversed(symbol < 280 ? symbol - 256 : 0xC0 + (symbol - 280), bits);
+            const std::uint32_t extra = static_cast<std::uint32_t>(length - kBase[i]);
+            // Distance 1: code 0 in five bits, no extra bits.
+            run[length] = code | extra << bits;
+            runBits[length] = static_cast<std::uint8_t>(bits + kExtra[i] + 5);
+        }
+    }
+};
+
+const FixedCodes& Codes() {
+    static const FixedCodes codes;
+    return codes;
+}
+
+// A zlib stream of one fixed-Huffman block whose only matches are runs of the byte before (at
+// distance 1), fed a row at a time. Filtered frames are mostly such runs (flat areas, unchanged
+// rows), which it skips eight bytes at a time, with the checksum of a run taken in one step.
+class RunDeflater {
+public:
+    // Writes into `out`, which is made large enough for `size` bytes of input at worst.
+    RunDeflater(std::vector<unsigned char>& out, std::size_t size) : out_(out) {
+        out_.resize(size * 9 / 8 + 64);
+        cursor_ = out_.data();
+        *cursor_++ = 0x78; // deflate, 32 KiB window
+        *cursor_++ = 0x01; // fastest, no dictionary
+        Put(1, 1);         // the final block
+        Put(1, 2);         // fixed codes
+    }
+
+    // `data` is the stream's next `size` bytes; the 8 before it must be the stream's last ones
+    // (where it has had that many).
+    void Feed(const unsigned char* data, std::size_t size) {
+        std::size_t i = 0;
+        while (i < size) {
+            if (haveLast_ && data[i] == last_) {
+                // Bytes equal to the last, a word at a time.
+                const std::uint64_t pattern = 0x0101010101010101ull * last_;
+                std::size_t n = 0;
+                bool ended = false;
+                while (!ended && i + n + 8 <= size) {
+                    std::uint64_t word;
+                    std::memcpy(&word, data + i + n, 8);
+                    const std::uint64_t diff = word ^ pattern;
+                    ended = diff != 0;
+                    n += ended ? static_cast<std::size_t>(__builtin_ctzll(diff)) / 8 : 8;
+                }
+                while (!ended && i + n < size && data[i + n] == last_)
+                    ++n;
+                run_ += n;
+                i += n;
+                if (i == size) break; // the run may go on in the next row
+            }
+            FlushRun();
+            // A pixel repeated along the row (the edge of a flat area under the up filter): a
+            // match three bytes back.
+            if (fed_ + i >= 3 && i + 3 <= size && data[i] == data[i - 3] && data[i + 1] == data[i - 2] &&
+                data[i + 2] == data[i - 1]) {
+                std::size_t n = 3;
+                bool ended = false;
+                while (!ended && i + n + 8 <= size) {
+                    std::uint64_t word, back;
+                    std::memcpy(&word, data + i + n, 8);
+                    std::memcpy(&back, data + i + n - 3, 8);
+                    const std::uint64_t diff = word ^ back;
+                    ended = diff != 0;
+                    n += ended ? static_cast<std::size_t>(__builtin_ctzll(diff)) / 8 : 8;
+                }
+                while (!ended && i + n < size && data[i + n] == data[i + n - 3])
+                    ++n;
+                Repeat(data + i, n);
+                i += n;
+                continue;
+            }
+            Literal(data[i++]);
+        }
+        fed_ += size;
+    }
+
+    // Ends the stream: the last run, the end of the block, the checksum.
+    void Finish() {
+        FlushRun();
+        Put(0, 7); // end of block
+        while (count_ > 0) {
+            *cursor_++ = static_cast<unsigned char>(bits_);
+            bits_ >>= 8;
+            count_ -= std::min(count_, 8);
+        }
+        out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
+        Put32(out_, static_cast<std::uint32_t>(b_ << 16 | a_));
+    }
+
+private:
+    static constexpr std::uint64_t kMod = 65521;
+
+    void Put(std::uint32_t code, int length) {
+        bits_ |= static_cast<std::uint64_t>(code) << count_;
+        count_ += length;
+        if (count_ >= 32) {
+            const auto word = static_cast<std::uint32_t>(bits_);
+            for (int k = 0; k < 4; ++k)
+                *cursor_++ = static_cast<unsigned char>(word >> (8 * k));
+            bits_ >>= 32;
+            count_ -= 32;
+        }
+    }
+
+    void Literal(unsigned char byte) {
+        const FixedCodes& codes = Codes();
+        Put(codes.literal[byte], codes.literalBits[byte]);
+        a_ += byte;
+        if (a_ >= kMod) a_ -= kMod;
+        b_ += a_;
+        if (b_ >= kMod) b_ -= kMod;
+        last_ = byte;
+        haveLast_ = true;
+    }
+
+    // n (3 or more) bytes, each equal to the one three before it.
+    void Repeat(const unsigned char* bytes, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            a_ += bytes[k];
+            if (a_ >= kMod) a_ -= kMod;
+            b_ += a_;
+            if (b_ >= kMod) b_ -= kMod;
+        }
+        const FixedCodes& codes = Codes();
+        std::size_t left = n;
+        while (left >= 3) {
+            const std::size_t length = std::min<std::size_t>(left, 258);
+            const std::size_t take = left - length > 0 && left - length < 3 ? length - 3 : length;
+            // Distance 3: code 2 in five bits after the length.
+            Put(codes.run[take] | 8u << (codes.runBits[take] - 5), codes.runBits[take]);
+            left -= take;
+        }
+        for (const unsigned char* tail = bytes + n - left; tail < bytes + n; ++tail)
+            Put(codes.literal[*tail], codes.literalBits[*tail]);
+        last_ = bytes[n - 1];
+        haveLast_ = true;
+    }
+
+    void FlushRun() {
+        if (!run_) return;
+        // The checksum of run_ bytes of last_ at once.
+        const std::uint64_t n = run_ % kMod, c = last_;
+        b_ = (b_ + n * a_ + c * (n * (n + 1) / 2 % kMod)) % kMod;
+        a_ = (a_ + c * n) % kMod;
+        const FixedCodes& codes = Codes();
+        std::size_t left = run_;
+        while (left >= 3) {
+            const std::size_t length = std::min<std::size_t>(left, 258);
+            // 258 then a tail of 1 or 2 would need literals: leave three or more for the tail.
+            const std::size_t take = left - length > 0 && left - length < 3 ? length - 3 : length;
+            Put(codes.run[take], codes.runBits[take]);
+            left -= take;
+        }
+        for (; left; --left)
+            Put(codes.literal[last_], codes.literalBits[last_]);
+        run_ = 0;
+    }
+
+    std::vector<unsigned char>& out_;
+    unsigned char* cursor_;
+    std::uint64_t bits_ = 0;
+    int count_ = 0;
+    std::uint64_t a_ = 1, b_ = 0; // Adler-32
+    unsigned char last_ = 0;
+    bool haveLast_ = false;
+    std::size_t run_ = 0;
+    std::size_t fed_ = 0; // bytes fed before this row
+};
+
 } // namespace
 
 std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& file) {
@@ -37,41 +241,39 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     if (!data || width < 1 || height < 1) return "no image to write";
 
     // Rows of RGB, each led by its filter byte: "up", the difference from the row above, which
-    // turns flat areas and vertical gradients into runs. Buffers are kept between frames: fresh
-    // ones of this size cost more in page faults than the encoding itself.
-    thread_local std::vector<unsigned char> raw, packed, out;
+    // turns flat areas and vertical gradients into runs of zeros; a row like the one above is
+    // all zeros without working it out. Each row is compressed as it is filtered. Buffers are
+    // kept between frames: fresh ones of this size cost more in page faults than the encoding.
+    thread_local std::vector<unsigned char> row, packed, out;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    raw.resize(rowBytes * height);
+    // Each row is led by the previous row's last 8 bytes, for matches to look back at.
+    constexpr std::size_t kHistory = 8;
+    row.assign(kHistory + rowBytes, 0);
+    RunDeflater deflater(packed, rowBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* in =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         const auto* above =
             y ? reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - 1) * stride)
               : nullptr;
-        unsigned char* row = &raw[rowBytes * y];
-        *row++ = 2;
-        for (int x = 0; x < width; ++x, row += 3) {
-            const std::uint32_t p = in[x], q = above ? above[x] : 0;
-            row[0] = static_cast<unsigned char>((p >> 16) - (q >> 16));
-            row[1] = static_cast<unsigned char>((p >> 8) - (q >> 8));
-            row[2] = static_cast<unsigned char>(p - q);
+        std::memmove(row.data(), row.data() + rowBytes, kHistory);
+        unsigned char* p = row.data() + kHistory;
+        *p++ = 2;
+        if (above && std::memcmp(in, above, static_cast<std::size_t>(width) * 4) == 0) {
+            std::memset(p, 0, rowBytes - 1);
+        } else {
+            for (int x = 0; x < width; ++x, p += 3) {
+                // The bytes' differences at once, no borrow from one into the next.
+                const std::uint32_t v = in[x], q = above ? above[x] : 0;
+                const std::uint32_t d = ((v | 0x80808080u) - (q & 0x7f7f7f7fu)) ^ ((v ^ ~q) & 0x80808080u);
+                p[0] = static_cast<unsigned char>(d >> 16);
+                p[1] = static_cast<unsigned char>(d >> 8);
+                p[2] = static_cast<unsigned char>(d);
+            }
         }
+        deflater.Feed(row.data() + kHistory, rowBytes);
     }
-
-    // Run-length deflate: rendered frames are long runs once filtered, and it is several times
-    // faster than the dictionary search of even the fastest level.
-    packed.resize(compressBound(static_cast<uLong>(raw.size())));
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-        return "the image could not be compressed";
-    z.next_in = raw.data();
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = packed.data();
-    z.avail_out = static_cast<uInt>(packed.size());
-    const int result = deflate(&z, Z_FINISH);
-    const uLong packedSize = z.total_out;
-    deflateEnd(&z);
-    if (result != Z_STREAM_END) return "the image could not be compressed";
+    deflater.Finish();
 
     out.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
     std::vector<unsigned char> header;
@@ -79,14 +281,23 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     Put32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
     Chunk(out, "IHDR", header.data(), header.size());
-    Chunk(out, "IDAT", packed.data(), packedSize);
+    Chunk(out, "IDAT", packed.data(), packed.size());
     Chunk(out, "IEND", nullptr, 0);
 
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream) return std::string("cannot open for writing: ") + std::strerror(errno);
-    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    stream.close();
-    if (!stream) return "write failed";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::string("cannot open for writing: ") + std::strerror(errno);
+    std::size_t written = 0;
+    while (written < out.size()) {
+        const ssize_t n = ::write(fd, out.data() + written, out.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(n < 0 ? errno : EIO);
+            ::close(fd);
+            return "write failed: " + why;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::string("write failed: ") + std::strerror(errno);
     return {};
 }
 

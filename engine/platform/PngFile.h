@@ -1,7 +1,7 @@
 #pragma once
-// Writes 32-bit images as PNG files, made for speed: the "up" row filter and run-length deflate,
-// which find the flat areas of rendered frames at a fraction of a full compressor's cost (the
-// files are somewhat larger).
+// Writes 32-bit images as PNG files, made for speed: the "up" row filter and a deflate stream of
+// fixed codes whose only matches are runs of one byte, which find the flat areas of rendered
+// frames at a fraction of a general compressor's cost (files of busy pictures are larger).
 
 #include <cairo.h>
 

@@ -125,21 +125,26 @@ std::vector<DrawnElement> CollectElements(PointerEventSystem& ui, CanvasRenderMo
 }
 
 std::uint64_t Digest(const std::vector<DrawnElement>& elements, std::uint64_t seed) {
+    for (const DrawnElement& e : elements)
+        seed = Digest(e, e.object->GetComponent<RectTransform>()->GetWorldCorners(), seed);
+    return seed;
+}
+
+std::uint64_t Digest(const DrawnElement& e, const std::array<glm::vec3, 4>& corners, std::uint64_t seed) {
     Hasher h{seed ^ 14695981039346656037ull};
-    for (const DrawnElement& e : elements) {
+    {
         h.Add(e.object);
         h.Add(e.alpha);
-        const auto* rect = e.object->GetComponent<RectTransform>();
-        for (const glm::vec3& corner : rect->GetWorldCorners())
+        for (const glm::vec3& corner : corners)
             h.Add(corner);
         for (const auto& component : e.object->components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
             if (!graphic) continue;
             h.Add(graphic->enabled() && !graphic->destroyRequested());
             h.Add(graphic->color);
             h.Add(graphic->rendererAlpha);
-            if (const auto* image = dynamic_cast<const Image*>(graphic)) h.Add(image->fillAmount);
-            if (const auto* label = dynamic_cast<const TextLabel*>(graphic))
+            if (const Image* image = detail::ComponentAs<Image>(component.get())) h.Add(image->fillAmount);
+            if (const TextLabel* label = detail::ComponentAs<TextLabel>(component.get()))
                 h.Add(std::string_view(label->text));
         }
     }
@@ -159,7 +164,7 @@ void PaintElements(cairo_t* cr, const std::vector<DrawnElement>& elements, const
     for (const DrawnElement& e : elements) {
         const auto* rect = e.object->GetComponent<RectTransform>();
         for (const auto& component : e.object->components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
             if (graphic && graphic->enabled() && !graphic->destroyRequested())
                 DrawGraphic(cr, *graphic, *rect, e.alpha, toDevice);
         }

@@ -16,6 +16,7 @@
 #include <cairo.h>
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,9 @@ struct DrawnElement {
 std::vector<DrawnElement> CollectElements(PointerEventSystem& ui, CanvasRenderMode mode);
 // A digest of everything that changes how the elements look: equal digests, equal pictures.
 std::uint64_t Digest(const std::vector<DrawnElement>& elements, std::uint64_t seed);
+// The same for one element whose world corners are known.
+std::uint64_t Digest(const DrawnElement& element, const std::array<glm::vec3, 4>& corners,
+                     std::uint64_t seed);
 // Sets the font options that keep text the same picture at any size.
 void SetFontOptions(cairo_t* cr);
 void PaintElements(cairo_t* cr, const std::vector<DrawnElement>& elements, const ToDevice& toDevice);

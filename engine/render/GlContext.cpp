@@ -102,7 +102,8 @@ std::string HeadlessContext::Create() {
 }
 
 bool HeadlessContext::MakeCurrent() {
-    // Made current every time: the window's own context may have been current in between.
+    // Asked every time: the window's own context may have been current in between.
+    if (eglGetCurrentContext() == context_) return true;
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
 }
 

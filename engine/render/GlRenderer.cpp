@@ -16,6 +16,7 @@
 #include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
 #include "engine/xr/GazeReticle.h"
@@ -51,17 +52,26 @@ const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+// Per instance when uInstanced is 1 (shapes drawn in groups), else the uniforms below.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aColor;
+uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;
+uniform vec4 uColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    bool instanced = uInstanced == 1;
+    vec4 world = (instanced ? aModel : uModel) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = (instanced ? aNormalMatrix : uNormalMatrix) * aNormal;
+    vColor = instanced ? aColor : uColor;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProjection * world;
 }
@@ -72,7 +82,7 @@ precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform sampler2D uTexture;
 uniform int uTextured; // 0 none, 1 straight RGBA, 2 cairo's premultiplied BGRA
 uniform int uLit;
@@ -84,7 +94,7 @@ uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uTextured == 1) base *= texture(uTexture, vUv);
     if (uTextured == 2) {
         vec4 t = texture(uTexture, vUv).bgra;
@@ -215,10 +225,48 @@ float Unit(float value) {
     return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
+// One shape of a group drawn with one call: its place and colour (the mesh program's attributes
+// 3 to 10).
+struct Instance {
+    glm::mat4 model;
+    glm::mat3 normal;
+    glm::vec4 color;
+};
+static_assert(sizeof(Instance) == 29 * sizeof(float), "instances are tightly packed floats");
+
+// Points the per-instance attributes of the bound vertex array at the instances from `first` on
+// in the bound array buffer.
+void PointInstances(std::size_t first) {
+    const std::size_t base = first * sizeof(Instance);
+    for (int column = 0; column < 4; ++column)
+        glVertexAttribPointer(
+            3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(base + offsetof(Instance, model) + sizeof(glm::vec4) * column));
+    for (int column = 0; column < 3; ++column)
+        glVertexAttribPointer(
+            7 + column, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(base + offsetof(Instance, normal) + sizeof(glm::vec3) * column));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint instancedVao = 0; // the same buffers with the per-instance attributes
     GLsizei count = 0;
 };
+
+void PointVertices() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
 
 GpuMesh Upload(const MeshData& data) {
     GpuMesh mesh;
@@ -233,15 +281,16 @@ GpuMesh Upload(const MeshData& data) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    PointVertices();
+    glGenVertexArrays(1, &mesh.instancedVao);
+    glBindVertexArray(mesh.instancedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    PointVertices();
+    for (GLuint location = 3; location <= 10; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
     glBindVertexArray(0);
     mesh.count = static_cast<GLsizei>(data.indices.size());
     return mesh;
@@ -382,9 +431,10 @@ void ForEachObject(const World& world, Fn&& fn) {
 
 template <typename T>
 const T* Enabled(const SceneObject& object) {
+    // The engine's cached cast: a dynamic_cast for every component of every object, for every
+    // kind the frame looks for, was a good part of drawing it.
     for (const auto& component : object.components())
-        if (const auto* c = dynamic_cast<const T*>(component.get());
-            c && c->enabled() && !c->destroyRequested())
+        if (const T* c = detail::ComponentAs<T>(component.get()); c && c->enabled() && !c->destroyRequested())
             return c;
     return nullptr;
 }
@@ -399,7 +449,6 @@ struct GlRenderer::Impl {
     GLuint meshProgram = 0, screenProgram = 0, flatProgram = 0;
     GLuint screenVao = 0, screenVbo = 0;
     GLuint flatVao = 0, flatVbo = 0;
-    GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     std::map<MeshShape, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> patterns;
     std::unordered_map<std::string, GLuint> pages;
@@ -416,6 +465,44 @@ struct GlRenderer::Impl {
     FrameStats* stats = nullptr;
 
     GLuint curveVao = 0, curveVbo = 0; // the strips of bent canvases
+
+    // The mesh program's per-draw uniforms, and what they hold since UseMeshProgram, so that
+    // a group that looks like the one before sets nothing.
+    struct MeshUniforms {
+        GLint model = -1, normalMatrix = -1, color = -1, textured = -1, lit = -1, uvTransform = -1,
+              instanced = -1;
+    } mesh;
+    struct SurfaceState {
+        int instanced = -1, textured = -1, lit = -1;
+        glm::vec4 uvTransform{std::numeric_limits<float>::quiet_NaN()};
+    } surface;
+
+    // What a group of shapes shares; its members differ only in place and colour.
+    struct SurfaceKey {
+        MeshShape shape;
+        GLuint texture;
+        bool lit;
+        glm::vec4 uvTransform;
+        bool operator==(const SurfaceKey& o) const {
+            return shape == o.shape && texture == o.texture && lit == o.lit && uvTransform == o.uvTransform;
+        }
+    };
+    struct Batch {
+        SurfaceKey key;
+        std::size_t first = 0, count = 0;
+    };
+    // A view's groups, kept between frames for their storage. Opaque shapes are grouped by look
+    // wherever they stand in the list (the depth buffer orders them); translucent ones only with
+    // their neighbours in far-to-near order.
+    std::vector<SurfaceKey> opaqueKeys;
+    std::vector<std::vector<Instance>> opaqueInstances;
+    std::vector<Instance> instances;
+    std::vector<Batch> opaqueBatches, blendedBatches;
+    // Instances go to the next of a few buffers in turn (kept, their stores the size of the most
+    // a view has needed).
+    std::array<GLuint, 4> instanceBuffers{};
+    std::array<std::size_t, 4> instanceCapacity{};
+    std::size_t nextInstanceBuffer = 0;
 
     // Reticle dwell: what the gaze is on since when (unscaled seconds).
     const SceneObject* dwellTarget = nullptr;
@@ -447,22 +534,16 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glGenVertexArrays(1, &particleVao);
-        glGenBuffers(1, &particleVbo);
-        glGenBuffers(1, &particleIbo);
-        glBindVertexArray(particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        glBindVertexArray(0);
+        glGenBuffers(static_cast<GLsizei>(instanceBuffers.size()), instanceBuffers.data());
+        const std::pair<GLint*, const char*> locations[] = {{&mesh.model, "uModel"},
+                                                            {&mesh.normalMatrix, "uNormalMatrix"},
+                                                            {&mesh.color, "uColor"},
+                                                            {&mesh.textured, "uTextured"},
+                                                            {&mesh.lit, "uLit"},
+                                                            {&mesh.uvTransform, "uUvTransform"},
+                                                            {&mesh.instanced, "uInstanced"}};
+        for (const auto& [location, name] : locations)
+            *location = U(meshProgram, name);
         for (MeshShape shape : {MeshShape::None, MeshShape::Sphere, MeshShape::Box, MeshShape::Capsule,
                                 MeshShape::Cylinder, MeshShape::Plane, MeshShape::Quad})
             meshes[shape] = Upload(BuildMesh(shape));
@@ -507,34 +588,113 @@ struct GlRenderer::Impl {
         glUniform1fv(U(meshProgram, "uLightRange"), kMaxLights, lights.range.data());
         glUniform1i(U(meshProgram, "uTexture"), 0);
         glActiveTexture(GL_TEXTURE0);
+        surface = SurfaceState{};
     }
 
-    void SetSurface(const glm::vec4& color, GLuint texture, int textured, bool lit, glm::vec4 uvTransform) {
-        glUniform4fv(U(meshProgram, "uColor"), 1, glm::value_ptr(color));
-        glUniform1i(U(meshProgram, "uTextured"), texture ? textured : 0);
-        glUniform1i(U(meshProgram, "uLit"), lit ? 1 : 0);
-        glUniform4fv(U(meshProgram, "uUvTransform"), 1, glm::value_ptr(uvTransform));
+    // The per-draw state of the mesh program, each part set only when it changes.
+    void SetState(int instanced, GLuint texture, int textured, bool lit, const glm::vec4& uvTransform) {
+        if (surface.instanced != instanced) glUniform1i(mesh.instanced, surface.instanced = instanced);
+        const int kind = texture ? textured : 0;
+        if (surface.textured != kind) glUniform1i(mesh.textured, surface.textured = kind);
+        if (surface.lit != int(lit)) glUniform1i(mesh.lit, surface.lit = int(lit));
+        if (!(surface.uvTransform == uvTransform))
+            glUniform4fv(mesh.uvTransform, 1, glm::value_ptr(surface.uvTransform = uvTransform));
+        // Bound every time: pictures and patterns bind their textures when they are made.
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
     }
 
-    void DrawMesh(MeshShape shape, const glm::mat4& model) {
-        const GpuMesh& mesh = meshes[shape];
-        glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(U(meshProgram, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
-        Count(mesh.count);
+    // For one shape drawn alone (DrawMesh).
+    void SetSurface(const glm::vec4& color, GLuint texture, int textured, bool lit, glm::vec4 uvTransform) {
+        glUniform4fv(mesh.color, 1, glm::value_ptr(color));
+        SetState(0, texture, textured, lit, uvTransform);
     }
 
-    void DrawItemNow(const DrawItem& item) {
+    void DrawMesh(MeshShape shape, const glm::mat4& model) {
+        const GpuMesh& gpu = meshes[shape];
+        glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_SHORT, nullptr);
+        Count(gpu.count);
+    }
+
+    static glm::vec4 ColorOf(const glm::vec4& c) { return {Unit(c.r), Unit(c.g), Unit(c.b), Unit(c.a)}; }
+
+    static Instance InstanceOf(const glm::mat4& model, const glm::vec4& color) {
+        return {model, glm::transpose(glm::inverse(glm::mat3(model))), color};
+    }
+
+    SurfaceKey KeyOf(const DrawItem& item) {
         const Material& m = *item.material;
-        const glm::vec2 scale = m.GetTextureScale(Material::kMainTexture);
-        const glm::vec2 offset = m.GetTextureOffset(Material::kMainTexture);
-        GLuint texture = m.mainTexture.empty() ? 0 : Pattern(m.mainTexture);
-        glm::vec4 color(Unit(m.color.r), Unit(m.color.g), Unit(m.color.b), Unit(m.color.a));
-        SetSurface(color, texture, 1, !m.unlit, glm::vec4(scale, offset));
-        DrawMesh(item.shape, item.model);
+        return {
+            item.shape, m.mainTexture.empty() ? 0 : Pattern(m.mainTexture), !m.unlit,
+            glm::vec4(m.GetTextureScale(Material::kMainTexture), m.GetTextureOffset(Material::kMainTexture))};
+    }
+
+    // Opaque shapes by look, in the order each look first comes.
+    void GroupOpaque(const std::vector<const DrawItem*>& opaque) {
+        opaqueKeys.clear();
+        std::size_t last = 0;
+        for (const DrawItem* item : opaque) {
+            const SurfaceKey key = KeyOf(*item);
+            std::size_t group = last;
+            if (group >= opaqueKeys.size() || !(opaqueKeys[group] == key)) {
+                group = 0;
+                while (group < opaqueKeys.size() && !(opaqueKeys[group] == key))
+                    ++group;
+                if (group == opaqueKeys.size()) {
+                    opaqueKeys.push_back(key);
+                    if (opaqueInstances.size() <= group) opaqueInstances.emplace_back();
+                    opaqueInstances[group].clear();
+                }
+            }
+            last = group;
+            opaqueInstances[group].push_back(InstanceOf(item->model, ColorOf(item->material->color)));
+        }
+        for (std::size_t group = 0; group < opaqueKeys.size(); ++group) {
+            opaqueBatches.push_back({opaqueKeys[group], instances.size(), opaqueInstances[group].size()});
+            instances.insert(instances.end(), opaqueInstances[group].begin(), opaqueInstances[group].end());
+        }
+    }
+
+    // One more instance drawn after everything before it: joins the last group when it looks
+    // the same.
+    void AppendBlended(const SurfaceKey& key, const Instance& instance) {
+        if (blendedBatches.empty() || !(blendedBatches.back().key == key) ||
+            blendedBatches.back().first + blendedBatches.back().count != instances.size())
+            blendedBatches.push_back({key, instances.size(), 0});
+        ++blendedBatches.back().count;
+        instances.push_back(instance);
+    }
+
+    // The view's instances into the next buffer, grown when they do not fit.
+    void UploadInstances() {
+        const GLuint buffer = instanceBuffers[nextInstanceBuffer];
+        std::size_t& capacity = instanceCapacity[nextInstanceBuffer];
+        nextInstanceBuffer = (nextInstanceBuffer + 1) % instanceBuffers.size();
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const std::size_t bytes = instances.size() * sizeof(Instance);
+        if (!bytes) return;
+        // The store is given up before it is filled (the driver hands a free one back): filling
+        // a store still in use waits for the rasteriser, and crashed Mesa's no-op driver.
+        capacity = std::max(bytes, capacity);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    }
+
+    // Draws batches from the instance buffer bound by UploadInstances.
+    void DrawBatches(const std::vector<Batch>& batches) {
+        for (const Batch& batch : batches) {
+            const GpuMesh& gpu = meshes[batch.key.shape];
+            SetState(1, batch.key.texture, 1, batch.key.lit, batch.key.uvTransform);
+            glBindVertexArray(gpu.instancedVao);
+            PointInstances(batch.first);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(batch.count));
+            ++stats->drawCalls;
+            stats->triangles += static_cast<long long>(gpu.count / 3) * static_cast<long long>(batch.count);
+        }
     }
 
     void DrawScreenPicture(GLuint texture, int mode) {
@@ -548,20 +708,25 @@ struct GlRenderer::Impl {
         Count(6);
     }
 
-    LightSet CollectLights(const World& world) {
-        LightSet set;
-        ForEachObject(world, [&](const SceneObject& object) {
-            const Light* light = Enabled<Light>(object);
-            if (!light || set.count >= kMaxLights) return;
-            const int i = set.count++;
-            const glm::vec3 color = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
-            set.color[i] = color;
-            if (light->type == LightType::Directional)
-                set.position[i] = glm::vec4(-object.transform().forward(), 0.0f);
-            else
-                set.position[i] = glm::vec4(object.transform().position(), 1.0f);
-            set.range[i] = std::max(light->range, 0.001f);
+    // What a frame draws, found in one walk over the world: the lights, the page the tracker
+    // found (AR mode), the shapes (their depth set for each eye) and the particle systems.
+    struct Contents {
+        LightSet lights;
+        const ImageTargetBehaviour* page = nullptr;
+        std::vector<DrawItem> items;
+        std::vector<const SceneObject*> emitters;
+    } contents;
+
+    void Gather(const World& world) {
+        contents.lights = LightSet{};
+        contents.page = nullptr;
+        contents.items.clear();
+        contents.emitters.clear();
+        world.ForEachScene([&](const Scene& scene) {
+            for (const auto& root : scene.roots())
+                GatherFrom(*root, false);
         });
+        LightSet& set = contents.lights;
         if (set.count == 0) {
             // A scene without lights is still seen in the round: a soft key light from above.
             set.count = 1;
@@ -570,18 +735,43 @@ struct GlRenderer::Impl {
         } else {
             set.ambient = glm::vec3(0.3f);
         }
-        return set;
     }
 
-    // The page the tracker found, if any: AR mode.
-    const ImageTargetBehaviour* FoundTarget(const World& world) {
-        const ImageTargetBehaviour* found = nullptr;
-        ForEachObject(world, [&](const SceneObject& object) {
-            if (found) return;
-            const auto* target = Enabled<ImageTargetBehaviour>(object);
-            if (target && target->isFound()) found = target;
-        });
-        return found;
+    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
+    // while it is disabled they are hidden too, so a character shows and hides as one.
+    void GatherFrom(const SceneObject& object, bool hidden) {
+        if (!object.activeInHierarchy()) return;
+        LightSet& set = contents.lights;
+        if (const Light* light = Enabled<Light>(object); light && set.count < kMaxLights) {
+            const int i = set.count++;
+            set.color[i] = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
+            if (light->type == LightType::Directional)
+                set.position[i] = glm::vec4(-object.transform().forward(), 0.0f);
+            else
+                set.position[i] = glm::vec4(object.transform().position(), 1.0f);
+            set.range[i] = std::max(light->range, 0.001f);
+        }
+        if (!contents.page)
+            if (const auto* target = Enabled<ImageTargetBehaviour>(object); target && target->isFound())
+                contents.page = target;
+        const ParticleSystem* system = Enabled<ParticleSystem>(object);
+        if (system && system->particleCount() > 0) contents.emitters.push_back(&object);
+        if (!hidden) {
+            const auto* filter = object.GetComponent<MeshFilter>();
+            const Renderer* renderer = Enabled<Renderer>(object);
+            if (filter && filter->mesh == MeshShape::None) {
+                hidden = !renderer && object.GetComponent<Renderer>();
+            } else if (renderer && !object.GetComponent<ParticleSystem>()) {
+                const MeshShape shape = filter ? filter->mesh : MeshShape::None;
+                // A marker (no filter) keeps its size whatever the object's scale.
+                const glm::mat4 model = filter
+                                            ? object.transform().localToWorldMatrix()
+                                            : glm::translate(glm::mat4(1.0f), object.transform().position());
+                contents.items.push_back({&object, &renderer->sharedMaterial(), shape, model, 0.0f});
+            }
+        }
+        for (const auto& child : object.children())
+            GatherFrom(*child, hidden);
     }
 
     // The phone's stand-in pose over a found page, looking down at it.
@@ -598,43 +788,14 @@ struct GlRenderer::Impl {
         rotation = glm::quatLookAtLH(glm::normalize(lookAt - position), glm::vec3(0, 1, 0));
     }
 
-    // A renderer whose MeshFilter names no shape is drawn by its parts (renderers below it):
-    // while it is disabled they are hidden too, so a character shows and hides as one.
-    void CollectFrom(const SceneObject& object, const Eye& eye, std::vector<DrawItem>& items) {
-        if (!object.activeInHierarchy()) return;
-        const auto* filter = object.GetComponent<MeshFilter>();
-        const Renderer* renderer = Enabled<Renderer>(object);
-        if (filter && filter->mesh == MeshShape::None) {
-            if (!renderer && object.GetComponent<Renderer>()) return;
-        } else if (renderer && !object.GetComponent<ParticleSystem>()) {
-            const MeshShape shape = filter ? filter->mesh : MeshShape::None;
-            // A marker (no filter) keeps its size whatever the object's scale.
-            const glm::mat4 model = filter ? object.transform().localToWorldMatrix()
-                                           : glm::translate(glm::mat4(1.0f), object.transform().position());
-            const glm::vec3 at = glm::vec3(model[3]);
-            items.push_back({&object, &renderer->sharedMaterial(), shape, model,
-                             glm::dot(at - eye.position, eye.rotation[2])});
-        }
-        for (const auto& child : object.children())
-            CollectFrom(*child, eye, items);
-    }
-
-    std::vector<DrawItem> CollectItems(const World& world, const Eye& eye) {
-        std::vector<DrawItem> items;
-        world.ForEachScene([&](const Scene& scene) {
-            for (const auto& root : scene.roots())
-                CollectFrom(*root, eye, items);
-        });
-        return items;
-    }
-
-    void DrawParticles(const World& world, const Eye& eye) {
-        std::vector<Vertex> vertices;
-        std::vector<std::uint16_t> indices;
+    // Every live particle as a camera-facing square (a quad instance), after the translucent
+    // shapes, in the order of their systems.
+    void CollectParticles(const Eye& eye) {
         const glm::vec3 right = eye.rotation[0], up = eye.rotation[1];
-        ForEachObject(world, [&](const SceneObject& object) {
+        const SurfaceKey key{MeshShape::Quad, 0, false, glm::vec4(1, 1, 0, 0)};
+        for (const SceneObject* emitter : contents.emitters) {
+            const SceneObject& object = *emitter;
             const ParticleSystem* system = Enabled<ParticleSystem>(object);
-            if (!system || system->particleCount() == 0) return;
             const Renderer* renderer = Enabled<Renderer>(object);
             const glm::vec4 color =
                 renderer ? renderer->sharedMaterial().color : glm::vec4(1.0f, 0.9f, 0.6f, 1.0f);
@@ -644,10 +805,11 @@ struct GlRenderer::Impl {
             const float distance = glm::length(origin - eye.position);
             const float scale =
                 std::max({std::abs(object.transform().lossyScale().x), 0.01f, distance * 0.08f});
-            vertices.clear();
-            indices.clear();
+            const glm::vec4 tint = ColorOf(color);
             const auto particles = system->particles();
-            for (std::size_t i = 0; i < particles.size() && vertices.size() + 4 < 65535; ++i) {
+            // As many as a 16-bit index buffer of squares held.
+            const std::size_t shown = std::min<std::size_t>(particles.size(), 16383);
+            for (std::size_t i = 0; i < shown; ++i) {
                 const Particle& p = particles[i];
                 // A direction of its own for each particle, spread over the upper sphere.
                 const float a = static_cast<float>(i) * 2.39996f;
@@ -658,29 +820,14 @@ struct GlRenderer::Impl {
                 const glm::vec3 at =
                     origin + dir * (1.8f * p.age * scale) - glm::vec3(0, 0.4f * p.age * p.age * scale, 0);
                 const float size = 0.09f * scale * (1.0f - 0.6f * life);
-                const auto base = static_cast<std::uint16_t>(vertices.size());
-                const glm::vec3 normal(1.0f - life); // carries the fade to nowhere: unlit
-                vertices.push_back({at - right * size - up * size, normal, {0, 0}});
-                vertices.push_back({at + right * size - up * size, normal, {1, 0}});
-                vertices.push_back({at + right * size + up * size, normal, {1, 1}});
-                vertices.push_back({at - right * size + up * size, normal, {0, 1}});
-                for (int k : {0, 1, 2, 0, 2, 3})
-                    indices.push_back(static_cast<std::uint16_t>(base + k));
+                // The quad spans -0.5..0.5: its corners land at ±size along right and up.
+                glm::mat4 model(1.0f);
+                model[0] = glm::vec4(right * (2.0f * size), 0.0f);
+                model[1] = glm::vec4(up * (2.0f * size), 0.0f);
+                model[3] = glm::vec4(at, 1.0f);
+                AppendBlended(key, {model, glm::mat3(1.0f), tint});
             }
-            if (indices.empty()) return;
-            SetSurface(glm::vec4(Unit(color.r), Unit(color.g), Unit(color.b), Unit(color.a)), 0, 0, false,
-                       glm::vec4(1, 1, 0, 0));
-            glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
-            glBindVertexArray(particleVao);
-            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                         vertices.data(), GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)), indices.data(),
-                         GL_STREAM_DRAW);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-            Count(static_cast<GLsizei>(indices.size()));
-        });
+        }
     }
 
     // A layer of a bent canvas: its picture (canvas points lo..hi) laid on the layer's cylinder as
@@ -908,23 +1055,29 @@ struct GlRenderer::Impl {
             // A hair under the content, so feet on the page are not lost in it.
             DrawMesh(MeshShape::Plane, glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) * model);
         }
-        std::vector<DrawItem> items = CollectItems(world, eye);
-        std::vector<const DrawItem*> translucent;
-        for (const DrawItem& item : items) {
+        std::vector<const DrawItem*> opaque, translucent;
+        for (DrawItem& item : contents.items) {
+            item.depth = glm::dot(glm::vec3(item.model[3]) - eye.position, eye.rotation[2]);
             if (item.depth < camera.nearClipPlane * 0.5f && item.shape == MeshShape::None) continue;
-            if (item.material->color.a < 0.999f)
-                translucent.push_back(&item);
-            else
-                DrawItemNow(item);
+            (item.material->color.a < 0.999f ? translucent : opaque).push_back(&item);
         }
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         std::stable_sort(translucent.begin(), translucent.end(),
                          [](const DrawItem* a, const DrawItem* b) { return a->depth > b->depth; });
-        glDepthMask(GL_FALSE);
+        // Shapes that look alike go in one call each: first the opaque, then the translucent
+        // far to near and the particles, from one buffer of instances.
+        instances.clear();
+        opaqueBatches.clear();
+        blendedBatches.clear();
+        GroupOpaque(opaque);
         for (const DrawItem* item : translucent)
-            DrawItemNow(*item);
-        DrawParticles(world, eye);
+            AppendBlended(KeyOf(*item), InstanceOf(item->model, ColorOf(item->material->color)));
+        CollectParticles(eye);
+        UploadInstances();
+        DrawBatches(opaqueBatches);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawBatches(blendedBatches);
         glDepthMask(GL_TRUE);
         DrawWorldCanvases(world, eye);
         DrawReticle(world, aspect);
@@ -971,42 +1124,77 @@ struct GlRenderer::Impl {
         const double sx = static_cast<double>(width) / Screen::width();
         const double sy = static_cast<double>(height) / Screen::height();
         const double screenHeight = Screen::height();
-        const std::uint64_t digest =
-            Digest(elements, static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height());
         const ToDevice toDevice = [&](const glm::vec3& p) -> std::optional<DevicePoint> {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
             return DevicePoint(p.x * sx, (screenHeight - p.y) * sy);
         };
         // Each element's look and the box it may paint in (text may overflow its rectangle: up to
-        // its own height, and half its width more sideways; a few pixels for antialiasing).
+        // its own height, and half its width more sideways; a few pixels for antialiasing). The
+        // picture's digest is made of the elements'.
         std::vector<ElementMark> marks;
         marks.reserve(elements.size());
+        std::uint64_t digest =
+            (static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height()) ^ 14695981039346656037ull;
         for (const DrawnElement& e : elements) {
             glm::dvec2 lo(1e18), hi(-1e18);
-            for (const glm::vec3& corner : e.object->GetComponent<RectTransform>()->GetWorldCorners())
+            const std::array<glm::vec3, 4> corners =
+                e.object->GetComponent<RectTransform>()->GetWorldCorners();
+            for (const glm::vec3& corner : corners)
                 if (auto d = toDevice(corner)) lo = glm::min(lo, *d), hi = glm::max(hi, *d);
-            const double padY = 4.0 + (hi.y - lo.y), padX = padY + 0.5 * (hi.x - lo.x);
+            const bool text = e.object->GetComponent<TextLabel>() != nullptr;
+            const double padY = 4.0 + (text ? hi.y - lo.y : 0.0),
+                         padX = padY + (text ? 0.5 * (hi.x - lo.x) : 0.0);
             const glm::ivec4 box(static_cast<int>(std::clamp(lo.x - padX, 0.0, double(width))),
                                  static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
                                  static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
                                  static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
-            marks.push_back({e.object, Digest({e}, 0), box});
+            marks.push_back({e.object, Digest(e, corners, 0), box});
+            digest = (digest ^ marks.back().digest) * 1099511628211ull;
         }
         const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
         bool partial = overlay.valid && overlay.width == width && overlay.height == height &&
                        marks.size() == overlayMarks.size() && digest != overlay.digest;
-        glm::ivec4 dirty(width, height, 0, 0);
+        // The changed parts: each changed element's old and new boxes, parts that overlap
+        // joined.
+        std::vector<glm::ivec4> dirty;
+        auto overlaps = [](const glm::ivec4& a, const glm::ivec4& b) {
+            return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+        };
+        auto join = [](const glm::ivec4& a, const glm::ivec4& b) {
+            return glm::ivec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+        };
         for (std::size_t i = 0; partial && i < marks.size(); ++i) {
-            if (marks[i].object != overlayMarks[i].object)
+            if (marks[i].object != overlayMarks[i].object) {
                 partial = false; // added, removed or reordered
-            else if (marks[i].digest != overlayMarks[i].digest)
-                for (const glm::ivec4& b : {marks[i].box, overlayMarks[i].box})
-                    dirty = glm::ivec4(std::min(dirty.x, b.x), std::min(dirty.y, b.y), std::max(dirty.z, b.z),
-                                       std::max(dirty.w, b.w));
+            } else if (marks[i].digest != overlayMarks[i].digest) {
+                glm::ivec4 part = join(marks[i].box, overlayMarks[i].box);
+                if (part.z <= part.x || part.w <= part.y) continue;
+                for (bool joined = true; joined;) {
+                    joined = false;
+                    for (std::size_t k = 0; k < dirty.size(); ++k)
+                        if (overlaps(dirty[k], part)) {
+                            part = join(part, dirty[k]);
+                            dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(k));
+                            joined = true;
+                            break;
+                        }
+                }
+                dirty.push_back(part);
+            }
         }
-        if (partial && dirty.z > dirty.x && dirty.w > dirty.y &&
-            (dirty.z - dirty.x) * (dirty.w - dirty.y) < width * height / 2) {
-            overlay.UpdatePart(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y, digest, paintAll);
+        long long dirtyArea = 0;
+        for (const glm::ivec4& part : dirty)
+            dirtyArea += static_cast<long long>(part.z - part.x) * (part.w - part.y);
+        if (partial && !dirty.empty() && dirtyArea < static_cast<long long>(width) * height / 2) {
+            std::vector<DrawnElement> touching;
+            for (const glm::ivec4& part : dirty) {
+                // Only what may paint inside the part: the rest would be clipped away.
+                touching.clear();
+                for (std::size_t i = 0; i < marks.size(); ++i)
+                    if (overlaps(marks[i].box, part)) touching.push_back(elements[i]);
+                overlay.UpdatePart(part.x, part.y, part.z - part.x, part.w - part.y, digest,
+                                   [&](cairo_t* cr) { PaintElements(cr, touching, toDevice); });
+            }
             stats->overlayRepainted = true;
         } else if (overlay.Update(width, height, digest, paintAll)) {
             stats->overlayRepainted = true;
@@ -1033,8 +1221,9 @@ struct GlRenderer::Impl {
         }
         const auto* xr = world->FindSystem<XrSystem>();
         const bool stereo = xr && xr->stereo();
-        const LightSet lights = CollectLights(*world);
-        const ImageTargetBehaviour* page = FoundTarget(*world);
+        Gather(*world);
+        const LightSet& lights = contents.lights;
+        const ImageTargetBehaviour* page = contents.page;
         glm::vec3 position = camera->sceneObject().transform().position();
         glm::quat rotation = camera->sceneObject().transform().rotation();
         // The tracker puts the camera over the page it sees; until it has, the view is a stand-in

@@ -252,8 +252,72 @@ TEST_F(SceneRenderTest, NearerShapesHideFartherOnesWhateverTheirOrder) {
     const glm::vec2 hidden = ScreenOf({-2.5f, 0, 5});
     EXPECT_TRUE(IsSky(frame.At(hidden.x, hidden.y)))
         << "inactive objects and disabled renderers draw nothing: " << frame.At(hidden.x, hidden.y);
-    EXPECT_GT(FrameRenderer::lastStats().drawCalls, 2);
+    EXPECT_EQ(FrameRenderer::lastStats().drawCalls, 2)
+        << "the two unlit boxes in one call, the sphere in another";
     EXPECT_GT(FrameRenderer::lastStats().triangles, 24);
+}
+
+// Shapes that look alike are drawn in one call: the same pixels as one call each, the nearest
+// in front whatever the order of the list, translucent ones blended far to near.
+TEST_F(SceneRenderTest, AGroupDrawnInOneCallLooksLikeItsShapesDrawnOneByOne) {
+    std::string objects;
+    auto add = [&](const std::string& shape) { objects += (objects.empty() ? "" : ", ") + shape; };
+    const char* colours[] = {"#FF0000", "#00FF00", "#0000FF", "#FFFF00", "#FF00FF", "#00FFFF"};
+    for (int i = 0; i < 12; ++i) {
+        const float x = -2.2f + 0.4f * static_cast<float>(i), z = 5.0f + static_cast<float>(i % 3);
+        add(Shape("Part" + std::to_string(i), "Box",
+                  "\"position\": [" + std::to_string(x) + ", 0.8, " + std::to_string(z) +
+                      "], \"rotation\": [" + std::to_string(10 * i) + ", " + std::to_string(25 * i) +
+                      ", 0], \"scale\": [0.6, " + std::to_string(0.4 + 0.1 * i) + ", 0.6]",
+                  "\"color\": \"" + std::string(colours[i % 6]) + "\""));
+        if (i % 4 == 1) // another mesh between the parts in the list
+            add(Shape("Ball" + std::to_string(i), "Sphere",
+                      "\"position\": [" + std::to_string(x) + ", 0.2, 5]", R"("color": "#808080")"));
+    }
+    // Depth across the group: the far one listed after the near one, and the other way round.
+    add(Shape("NearRed", "Box", R"("position": [-1.8, -1.2, 4])", R"("color": "#FF0000", "unlit": true)"));
+    add(Shape("FarGreen", "Box", R"("position": [-1.8, -1.2, 8], "scale": [3, 3, 1])",
+              R"("color": "#00FF00", "unlit": true)"));
+    add(Shape("FarBlue", "Box", R"("position": [1.8, -1.2, 8], "scale": [3, 3, 1])",
+              R"("color": "#0000FF", "unlit": true)"));
+    add(Shape("NearYellow", "Box", R"("position": [1.8, -1.2, 4])", R"("color": "#FFFF00", "unlit": true)"));
+    // Translucent quads of one look over the sky: the near one listed first.
+    add(Shape("GlassNear", "Quad", R"("position": [1.5, 1.2, 3], "scale": [0.8, 0.8, 1])",
+              R"("color": "#0000FF80", "unlit": true)"));
+    add(Shape("GlassFar", "Quad", R"("position": [1.5, 1.2, 3.5], "scale": [1.6, 1.6, 1])",
+              R"("color": "#FF000080", "unlit": true)"));
+    Build(objects);
+    const RenderedFrame grouped = RenderedFrame::Render();
+    const int groupedCalls = FrameRenderer::lastStats().drawCalls;
+    const long long triangles = FrameRenderer::lastStats().triangles;
+    // A look of its own for each shape (a texture scale, with no texture to show it): one call
+    // each.
+    int shapes = 0;
+    for (Component* c : world.FindComponents(TypeOf<MeshRenderer>(), false))
+        static_cast<MeshRenderer*>(c)->material().SetTextureScale(
+            Material::kMainTexture, {1.0f + 0.01f * static_cast<float>(++shapes), 1.0f});
+    const RenderedFrame single = RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().drawCalls, shapes);
+    EXPECT_EQ(FrameRenderer::lastStats().triangles, triangles);
+    // Lit boxes, lit spheres, unlit boxes and the glass.
+    EXPECT_EQ(groupedCalls, 4);
+    EXPECT_EQ(shapes, 21);
+    int differing = 0;
+    for (int y = 0; y < grouped.height(); ++y)
+        for (int x = 0; x < grouped.width(); ++x) {
+            const Rgba a = grouped.Device(x, y), b = single.Device(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
+    const glm::vec2 red = ScreenOf({-1.8f, -1.2f, 4}), yellow = ScreenOf({1.8f, -1.2f, 4});
+    EXPECT_TRUE(Near(grouped.At(red.x, red.y), 1, 0, 0)) << grouped.At(red.x, red.y);
+    EXPECT_TRUE(Near(grouped.At(yellow.x, yellow.y), 1, 1, 0)) << grouped.At(yellow.x, yellow.y);
+    const glm::vec2 green = ScreenOf({-0.6f, -2.4f, 8}), blue = ScreenOf({0.6f, -2.4f, 8});
+    EXPECT_TRUE(Near(grouped.At(green.x, green.y), 0, 1, 0)) << grouped.At(green.x, green.y);
+    EXPECT_TRUE(Near(grouped.At(blue.x, blue.y), 0, 0, 1)) << grouped.At(blue.x, blue.y);
+    // Half blue over (half red over the sky): 0.5 blue + 0.25 red + 0.25 sky.
+    const glm::vec2 glass = ScreenOf({1.5f, 1.2f, 3});
+    EXPECT_TRUE(Near(grouped.At(glass.x, glass.y), 0.3f, 0.1f, 0.65f, 4)) << grouped.At(glass.x, glass.y);
 }
 
 TEST_F(SceneRenderTest, LightsShadeTheFacesTowardsThemAndUnlitMaterialsAreFlat) {
@@ -452,7 +516,11 @@ TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
     RenderedFrame::Render();
     RenderedFrame::Render();
     EXPECT_FALSE(FrameRenderer::lastStats().overlayRepainted);
+    // Parts apart on the screen, each painted again on its own: a bar, a square over another,
+    // and text, whose box reaches past its rectangle.
     Object("Ui/Bar").GetComponent<engine::Image>()->fillAmount = 0.75f;
+    Object("Top/OnTop").GetComponent<engine::Image>()->color = glm::vec4(0, 0, 1, 0.5f);
+    Object("Ui/Label").GetComponent<TextLabel>()->text = "Other <b>words</b> that are a good deal longer";
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
     EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
