@@ -2,8 +2,9 @@
 // player on generated drum loops, with the worker thread stopped early and the odd clips a song
 // list may hold.
 
-#include "app/activities/dj/SongController.h"
 #include "app/activities/dj/BeatDetector.h"
+#include "app/activities/dj/SongController.h"
+#include "tests/TestFrame.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Feeds spectra whose flux over the previous one is flux[i]: bin 0 climbs by it.
 void FeedFlux(SpectralFluxAnalyzer& analyzer, const std::vector<float>& flux) {
