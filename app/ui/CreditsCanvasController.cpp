@@ -13,7 +13,7 @@ engine::TweenDescr Eased(engine::TweenDescr tween, const engine::AnimationCurve&
     return tween;
 }
 
-void SetAlpha(const engine::Ref<engine::CanvasGroup>& group, float alpha) {
+void SetCreditsAlpha(const engine::Ref<engine::CanvasGroup>& group, float alpha) {
     if (group) group->alpha = alpha;
 }
 
@@ -35,9 +35,9 @@ std::vector<std::string> CreditsCanvasController::SplitCredits(const std::string
 }
 
 void CreditsCanvasController::Start() {
-    SetAlpha(creditCG, 0.0f);
-    SetAlpha(StudioLogo, 0.0f);
-    SetAlpha(LXLogo, 0.0f);
+    SetCreditsAlpha(creditCG, 0.0f);
+    SetCreditsAlpha(StudioLogo, 0.0f);
+    SetCreditsAlpha(LXLogo, 0.0f);
     StartCreditDelay(startDelay);
 }
 

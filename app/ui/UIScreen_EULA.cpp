@@ -11,7 +11,7 @@
 
 namespace {
 
-void SetActive(const engine::Ref<engine::TextLabel>& label, bool on) {
+void SetLabelActive(const engine::Ref<engine::TextLabel>& label, bool on) {
     if (label) label->sceneObject().SetActive(on);
 }
 
@@ -41,17 +41,17 @@ void UIScreen_EULA::Populate(const std::string& title, const std::string& info,
 
     // A part without a label of its own is skipped rather than read past the labels' end.
     const std::size_t parts = std::min(EULATextFiles.size(), val_EULA_Texts.size());
-    SetActive(lbl_CreditText, false);
+    SetLabelActive(lbl_CreditText, false);
     for (std::size_t i = 0; i < parts; ++i)
-        SetActive(val_EULA_Texts[i], false);
+        SetLabelActive(val_EULA_Texts[i], false);
 
     if (isCredits) {
-        SetActive(lbl_CreditText, true);
+        SetLabelActive(lbl_CreditText, true);
         return;
     }
     for (std::size_t i = 0; i < parts; ++i) {
         if (!val_EULA_Texts[i]) continue;
-        SetActive(val_EULA_Texts[i], true);
+        SetLabelActive(val_EULA_Texts[i], true);
         val_EULA_Texts[i]->text = EULATextFiles[i];
     }
 }

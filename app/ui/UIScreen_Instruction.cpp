@@ -13,11 +13,11 @@ namespace {
 constexpr float kButtonRoomHeight = 100.0f;
 constexpr float kButtonRoomSpeed = 4.0f; // the room opens in a quarter of a second
 
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool on) {
+void SetInstructionPartActive(const engine::Ref<engine::SceneObject>& object, bool on) {
     if (object) object->SetActive(on);
 }
 
-void SetActive(const engine::Ref<engine::Image>& image, bool on) {
+void SetInstructionPartActive(const engine::Ref<engine::Image>& image, bool on) {
     if (image) image->sceneObject().SetActive(on);
 }
 
@@ -27,30 +27,30 @@ void UIScreen_Instruction::Populate(const std::string& info, const std::string& 
                                     bool showCharacter, float showButtonDelay) {
     SetLabelText(val_Info, info);
     SetLabelText(val_Button_Text, buttonText);
-    SetActive(IconPortalPoint, showIcon);
-    SetActive(IconCharacter, showCharacter);
-    SetActive(CharacterSpacerRoot, showCharacter);
+    SetInstructionPartActive(IconPortalPoint, showIcon);
+    SetInstructionPartActive(IconCharacter, showCharacter);
+    SetInstructionPartActive(CharacterSpacerRoot, showCharacter);
     isButtonShown = false;
 
     if (buttonText.empty()) {
         StopButtonSequence();
-        SetActive(ButtonHolderRoot, false);
+        SetInstructionPartActive(ButtonHolderRoot, false);
         return;
     }
     if (showButtonDelay > 0.0f) {
-        SetActive(ButtonHolderRoot, false);
+        SetInstructionPartActive(ButtonHolderRoot, false);
         StopButtonSequence();
         buttonSequence = StartSequence(ShowButtonSequence(showButtonDelay));
         return;
     }
     // A reveal still pending from an earlier Populate is left to run.
     isButtonShown = true;
-    SetActive(ButtonHolderRoot, true);
+    SetInstructionPartActive(ButtonHolderRoot, true);
 }
 
 engine::Sequence UIScreen_Instruction::ShowButtonSequence(float showButtonDelay) {
     co_await engine::WaitRealtime(showButtonDelay);
-    SetActive(ButtonHolderRoot, true);
+    SetInstructionPartActive(ButtonHolderRoot, true);
     isButtonShown = true;
     if (TweenShowButton) TweenShowButton->PlayShowTweens();
     // The banner grows by the button's room while the button pops in.

@@ -6,11 +6,11 @@
 
 namespace {
 
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool on) {
+void SetPopupPartActive(const engine::Ref<engine::SceneObject>& object, bool on) {
     if (object) object->SetActive(on);
 }
 
-void SetActive(const engine::Ref<engine::Button>& button, bool on) {
+void SetPopupPartActive(const engine::Ref<engine::Button>& button, bool on) {
     if (button) button->sceneObject().SetActive(on);
 }
 
@@ -24,10 +24,10 @@ void UIScreen_Popup::Populate(const std::string& info, const std::string& nested
     SetLabelText(val_NestedButton_Text, nestedButtonText);
     SetLabelText(val_BottomButton_Text, bottomButtonText);
     if (delayBottomButtonTime != -1.0f) DelayBottomButtonTime = delayBottomButtonTime;
-    SetActive(NestedButton, showNestedButton);
-    SetActive(BottomButton, showBottomButton);
-    SetActive(Graphic_Portal, showPortalGraphic);
-    SetActive(Graphic_Viewer, showViwerGraphic);
+    SetPopupPartActive(NestedButton, showNestedButton);
+    SetPopupPartActive(BottomButton, showBottomButton);
+    SetPopupPartActive(Graphic_Portal, showPortalGraphic);
+    SetPopupPartActive(Graphic_Viewer, showViwerGraphic);
 }
 
 void UIScreen_Popup::OnClickButton() {
@@ -49,14 +49,14 @@ void UIScreen_Popup::OnClickBottomButtonCallback() {
 
 void UIScreen_Popup::ShowScreen(bool instant) {
     UIScreen::ShowScreen(instant);
-    SetActive(BottomButtonHolder, false);
+    SetPopupPartActive(BottomButtonHolder, false);
     if (delaySequence) StopSequence(delaySequence);
     delaySequence = StartSequence(DelayBottomButton());
 }
 
 engine::Sequence UIScreen_Popup::DelayBottomButton() {
     co_await engine::WaitRealtime(DelayBottomButtonTime);
-    SetActive(BottomButtonHolder, true);
+    SetPopupPartActive(BottomButtonHolder, true);
     if (BottomButtonAnimHelper) BottomButtonAnimHelper->PlayShowTweens();
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-void SetAlpha(const engine::Ref<engine::CanvasGroup>& group, float alpha) {
+void SetScrimAlpha(const engine::Ref<engine::CanvasGroup>& group, float alpha) {
     if (group) group->alpha = alpha;
 }
 
@@ -45,9 +45,9 @@ void UIScreen_VRScrim::Populate(const std::string& buttonText, float showButtonD
     Restart(buttonSequence, ShowButton(showButtonDelay));
     if (ScrimBG) ScrimBG->color = engine::Color(0.0f);
     if (ScrimBGBlackout) ScrimBGBlackout->color = engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
-    SetAlpha(ScrimBGCanvasGroup, 0.0f);
-    SetAlpha(ScrimBGBlackoutCanvasGroup, 0.0f);
-    SetAlpha(SplatsCanvasGroup, 0.0f);
+    SetScrimAlpha(ScrimBGCanvasGroup, 0.0f);
+    SetScrimAlpha(ScrimBGBlackoutCanvasGroup, 0.0f);
+    SetScrimAlpha(SplatsCanvasGroup, 0.0f);
     if (showScrim) ShowScrim(true, scrimColor, showSplats, showTongue, fadeTime);
 }
 
@@ -76,7 +76,7 @@ void UIScreen_VRScrim::HideScrim() {
 engine::Sequence UIScreen_VRScrim::ScrimSequence(bool isFadeOut, bool showSplats, bool showTongue,
                                                  float fadeTime) {
     // Fading out brings the scrim up; otherwise it is taken away.
-    SetAlpha(ScrimBGCanvasGroup, isFadeOut ? 0.0f : 1.0f);
+    SetScrimAlpha(ScrimBGCanvasGroup, isFadeOut ? 0.0f : 1.0f);
     if (engine::Image* bg = ScrimBG.get()) {
         engine::SceneObject& object = bg->sceneObject();
         object.SetActive(isFadeOut);
@@ -94,7 +94,7 @@ engine::Sequence UIScreen_VRScrim::ScrimSequence(bool isFadeOut, bool showSplats
             co_await engine::NextFrame();
     }
     if (isFadeOut && showSplats) {
-        SetAlpha(SplatsCanvasGroup, 1.0f);
+        SetScrimAlpha(SplatsCanvasGroup, 1.0f);
         if (TweenShowSplats) TweenShowSplats->PlayShowTweens();
         if (!showTongue) co_await engine::Wait(0.3f);
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Show(const engine::Ref<engine::Image>& icon, bool on) {
+void ShowButtonIcon(const engine::Ref<engine::Image>& icon, bool on) {
     if (icon) icon->sceneObject().SetActive(on);
 }
 
@@ -14,9 +14,9 @@ void Show(const engine::Ref<engine::Image>& icon, bool on) {
 
 void SceneButtonHelper::Populate(const std::string& sceneSprite, int sceneIndex, int currentSceneIndex) {
     if (SceneImage) SceneImage->sprite = sceneSprite;
-    Show(PrevIcon, sceneIndex < currentSceneIndex);
-    Show(CurrentIcon, sceneIndex == currentSceneIndex);
-    Show(NextIcon, sceneIndex > currentSceneIndex);
+    ShowButtonIcon(PrevIcon, sceneIndex < currentSceneIndex);
+    ShowButtonIcon(CurrentIcon, sceneIndex == currentSceneIndex);
+    ShowButtonIcon(NextIcon, sceneIndex > currentSceneIndex);
 }
 
 REGISTER_TYPE(SceneButtonHelper) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-void Show(const engine::Ref<engine::SceneObject>& mark, bool on) {
+void ShowButtonMark(const engine::Ref<engine::SceneObject>& mark, bool on) {
     if (mark) mark->SetActive(on);
 }
 
@@ -13,16 +13,16 @@ void Show(const engine::Ref<engine::SceneObject>& mark, bool on) {
 void WSUIScene_Button::Populate(const std::string& sceneSprite, int thisIndex, int currentIndex) {
     if (SceneImage) SceneImage->sprite = sceneSprite;
     thisSceneIndex = thisIndex;
-    Show(RewindIcon, false);
-    Show(RestartIcon, false);
-    Show(FastForwardIcon, false);
+    ShowButtonMark(RewindIcon, false);
+    ShowButtonMark(RestartIcon, false);
+    ShowButtonMark(FastForwardIcon, false);
     if (thisIndex == currentIndex) {
         if (buttonHelper) buttonHelper->SetSelected(true);
-        Show(RestartIcon, true);
+        ShowButtonMark(RestartIcon, true);
     } else if (thisIndex < currentIndex) {
-        Show(RewindIcon, true);
+        ShowButtonMark(RewindIcon, true);
     } else {
-        Show(FastForwardIcon, true);
+        ShowButtonMark(FastForwardIcon, true);
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Show(const engine::Ref<engine::SceneObject>& icon, bool on) {
+void ShowSliderIcon(const engine::Ref<engine::SceneObject>& icon, bool on) {
     if (icon) icon->SetActive(on);
 }
 
@@ -19,10 +19,10 @@ void WSUIScreen_Slider::Populate(const std::string& title, const std::string& in
     SetLabelText(val_Info, info);
     SetLabelText(val_GoBackButton_Text, goBackButton_Text);
     if (startingValue != -1.0f && slider) slider->SetValue(startingValue);
-    Show(volumeSmall, isVolume);
-    Show(volumeLarge, isVolume);
-    Show(brightnessSmall, isBrightness);
-    Show(brightnessLarge, isBrightness);
+    ShowSliderIcon(volumeSmall, isVolume);
+    ShowSliderIcon(volumeLarge, isVolume);
+    ShowSliderIcon(brightnessSmall, isBrightness);
+    ShowSliderIcon(brightnessLarge, isBrightness);
 }
 
 void WSUIScreen_Slider::OnClickGoBackButton() {

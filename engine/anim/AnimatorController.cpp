@@ -399,7 +399,7 @@ bool PlainName(const std::string& name) {
            name != "." && name != "..";
 }
 
-std::map<std::string, std::shared_ptr<const AnimatorController>>& Cache() {
+std::map<std::string, std::shared_ptr<const AnimatorController>>& LoadedControllers() {
     static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
     // Registered with the first use, so a program that never loads a controller has no hook.
     [[maybe_unused]] static const bool hooked =
@@ -435,7 +435,7 @@ AnimatorControllerRef AnimatorControllerRef::Load(const std::string& requested, 
     auto path = Assets::Resolve("animators/" + name + ".json");
     if (!path) return fail("Animator controller name '" + requested + "' leaves the asset folder");
 
-    auto& cache = Cache();
+    auto& cache = LoadedControllers();
     if (auto it = cache.find(*path); it != cache.end()) return AnimatorControllerRef(it->second);
     std::string error;
     auto json = ReadJsonFile(*path, error);
@@ -461,11 +461,11 @@ AnimatorControllerRef AnimatorControllerRef::FromJson(const nlohmann::json& json
 }
 
 void AnimatorControllerRef::UnloadUnused() {
-    std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(LoadedControllers(), [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 std::size_t AnimatorControllerRef::cachedCount() {
-    return Cache().size();
+    return LoadedControllers().size();
 }
 
 std::string FieldTraits<AnimatorControllerRef>::Load(AnimatorControllerRef& field,

@@ -15,7 +15,7 @@ namespace {
 
 using ClipCache = std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>;
 
-ClipCache& Cache() {
+ClipCache& LoadedClips() {
     static ClipCache cache;
     // Registered with the first use, so a program that never loads a clip has no hook.
     [[maybe_unused]] static const bool hooked =
@@ -48,7 +48,7 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
                     "Audio clip '" + std::string(relativePath) + "': the path leaves the asset folder");
     const std::string& file = *resolved;
 
-    ClipCache& cache = Cache();
+    ClipCache& cache = LoadedClips();
     if (auto it = cache.find(file); it != cache.end()) {
         result.clip = it->second;
         return result;
@@ -121,11 +121,11 @@ AudioClipRef AudioClip::FromPcm(std::string name, int channels, int frequency,
 }
 
 void AudioClip::UnloadUnused() {
-    std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(LoadedClips(), [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 std::size_t AudioClip::cachedCount() {
-    return Cache().size();
+    return LoadedClips().size();
 }
 
 std::string FieldTraits<AudioClipRef>::Load(AudioClipRef& field, const nlohmann::json& value,

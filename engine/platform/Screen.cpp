@@ -21,7 +21,7 @@ struct ScreenState {
     FramePainter painter;
 };
 
-ScreenState& State() {
+ScreenState& ScreenData() {
     static ScreenState state;
     return state;
 }
@@ -29,10 +29,10 @@ ScreenState& State() {
 } // namespace
 
 int Screen::width() {
-    return State().width;
+    return ScreenData().width;
 }
 int Screen::height() {
-    return State().height;
+    return ScreenData().height;
 }
 
 bool Screen::SetSize(int width, int height) {
@@ -40,17 +40,17 @@ bool Screen::SetSize(int width, int height) {
         Log::Error("Screen size " + std::to_string(width) + "x" + std::to_string(height) + " refused");
         return false;
     }
-    State().width = width;
-    State().height = height;
+    ScreenData().width = width;
+    ScreenData().height = height;
     return true;
 }
 
 void ScreenCapture::SetBasePainter(FramePainter painter) {
-    State().base = std::move(painter);
+    ScreenData().base = std::move(painter);
 }
 
 void ScreenCapture::SetPainter(FramePainter painter) {
-    State().painter = std::move(painter);
+    ScreenData().painter = std::move(painter);
 }
 
 std::string ScreenCapture::PaintDefault(cairo_t* cr, int, int) {
@@ -99,7 +99,7 @@ std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
     std::string painted;
     if (status == CAIRO_STATUS_SUCCESS) {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-        const ScreenState& state = State();
+        const ScreenState& state = ScreenData();
         if (state.painter)
             painted = state.painter(cr.get(), width, height);
         else if (state.base)

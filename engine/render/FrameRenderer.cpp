@@ -92,7 +92,7 @@ struct Offscreen {
     }
 };
 
-Offscreen& State() {
+Offscreen& OffscreenData() {
     static Offscreen offscreen;
     return offscreen;
 }
@@ -110,7 +110,7 @@ std::string FrameRenderer::Render(cairo_surface_t* image) {
         cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24)
         return "frames are drawn into 32-bit images only";
     if (w < 1 || h < 1) return "a frame needs at least one pixel";
-    Offscreen& offscreen = State();
+    Offscreen& offscreen = OffscreenData();
     if (std::string error = offscreen.Draw(w, h); !error.empty()) return error;
     offscreen.ReadInto(image);
     return {};
@@ -145,7 +145,7 @@ std::string FrameRenderer::Paint(cairo_t* cr, int width, int height) {
 }
 
 const render::FrameStats& FrameRenderer::lastStats() {
-    return State().renderer.stats();
+    return OffscreenData().renderer.stats();
 }
 
 void FrameRenderer::Finish() {
@@ -154,7 +154,7 @@ void FrameRenderer::Finish() {
 }
 
 std::string FrameRenderer::DrawOnly(int width, int height) {
-    return State().Draw(width, height);
+    return OffscreenData().Draw(width, height);
 }
 
 } // namespace engine

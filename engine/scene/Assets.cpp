@@ -15,24 +15,24 @@ struct AssetState {
     int unloads = 0;
     int collects = 0;
 };
-AssetState& State() {
+AssetState& AssetData() {
     static AssetState state;
     return state;
 }
 } // namespace
 
 void Assets::SetRoot(std::string root) {
-    State().root = std::move(root);
-    State().base.clear();
+    AssetData().root = std::move(root);
+    AssetData().base.clear();
 }
 void Assets::SetBase(std::string base) {
-    State().base = std::move(base);
+    AssetData().base = std::move(base);
 }
 const std::string& Assets::base() {
-    return State().base;
+    return AssetData().base;
 }
 const std::string& Assets::root() {
-    return State().root;
+    return AssetData().root;
 }
 
 std::optional<std::string> Assets::Resolve(std::string_view relative) {
@@ -42,40 +42,40 @@ std::optional<std::string> Assets::Resolve(std::string_view relative) {
     if (rel.empty() || *rel.begin() == "..") return std::nullopt;
     // The text stays inside; a symlink on the way must too.
     auto inside = [&rel](const std::string& folder) { return ResolveInside(folder, rel).has_value(); };
-    std::filesystem::path own = std::filesystem::path(State().root) / rel;
-    if (!State().base.empty()) {
+    std::filesystem::path own = std::filesystem::path(AssetData().root) / rel;
+    if (!AssetData().base.empty()) {
         std::error_code ec;
         if (!std::filesystem::exists(own, ec)) {
-            std::filesystem::path inherited = std::filesystem::path(State().base) / rel;
+            std::filesystem::path inherited = std::filesystem::path(AssetData().base) / rel;
             if (std::filesystem::exists(inherited, ec)) {
-                if (!inside(State().base)) return std::nullopt;
+                if (!inside(AssetData().base)) return std::nullopt;
                 return inherited.string();
             }
         }
     }
-    if (!inside(State().root)) return std::nullopt;
+    if (!inside(AssetData().root)) return std::nullopt;
     return own.string();
 }
 
 void Assets::AddUnloadHook(std::function<void()> hook) {
-    State().unloadHooks.push_back(std::move(hook));
+    AssetData().unloadHooks.push_back(std::move(hook));
 }
 
 void Assets::UnloadUnusedAssets() {
-    ++State().unloads;
-    for (auto& hook : State().unloadHooks)
+    ++AssetData().unloads;
+    for (auto& hook : AssetData().unloadHooks)
         hook();
 }
 
 void Assets::CollectGarbage() {
-    ++State().collects;
+    ++AssetData().collects;
     SlotPool::ReleaseUnused();
 }
 int Assets::unloadCount() {
-    return State().unloads;
+    return AssetData().unloads;
 }
 int Assets::collectCount() {
-    return State().collects;
+    return AssetData().collects;
 }
 
 } // namespace engine

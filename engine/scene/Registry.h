@@ -530,10 +530,13 @@ bool ReadFieldText(std::string_view reference, std::string& text, std::string& e
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
-#define REGISTER_TYPE_NAMED(T, NAME)                                                                         \
-    static void ENGINE_CONCAT(RegisterType_, __LINE__)(::engine::TypeBuilder<T> & type);                     \
-    static const ::engine::TypeRegistrar<T> ENGINE_CONCAT(typeRegistrar_, __LINE__){                         \
-        NAME, &ENGINE_CONCAT(RegisterType_, __LINE__)};                                                      \
-    static void ENGINE_CONCAT(RegisterType_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<T> & type)
+// The names are numbered by __COUNTER__, not __LINE__: a unity build puts several files into one
+// translation unit, where two registrations may sit on the same line number.
+#define REGISTER_TYPE_NAMED(T, NAME) ENGINE_REGISTER_TYPE_AT(T, NAME, __COUNTER__)
+#define ENGINE_REGISTER_TYPE_AT(T, NAME, ID)                                                                 \
+    static void ENGINE_CONCAT(RegisterType_, ID)(::engine::TypeBuilder<T> & type);                           \
+    static const ::engine::TypeRegistrar<T> ENGINE_CONCAT(typeRegistrar_,                                    \
+                                                          ID){NAME, &ENGINE_CONCAT(RegisterType_, ID)};      \
+    static void ENGINE_CONCAT(RegisterType_, ID)([[maybe_unused]] ::engine::TypeBuilder<T> & type)
 
 #define REGISTER_TYPE(T) REGISTER_TYPE_NAMED(T, #T)

@@ -10,7 +10,7 @@
 
 namespace engine {
 namespace {
-std::map<std::string, std::shared_ptr<const TemplateAsset>>& Cache() {
+std::map<std::string, std::shared_ptr<const TemplateAsset>>& LoadedTemplates() {
     static std::map<std::string, std::shared_ptr<const TemplateAsset>> cache;
     [[maybe_unused]] static const bool hooked =
         (Assets::AddUnloadHook([] { TemplateRef::UnloadUnused(); }), true);
@@ -48,7 +48,7 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
         return TemplateRef();
     };
     if (!ValidName(name)) return fail("Template name '" + name + "' is not a plain name");
-    auto& cache = Cache();
+    auto& cache = LoadedTemplates();
     std::string file = Assets::Resolve("templates/" + name + ".json").value_or(std::string());
     if (auto it = cache.find(file); it != cache.end()) return TemplateRef(it->second);
     std::string error;
@@ -68,7 +68,7 @@ TemplateRef TemplateRef::Load(const std::string& name, std::string* errorOut) {
 }
 
 void TemplateRef::UnloadUnused() {
-    auto& cache = Cache();
+    auto& cache = LoadedTemplates();
     for (auto it = cache.begin(); it != cache.end();)
         it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
 }

@@ -20,11 +20,12 @@ namespace {
 
 using VideoCache = std::map<std::string, std::shared_ptr<const VideoClip>, std::less<>>;
 
-VideoCache& Cache() {
+VideoCache& LoadedVideos() {
     static VideoCache cache;
     [[maybe_unused]] static const bool hooked =
-        (Assets::AddUnloadHook(
-             [] { std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; }); }),
+        (Assets::AddUnloadHook([] {
+             std::erase_if(LoadedVideos(), [](const auto& entry) { return entry.second.use_count() == 1; });
+         }),
          true);
     return cache;
 }
@@ -32,7 +33,7 @@ VideoCache& Cache() {
 // Frame numbers stay exact in a double well past any real video.
 constexpr double kMaxFrames = 9007199254740992.0; // 2^53
 // End of clip and loop points are met up to this early, as timed waits are.
-constexpr double kEndEpsilon = 1e-5;
+constexpr double kVideoEndEpsilon = 1e-5;
 // How far a routed sound track may run from the picture before it is put back.
 constexpr double kAudioDrift = 1e-3;
 
@@ -132,7 +133,7 @@ VideoClipLoadResult VideoClip::TryLoad(std::string_view relativePath) {
         return result;
     }
     const std::string& file = *resolved;
-    VideoCache& cache = Cache();
+    VideoCache& cache = LoadedVideos();
     if (auto it = cache.find(file); it != cache.end()) {
         result.clip = it->second;
         return result;
@@ -234,7 +235,7 @@ void VideoPlayer::Play() {
         Log::Warning("VideoPlayer '" + sceneObject().path() + "': cannot play while disabled or inactive");
         return;
     }
-    if (time_ + kEndEpsilon >= clip->length()) time_ = 0.0;
+    if (time_ + kVideoEndEpsilon >= clip->length()) time_ = 0.0;
     playing_ = true;
     paused_ = false;
     if (!prepared_) {
@@ -270,7 +271,7 @@ void VideoPlayer::SetTime(double seconds) {
 
 std::int64_t VideoPlayer::frame() const {
     if (!isPrepared()) return -1;
-    const auto n = static_cast<std::int64_t>(std::floor(time_ * clip->frameRate() + kEndEpsilon));
+    const auto n = static_cast<std::int64_t>(std::floor(time_ * clip->frameRate() + kVideoEndEpsilon));
     return std::clamp<std::int64_t>(n, 0, clip->frameCount() - 1);
 }
 
@@ -364,10 +365,10 @@ void VideoPlayer::Advance(double seconds) {
     if (!std::isfinite(step)) return;
     time_ += step;
     const double length = clip->length();
-    if (time_ + kEndEpsilon < length) return;
+    if (time_ + kVideoEndEpsilon < length) return;
     if (isLooping) {
         time_ = std::fmod(time_, length);
-        if (time_ + kEndEpsilon >= length) time_ = 0.0;
+        if (time_ + kVideoEndEpsilon >= length) time_ = 0.0;
     } else {
         time_ = length;
         playing_ = false;

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr float kSlack = 1e-5f; // the 10 µs of timed waits
+constexpr float kTurnSlack = 1e-5f; // the 10 µs of timed waits
 
 // (-180, 180]
 float Fold(float degrees) {
@@ -55,7 +55,7 @@ void HeadPose::Advance(float seconds) {
     } else {
         turnElapsed_ += seconds;
     }
-    if (turnElapsed_ + kSlack >= turnSeconds_) return Set(toPitch_, toYaw_);
+    if (turnElapsed_ + kTurnSlack >= turnSeconds_) return Set(toPitch_, toYaw_);
     const float t = turnElapsed_ / turnSeconds_;
     Apply(std::lerp(fromPitch_, toPitch_, t), std::lerp(fromYaw_, toYaw_, t));
 }

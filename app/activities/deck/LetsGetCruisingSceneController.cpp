@@ -18,7 +18,7 @@ engine::SceneObject* ObjectOf(const engine::Ref<engine::Animator>& animator) {
     return animator ? &animator->sceneObject() : nullptr;
 }
 
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+void SetCruisingPartActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
@@ -94,13 +94,13 @@ engine::Sequence LetsGetCruisingSceneController::SelkaFlight() {
         selka->SetActive(false);
     }
     if (engine::SceneObject* bat = ObjectOf(BatSprite)) bat->SetActive(true);
-    SetActive(SparkleTrailRoot, false);
+    SetCruisingPartActive(SparkleTrailRoot, false);
     engine::Log::Info("SelkaPosition " + std::to_string(SelkaPosition));
     co_await engine::NextFrame();
 
     if (BatSprite) BatSprite->Play(kBatFlights[from], -1, 0.0f);
     co_await engine::Wait(1.0f);
-    SetActive(SparkleTrailRoot, true);
+    SetCruisingPartActive(SparkleTrailRoot, true);
     if (from == 0) GromBusy = true; // Grom waits for her to land before he juggles
     co_await engine::Wait(kFlightWaits[from]);
 
@@ -129,8 +129,8 @@ void LetsGetCruisingSceneController::GromTriggerJuggling() {
     if (TimesGromTriggered == 1) {
         GromIsJuggling = true;
         if (GromAnim) GromAnim->CrossFade("GromIdleTransition", 0.05f);
-        SetActive(GromAttachedHead, false);
-        SetActive(GromJuggleHead, true);
+        SetCruisingPartActive(GromAttachedHead, false);
+        SetCruisingPartActive(GromJuggleHead, true);
         StartSequence(JuggleProps());
     }
     if (TimesGromTriggered == 2) {
@@ -141,10 +141,10 @@ void LetsGetCruisingSceneController::GromTriggerJuggling() {
 
 engine::Sequence LetsGetCruisingSceneController::JuggleProps() {
     co_await engine::Wait(1.375f);
-    SetActive(JuggleCake, true);
-    SetActive(TableCake, false);
+    SetCruisingPartActive(JuggleCake, true);
+    SetCruisingPartActive(TableCake, false);
     co_await engine::Wait(1.0f);
-    SetActive(JuggleBall, true);
+    SetCruisingPartActive(JuggleBall, true);
 }
 
 void LetsGetCruisingSceneController::GromGazetriggeredAnimAction() {

@@ -21,7 +21,7 @@ const glm::vec3 kFirstDancerEuler{0.0f, 165.0f, 0.0f};
 const glm::vec3 kSecondDancerPosition{2.12f, 0.0f, 82.0f};
 const glm::vec3 kSecondDancerEuler{0.0f, 195.0f, 0.0f};
 
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+void SetFxPartActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
@@ -29,7 +29,7 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 
 void DJMusicFXController::Start() {
     for (const auto& light : SequenceObjectsOnPeak)
-        SetActive(light, false);
+        SetFxPartActive(light, false);
     for (std::size_t i = SongList.size(); i < RecordBobberScript.size(); ++i)
         engine::Log::Warning("DJMusicFXController: record " + std::to_string(i) +
                              " has no song in the song list; looking at it plays nothing");
@@ -103,7 +103,7 @@ void DJMusicFXController::Update() {
     const float now = engine::Time::time();
     if (now - TimeLastLightChange > MaxTimeLightOn)
         for (const auto& light : SequenceObjectsOnPeak)
-            SetActive(light, false);
+            SetFxPartActive(light, false);
     if (hasCurInfoData) ScaleWithMusic(curInfoData.threshold);
 }
 
@@ -137,9 +137,9 @@ void DJMusicFXController::AdvanceLightChase() {
     if (now - TimeLastLightChange > MinTimeLightOn && !SequenceObjectsOnPeak.empty()) {
         const int count = static_cast<int>(SequenceObjectsOnPeak.size());
         if (SequenceStep < 0 || SequenceStep >= count) SequenceStep = 0;
-        SetActive(SequenceObjectsOnPeak[static_cast<std::size_t>(SequenceStep)], false);
+        SetFxPartActive(SequenceObjectsOnPeak[static_cast<std::size_t>(SequenceStep)], false);
         SequenceStep = (SequenceStep + 1) % count;
-        SetActive(SequenceObjectsOnPeak[static_cast<std::size_t>(SequenceStep)], true);
+        SetFxPartActive(SequenceObjectsOnPeak[static_cast<std::size_t>(SequenceStep)], true);
     }
     TimeLastLightChange = now;
 }

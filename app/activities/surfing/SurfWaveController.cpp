@@ -6,7 +6,7 @@
 
 namespace {
 
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+void SetWavePartActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
@@ -14,14 +14,14 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 
 void SurfWaveController::InitWave(float startDelay, float scaleAdj, float playSpeed, bool isFirst,
                                   bool isLast) {
-    SetActive(MainObjectRoot, false);
+    SetWavePartActive(MainObjectRoot, false);
     if (MainObjectRoot && WaveGeoRoot) {
         const glm::vec3 geo = WaveGeoRoot->transform().localScale();
         MainObjectRoot->transform().SetLocalScale(glm::vec3(geo.x * scaleAdj, geo.y * scaleAdj, geo.z));
     }
     StartWave(startDelay, playSpeed);
     // The ends of the row keep only the main light.
-    if (isFirst || isLast) SetActive(lightParticlesOverrrideRoot, false);
+    if (isFirst || isLast) SetWavePartActive(lightParticlesOverrrideRoot, false);
 }
 
 void SurfWaveController::StartWave(float startDelay, float speed) {
@@ -31,7 +31,7 @@ void SurfWaveController::StartWave(float startDelay, float speed) {
 
 engine::Sequence SurfWaveController::StartAfterDelay(float startDelay, float speed) {
     co_await engine::Wait(startDelay);
-    SetActive(MainObjectRoot, true);
+    SetWavePartActive(MainObjectRoot, true);
     playSpeed_ = speed;
     if (anim) {
         anim->speed = speed;
@@ -64,26 +64,26 @@ engine::Sequence SurfWaveController::TrackWave(float speed) {
             marks[i].done = true;
             switch (i) {
             case 0:
-                SetActive(edgeRisingParticlesRoot, true);
+                SetWavePartActive(edgeRisingParticlesRoot, true);
                 break;
             case 1:
-                SetActive(edgeParticlesRoot, true);
+                SetWavePartActive(edgeParticlesRoot, true);
                 break;
             case 2:
                 for (const auto& mist : mistRoots)
-                    SetActive(mist, true);
+                    SetWavePartActive(mist, true);
                 break;
             case 3:
-                SetActive(lightParticlesMainRoot, true);
+                SetWavePartActive(lightParticlesMainRoot, true);
                 break;
             case 4:
-                SetActive(crushParticlesRoot, true);
+                SetWavePartActive(crushParticlesRoot, true);
                 break;
             case 5:
-                SetActive(WaveGeoRoot, false);
+                SetWavePartActive(WaveGeoRoot, false);
                 break; // the wave has crashed
             case 6:
-                SetActive(MainObjectRoot, false);
+                SetWavePartActive(MainObjectRoot, false);
                 co_return;
             }
         }

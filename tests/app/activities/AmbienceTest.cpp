@@ -6,6 +6,7 @@
 #include "app/activities/common/IdleCharacterBobbing.h"
 #include "app/activities/common/ParticleAudioPlayScript.h"
 #include "app/activities/common/SceneAmbience.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -19,8 +20,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class Ambience : public ::testing::Test {
 protected:

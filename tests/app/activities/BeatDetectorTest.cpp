@@ -4,6 +4,7 @@
 
 #include "app/activities/dj/BeatDetector.h"
 #include "app/activities/dj/SongController.h"
+#include "tests/TestFrame.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Feeds spectra whose flux over the previous one is flux[i]: bin 0 climbs by it.
 void FeedFlux(SpectralFluxAnalyzer& analyzer, const std::vector<float>& flux) {

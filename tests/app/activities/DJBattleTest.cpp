@@ -5,6 +5,7 @@
 #include "app/activities/common/DJRecordBobber.h"
 #include "app/activities/dj/DJMusicFXController.h"
 #include "app/activities/dj/SongController.h"
+#include "tests/TestFrame.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -26,8 +27,6 @@
 #include <string>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class DJBattle : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "app/activities/common/DJRecordBobber.h"
 #include "app/activities/fetch/BrambleTargetControllerAndMover.h"
 #include "app/activities/fetch/FrisbeeFlightPath.h"
+#include "tests/TestFrame.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class Fetch : public ::testing::Test {
 protected:

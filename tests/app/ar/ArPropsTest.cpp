@@ -2,6 +2,7 @@
 
 #include "app/ar/AR_Fireworks_Controller.h"
 #include "app/ar/RoseFireScript.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class Fireworks : public ::testing::Test {
 protected:

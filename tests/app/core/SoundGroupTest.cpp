@@ -2,6 +2,7 @@
 // and operations called by name as animation events call them.
 
 #include "app/core/PlayAudioSoundGroupOnAnimCall.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
@@ -11,8 +12,6 @@
 #include <set>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 engine::AudioClipRef Clip(const std::string& name, float seconds = 1.0f) {
     return engine::AudioClip::FromPcm(name, 1, 1000,

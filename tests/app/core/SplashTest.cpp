@@ -2,6 +2,7 @@
 // splash by build order, and the intro video leading to the AR cover scene.
 
 #include "AppFixture.h"
+#include "tests/TestFrame.h"
 
 #include "app/core/SplashFade.h"
 #include "app/core/SplashScreenController.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kSlack = 2.5f * kFrame;
+constexpr float kSplashSlack = 2.5f * kFrame;
 
 class SplashTest : public AppFixture {
 protected:
@@ -84,12 +84,12 @@ TEST_F(SplashTest, FadesWithAndWithoutTaps) {
             logoWas = logo->rendererAlpha;
             warningWas = warning->rendererAlpha;
         }
-        EXPECT_NEAR(seen["logo out"], c.logoOut, kSlack);
-        EXPECT_NEAR(seen["warning in"], c.warningIn, kSlack);
-        EXPECT_NEAR(seen["warning out"], c.warningOut, kSlack);
-        EXPECT_NEAR(seen["next"], c.nextScene, kSlack);
+        EXPECT_NEAR(seen["logo out"], c.logoOut, kSplashSlack);
+        EXPECT_NEAR(seen["warning in"], c.warningIn, kSplashSlack);
+        EXPECT_NEAR(seen["warning out"], c.warningOut, kSplashSlack);
+        EXPECT_NEAR(seen["next"], c.nextScene, kSplashSlack);
         if (c.pressAt < 0) {
-            EXPECT_NEAR(seen["logo full"], 0.75f, kSlack) << "the fade-in counts toward the 4 s";
+            EXPECT_NEAR(seen["logo full"], 0.75f, kSplashSlack) << "the fade-in counts toward the 4 s";
         }
         if (c.pressAt > 0.5f) {
             EXPECT_EQ(logoPeak, 1.0f);
@@ -124,9 +124,9 @@ TEST_F(SplashTest, IntroVideoPlaysThenTheCoverSceneLoads) {
         if (shownAt < 0 && fmv->IsVisible()) shownAt = t + kFrame;
         if (fmv->videoPlayer && fmv->videoPlayer->isPlaying()) playedFor += kFrame;
     }
-    EXPECT_NEAR(shownAt, 1.0f, kSlack);
-    EXPECT_NEAR(playedFor, length, kSlack);
-    EXPECT_NEAR(coverAt - shownAt, 1.0f + length, kSlack)
+    EXPECT_NEAR(shownAt, 1.0f, kSplashSlack);
+    EXPECT_NEAR(playedFor, length, kSplashSlack);
+    EXPECT_NEAR(coverAt - shownAt, 1.0f + length, kSplashSlack)
         << "a second waiting for the prepare, then the clip";
     EXPECT_EQ(ActiveScene(), "B1Cover");
 }

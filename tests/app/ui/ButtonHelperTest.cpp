@@ -3,6 +3,7 @@
 // and the colour operations.
 
 #include "app/ui/ButtonHelper.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -26,8 +27,6 @@ namespace {
 
 using engine::PointerEventKind;
 using engine::SceneObject;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // A button with a glow, a long-look ring and an engine button whose clicks are counted.
 class ButtonHelperTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "app/ui/AtomDotBlender.h"
 #include "app/ui/RectRotator.h"
 #include "app/ui/SpriteDanceBouncer.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class DecorativeEffects : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "app/ui/UIScreen_Hints.h"
 #include "app/ui/UIScreen_Instruction.h"
 #include "app/ui/UIScreen_Popup.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/World.h"
 #include "engine/scene/SceneFile.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 template <class T>
 engine::Ref<T> RefTo(T* object) {

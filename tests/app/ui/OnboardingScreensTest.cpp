@@ -8,6 +8,7 @@
 #include "app/ui/UIScreen_EULA.h"
 #include "app/ui/UIScreen_InfoPopup.h"
 #include "app/ui/UIScreen_Permissions.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -28,8 +29,6 @@ namespace {
 
 using engine::SceneObject;
 using engine::TextLabel;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 std::string Read(const std::string& reference) {
     std::string text, error;

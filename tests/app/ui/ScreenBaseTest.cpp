@@ -3,6 +3,7 @@
 
 #include "app/ui/TweenAnimConfig.h"
 #include "app/ui/UIScreen.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class ScreenBase : public ::testing::Test {
 protected:

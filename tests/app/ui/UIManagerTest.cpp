@@ -3,6 +3,7 @@
 
 #include "app/ui/UIScreen_Instruction.h"
 #include "app/ui/UIScreen_Manager.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class UIManager : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // button's delay, time-out, the button's hide and bulk hides), the mode choices' dismiss-and-act
 // buttons, the preparation screen's delayed button, and the loading bar's pulse.
 
+#include "tests/TestFrame.h"
 #include "tests/app/core/AppFixture.h"
 
 #include "app/ui/UIScreen_LoadingBar.h"
@@ -25,14 +26,13 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kSlack = 3.0f * kFrame;
+constexpr float kPrepSlack = 3.0f * kFrame;
 
 using engine::Ref;
 using engine::SceneObject;
 
 template <class T>
-Ref<T> RefTo(T* t) {
+Ref<T> PrepRefTo(T* t) {
     return Ref<T>(t);
 }
 
@@ -61,17 +61,17 @@ protected:
         auto* character = SceneObject::Create("CharacterHolder", root);
 
         scrim = object->AddComponent<UIScreen_VRScrim>();
-        scrim->MainRoot = RefTo(root);
-        scrim->ScrimBGCanvasGroup = RefTo(bgGroup->AddComponent<engine::CanvasGroup>());
-        scrim->ScrimBG = RefTo(bg->AddComponent<engine::Image>());
-        scrim->ScrimBGBlackoutCanvasGroup = RefTo(blackout->AddComponent<engine::CanvasGroup>());
-        scrim->ScrimBGBlackout = RefTo(blackout->AddComponent<engine::Image>());
-        scrim->SplatsCanvasGroup = RefTo(splats->AddComponent<engine::CanvasGroup>());
-        scrim->Splats.push_back(RefTo(splat->AddComponent<engine::Image>()));
-        scrim->val_Button_Text = RefTo(button->AddComponent<engine::TextLabel>());
-        scrim->tongueCG = RefTo(tongue->AddComponent<engine::CanvasGroup>());
-        scrim->tonguePosY = RefTo(tonguePos);
-        scrim->tongueScaleX = RefTo(tongueScale);
+        scrim->MainRoot = PrepRefTo(root);
+        scrim->ScrimBGCanvasGroup = PrepRefTo(bgGroup->AddComponent<engine::CanvasGroup>());
+        scrim->ScrimBG = PrepRefTo(bg->AddComponent<engine::Image>());
+        scrim->ScrimBGBlackoutCanvasGroup = PrepRefTo(blackout->AddComponent<engine::CanvasGroup>());
+        scrim->ScrimBGBlackout = PrepRefTo(blackout->AddComponent<engine::Image>());
+        scrim->SplatsCanvasGroup = PrepRefTo(splats->AddComponent<engine::CanvasGroup>());
+        scrim->Splats.push_back(PrepRefTo(splat->AddComponent<engine::Image>()));
+        scrim->val_Button_Text = PrepRefTo(button->AddComponent<engine::TextLabel>());
+        scrim->tongueCG = PrepRefTo(tongue->AddComponent<engine::CanvasGroup>());
+        scrim->tonguePosY = PrepRefTo(tonguePos);
+        scrim->tongueScaleX = PrepRefTo(tongueScale);
         scrim->tonguePosYToFrom = {-200.0f, 0.0f};
         scrim->tongueScaleXToFrom = {0.5f, 1.0f};
         scrim->tongueScaleYToFrom = {0.0f, 2.0f};
@@ -80,10 +80,10 @@ protected:
             *curve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
         scrim->tongueAnimTime = 1.0f;
         scrim->tongueAnimSplatTime = 0.5f;
-        scrim->ButtonHolderRoot = RefTo(button);
-        scrim->CharacterHolderRoot = RefTo(character);
-        scrim->TweenShowButtonAndChar = RefTo(DirectorOver(object, {button, character}));
-        scrim->TweenShowSplats = RefTo(DirectorOver(splats, {splat}));
+        scrim->ButtonHolderRoot = PrepRefTo(button);
+        scrim->CharacterHolderRoot = PrepRefTo(character);
+        scrim->TweenShowButtonAndChar = PrepRefTo(DirectorOver(object, {button, character}));
+        scrim->TweenShowSplats = PrepRefTo(DirectorOver(splats, {splat}));
         scrim->onHideComplete = [this] { ++hides; };
         scrim->onActionButton = [this] {
             ++actions;
@@ -129,11 +129,11 @@ TEST_F(ScrimTest, CruisingSplatsAtOnceThenColourSplatFadeAndBlackLayer) {
                              {"splats fade", [&] { return SplatAlpha() < 1.0f; }},
                              {"black starts", [&] { return Black() > 0.0f; }},
                              {"button", [&] { return scrim->isButtonShown; }}});
-    EXPECT_NEAR(seen["colour starts"], 0.3f + kFrame, kSlack);
-    EXPECT_NEAR(seen["colour full"], 0.8f, kSlack);
-    EXPECT_NEAR(seen["splats fade"], 0.8f + kFrame, kSlack);
-    EXPECT_NEAR(seen["black starts"], 1.55f + kFrame, kSlack);
-    EXPECT_NEAR(seen["button"], 2.0f, kSlack);
+    EXPECT_NEAR(seen["colour starts"], 0.3f + kFrame, kPrepSlack);
+    EXPECT_NEAR(seen["colour full"], 0.8f, kPrepSlack);
+    EXPECT_NEAR(seen["splats fade"], 0.8f + kFrame, kPrepSlack);
+    EXPECT_NEAR(seen["black starts"], 1.55f + kFrame, kPrepSlack);
+    EXPECT_NEAR(seen["button"], 2.0f, kPrepSlack);
     EXPECT_TRUE(scrim->ButtonHolderRoot->activeSelf());
     EXPECT_EQ(Black(), 1.0f);
     EXPECT_EQ(SplatAlpha(), 0.0f);
@@ -148,11 +148,11 @@ TEST_F(ScrimTest, SailAwayWaitsForTheTonguePastItsSplatTime) {
                              {"colour starts", [&] { return BG() > 0.0f; }},
                              {"colour full", [&] { return BG() >= 1.0f; }},
                              {"tongue done", [&] { return scrim->tongueCG->alpha >= 1.0f; }}});
-    EXPECT_NEAR(seen["splats"], 0.5f, kSlack);
+    EXPECT_NEAR(seen["splats"], 0.5f, kPrepSlack);
     EXPECT_NEAR(seen["colour starts"] - seen["splats"], kFrame, 0.5f * kFrame)
         << "no 0.3 s pause with a tongue";
-    EXPECT_NEAR(seen["colour full"] - seen["colour starts"], 0.2f, kSlack);
-    EXPECT_NEAR(seen["tongue done"], 1.0f, kSlack);
+    EXPECT_NEAR(seen["colour full"] - seen["colour starts"], 0.2f, kPrepSlack);
+    EXPECT_NEAR(seen["tongue done"], 1.0f, kPrepSlack);
     EXPECT_EQ(scrim->tonguePosY->transform().localPosition().y, 0.0f);
     EXPECT_EQ(scrim->tongueScaleX->transform().localScale(), glm::vec3(1.0f, 2.0f, 1.0f));
     EXPECT_TRUE(scrim->isButtonShown);
@@ -189,8 +189,8 @@ TEST_F(ScrimTest, TimeOutTakesTheColourAwayAndKeepsTheButton) {
     EXPECT_TRUE(scrim->IsVisible());
     auto seen = Watch(
         1.5f, {{"faded", [&] { return BG() <= 0.0f; }}, {"done", [&] { return !scrim->isScrimShown; }}});
-    EXPECT_NEAR(seen["faded"], 1.0f, kSlack);
-    EXPECT_NEAR(seen["done"], 1.0f, kSlack);
+    EXPECT_NEAR(seen["faded"], 1.0f, kPrepSlack);
+    EXPECT_NEAR(seen["done"], 1.0f, kPrepSlack);
     EXPECT_TRUE(scrim->isButtonShown);
     EXPECT_EQ(hides, 0);
 }
@@ -203,7 +203,7 @@ TEST_F(ScrimTest, TimeOutBeforeTheButtonThenBulkHideCompletesOnceFaded) {
     world.Run(30, kFrame);
     scrim->HideScreen(false);
     auto seen = Watch(2.5f, {{"hidden", [&] { return hides > 0; }}});
-    EXPECT_NEAR(seen["hidden"], 1.0f, kSlack) << "the 1 s fade starts again at the hide";
+    EXPECT_NEAR(seen["hidden"], 1.0f, kPrepSlack) << "the 1 s fade starts again at the hide";
     EXPECT_EQ(hides, 1);
     EXPECT_FALSE(scrim->IsVisible());
     EXPECT_FALSE(scrim->isButtonShown) << "the button never came";
@@ -219,7 +219,7 @@ TEST_F(ScrimTest, AHideBeforeTheButtonCameCancelsItsReveal) {
     scrim->HideScreen(false);
     auto seen = Watch(4.0f, {{"hidden", [&] { return hides > 0; }},
                              {"button", [&] { return scrim->ButtonHolderRoot->activeSelf(); }}});
-    EXPECT_NEAR(seen["hidden"], 1.0f, kSlack) << "once the scrim's fade has ended";
+    EXPECT_NEAR(seen["hidden"], 1.0f, kPrepSlack) << "once the scrim's fade has ended";
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(seen.count("button"), 0u) << "the reveal must not bring the button over the next page";
     EXPECT_FALSE(scrim->isButtonShown);
@@ -245,7 +245,7 @@ TEST_F(ScrimTest, ButtonTakesOnlyButtonAndCharacterAwayAndActsWithTheRootOff) {
     // A later bulk hide takes the colour away and completes after its fade.
     scrim->HideScreen(false);
     auto seen = Watch(1.5f, {{"hidden", [&] { return hides > 1; }}});
-    EXPECT_NEAR(seen["hidden"], 1.0f, kSlack);
+    EXPECT_NEAR(seen["hidden"], 1.0f, kPrepSlack);
     EXPECT_FALSE(root->activeSelf());
     EXPECT_EQ(actions, 1);
 }
@@ -269,8 +269,8 @@ public: // the table's cases build their screens through the fixture
         root = SceneObject::Create("Root", object);
         item = SceneObject::Create("Item", root);
         auto* screen = object->AddComponent<S>();
-        screen->MainRoot = RefTo(root);
-        screen->TweenDirector = RefTo(DirectorOver(object, {item}));
+        screen->MainRoot = PrepRefTo(root);
+        screen->TweenDirector = PrepRefTo(DirectorOver(object, {item}));
         world.Step(kFrame);
         screen->ShowScreen(true);
         return screen;
@@ -354,8 +354,8 @@ TEST_F(DismissAndActTest, EveryButtonActsAfterItsHide) {
 TEST_F(DismissAndActTest, PopulateLeavesLabelsAloneForEmptyTexts) {
     auto* s = MakeScreen<UIScreen_XRModeSelect>();
     auto* labels = SceneObject::Create("Labels", root);
-    s->val_Title = RefTo(labels->AddComponent<engine::TextLabel>());
-    s->val_Info = RefTo(SceneObject::Create("Info", root)->AddComponent<engine::TextLabel>());
+    s->val_Title = PrepRefTo(labels->AddComponent<engine::TextLabel>());
+    s->val_Info = PrepRefTo(SceneObject::Create("Info", root)->AddComponent<engine::TextLabel>());
     s->val_Title->text = "Old title";
     s->Populate("", "Choose", "", "");
     EXPECT_EQ(s->val_Title->text, "Old title");
@@ -368,11 +368,11 @@ protected:
         prep = MakeScreen<UIScreen_VRPrep>();
         diagram = SceneObject::Create("Diagram", root);
         holder = SceneObject::Create("ButtonHolder", root);
-        prep->DiagramShowRoot = RefTo(diagram);
-        prep->ButtonHolderRoot = RefTo(holder);
+        prep->DiagramShowRoot = PrepRefTo(diagram);
+        prep->ButtonHolderRoot = PrepRefTo(holder);
         layout = holder->AddComponent<engine::LayoutElement>();
-        prep->ButtonHolderLayoutElement = RefTo(layout);
-        prep->val_Info = RefTo(SceneObject::Create("Info", root)->AddComponent<engine::TextLabel>());
+        prep->ButtonHolderLayoutElement = PrepRefTo(layout);
+        prep->val_Info = PrepRefTo(SceneObject::Create("Info", root)->AddComponent<engine::TextLabel>());
     }
     UIScreen_VRPrep* prep = nullptr;
     SceneObject *diagram = nullptr, *holder = nullptr;
@@ -405,8 +405,8 @@ TEST_F(VRPrepTest, ButtonOpensItsRoomAfterItsRealTimeDelay) {
             }
             if (fullAt < 0 && layout->minHeight >= 100.0f) fullAt = t + kFrame;
         }
-        EXPECT_NEAR(shownAt, c.delay, kSlack);
-        EXPECT_NEAR(fullAt - shownAt, 0.25f / c.timeScale, kSlack) << "the room opens in game time";
+        EXPECT_NEAR(shownAt, c.delay, kPrepSlack);
+        EXPECT_NEAR(fullAt - shownAt, 0.25f / c.timeScale, kPrepSlack) << "the room opens in game time";
         engine::Time::SetTimeScale(1.0f);
         SceneObject::Destroy(root->parent());
         world.Step(kFrame);
@@ -428,8 +428,8 @@ protected:
         fill = SceneObject::Create("Fill", root)->AddComponent<engine::Image>();
         fill->color = base;
         bar = object->AddComponent<UIScreen_LoadingBar>();
-        bar->MainRoot = RefTo(root);
-        bar->FillBar = RefTo(fill);
+        bar->MainRoot = PrepRefTo(root);
+        bar->FillBar = PrepRefTo(fill);
         world.Step(kFrame);
     }
     engine::World world;
@@ -490,10 +490,10 @@ TEST_F(LoadingBarLoadTest, FollowsAnAsynchronousLoad) {
     auto* barRoot = SceneObject::Create("Root", barObject);
     auto* fill = SceneObject::Create("Fill", barRoot)->AddComponent<engine::Image>();
     auto* bar = barObject->AddComponent<UIScreen_LoadingBar>();
-    bar->MainRoot = RefTo(barRoot);
-    bar->FillBar = RefTo(fill);
+    bar->MainRoot = PrepRefTo(barRoot);
+    bar->FillBar = PrepRefTo(fill);
     auto* manager = managerObject->AddComponent<UIScreen_Manager>();
-    manager->uiScreen_LoadingBar = RefTo(bar);
+    manager->uiScreen_LoadingBar = PrepRefTo(bar);
     barRoot->SetActive(false);
     fill->fillAmount = 0.5f;
     Frames(1);

@@ -3,6 +3,7 @@
 
 #include "app/ui/CreditsCanvasController.h"
 #include "app/ui/UIScreen_FMV.h"
+#include "tests/TestFrame.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSlack = 3.0f * kFrame;
 
 using engine::Ref;

@@ -3,6 +3,7 @@
 
 #include "app/vr/HeadLookController.h"
 #include "app/vr/HeadTracker.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 namespace math = engine::math;
 
 // A character at the origin facing +Z: Spine > Neck > Head, one unit apart upwards.

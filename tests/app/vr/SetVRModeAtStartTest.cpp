@@ -4,6 +4,7 @@
 
 #include "app/vr/SetVRModeAtStart.h"
 #include "app/core/GameData.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 namespace math = engine::math;
 
 class ViewingModes : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
+#include "tests/TestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ namespace {
 
 using nlohmann::json;
 using Lines = std::vector<std::string>;
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Entries read "Object:what@frame".
 Lines& Calls() {

@@ -20,7 +20,7 @@
 namespace engine::test {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kFrequencyRate = 44100;
 constexpr int kBins = 1024;
 
 int PeakBin(const std::vector<float>& spectrum) {
@@ -28,7 +28,7 @@ int PeakBin(const std::vector<float>& spectrum) {
 }
 
 // The bin a frequency falls in: f / (rate / 2) * bins, to the nearest.
-int BinOf(float frequency, int rate = kRate) {
+int BinOf(float frequency, int rate = kFrequencyRate) {
     return static_cast<int>(std::lround(frequency / (rate / 2.0f) * kBins));
 }
 
@@ -63,7 +63,8 @@ TEST(AudioWindow, CoefficientsHaveTheirShapes) {
 std::vector<float> ToneSamples(float frequency, float amplitude, int count) {
     std::vector<float> s(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        s[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / kRate));
+        s[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / kFrequencyRate));
     return s;
 }
 
@@ -137,7 +138,7 @@ TEST_P(AudioSpectrumBackend, OneKilohertzPeaksInItsBinNearOneHalf) {
     EXPECT_LT(out[46], 0.5f);
 
     // Centred on bin 100: exactly half the amplitude there, next to nothing far away.
-    const float centred = 100.0f * kRate / (2.0f * kBins);
+    const float centred = 100.0f * kFrequencyRate / (2.0f * kBins);
     analyzer->Analyze(ToneSamples(centred, 0.8f, 2 * kBins), FftWindow::BlackmanHarris, out);
     EXPECT_NEAR(out[100], 0.4f, 1e-4f);
     for (int k = 0; k < kBins; ++k)
@@ -269,7 +270,7 @@ TEST_F(AudioSourceSpectrum, PlayingToneHasItsPeakScaledByVolume) {
 
 TEST_F(AudioSourceSpectrum, ReadsTheAskedChannel) {
     synth::PcmBuffer left = synth::Tone(1000.0f, 1.0f, 1.0f), right = synth::Tone(3000.0f, 1.0f, 1.0f);
-    synth::PcmBuffer stereo{kRate, 2, {}};
+    synth::PcmBuffer stereo{kFrequencyRate, 2, {}};
     for (std::size_t i = 0; i < left.samples.size(); ++i) {
         stereo.samples.push_back(left.samples[i]);
         stereo.samples.push_back(right.samples[i]);
@@ -290,16 +291,16 @@ TEST_F(AudioSourceSpectrum, WindowEndsAtThePlaybackPosition) {
     // One second of silence, then the tone: the spectrum hears the tone only once the 2048
     // frames before the playhead hold it.
     synth::PcmBuffer buffer = synth::Tone(1000.0f, 2.0f, 1.0f);
-    std::fill(buffer.samples.begin(), buffer.samples.begin() + kRate, 0.0f);
+    std::fill(buffer.samples.begin(), buffer.samples.begin() + kFrequencyRate, 0.0f);
     AudioSource& source = MakeSource(buffer);
 
-    source.SetTimeSamples(kRate);
+    source.SetTimeSamples(kFrequencyRate);
     EXPECT_EQ(MaxAbs(Spectrum(source)), 0.0f);
-    source.SetTimeSamples(kRate + 2 * kBins);
+    source.SetTimeSamples(kFrequencyRate + 2 * kBins);
     EXPECT_GT(Spectrum(source)[BinOf(1000.0f)], 0.42f);
-    source.SetTimeSamples(kRate - 1);
+    source.SetTimeSamples(kFrequencyRate - 1);
     EXPECT_EQ(MaxAbs(Spectrum(source)), 0.0f);
-    source.SetTimeSamples(kRate + 1);
+    source.SetTimeSamples(kFrequencyRate + 1);
     EXPECT_GT(MaxAbs(Spectrum(source)), 0.0f);
 }
 
@@ -376,7 +377,7 @@ TEST_F(AudioSourceSpectrum, OtherPowerOfTwoSizesWorkAndOthersAreRefused) {
         SCOPED_TRACE(bins);
         std::vector<float> out(static_cast<std::size_t>(bins));
         ASSERT_TRUE(source.GetSpectrumData(out, 0, FftWindow::Hanning));
-        float expectedBin = 1000.0f / (kRate / 2.0f) * bins;
+        float expectedBin = 1000.0f / (kFrequencyRate / 2.0f) * bins;
         EXPECT_LE(std::abs(PeakBin(out) - expectedBin), 1.0f);
     }
     ScopedLogCapture log;

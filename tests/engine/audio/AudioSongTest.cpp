@@ -12,17 +12,17 @@
 namespace engine::test {
 namespace {
 
-std::string Parse(const char* text, synth::Recipe& recipe) {
+std::string ParseSong(const char* text, synth::Recipe& recipe) {
     return synth::ParseRecipe(nlohmann::json::parse(text), "r.json", recipe);
 }
 
 TEST(AudioSong, RecipeEntriesReadTheirLayers) {
     synth::Recipe recipe;
-    ASSERT_EQ(Parse(R"({"clips": [
+    ASSERT_EQ(ParseSong(R"({"clips": [
         {"name": "Plain", "kind": "song", "seconds": 2},
         {"name": "Full", "kind": "song", "seconds": 3, "bpm": 140, "frequency": 98, "bass": 0.5, "pad": 0.2,
          "noise": 0.05, "seed": 4, "channels": 2, "sampleRate": 44100}]})",
-                    recipe),
+                        recipe),
               "");
     const synth::RecipeClip& plain = recipe.clips[0];
     EXPECT_EQ(plain.kind, synth::ClipKind::Song);
@@ -52,7 +52,7 @@ TEST(AudioSong, RecipeEntriesReadTheirLayers) {
     };
     for (const auto& c : bad) {
         synth::Recipe r;
-        EXPECT_EQ(Parse(c[0], r), c[1]);
+        EXPECT_EQ(ParseSong(c[0], r), c[1]);
     }
 }
 

@@ -15,7 +15,7 @@
 namespace engine::test {
 namespace {
 
-constexpr float kStep = 0.125f; // exact in binary, so clock sums compare exactly
+constexpr float kSourceStep = 0.125f; // exact in binary, so clock sums compare exactly
 
 // One second of a quiet tone at 1000 frames per second: time() * 1000 == timeSamples().
 AudioClipRef OneSecondClip() {
@@ -66,7 +66,7 @@ TEST_F(AudioSourceClock, AdvancesByUnscaledTimeTimesPitch) {
         source.clip = clip;
         source.pitch = c.pitch;
         source.Play();
-        w.Run(c.frames, kStep);
+        w.Run(c.frames, kSourceStep);
         EXPECT_TRUE(source.isPlaying());
         EXPECT_FLOAT_EQ(source.time(), c.expected);
         EXPECT_EQ(source.timeSamples(), static_cast<int>(c.expected * 1000.0f));
@@ -75,49 +75,49 @@ TEST_F(AudioSourceClock, AdvancesByUnscaledTimeTimesPitch) {
 
 TEST_F(AudioSourceClock, NonLoopingSourceStopsAtTheEndAndRewinds) {
     AudioSource& source = MakeSource();
-    world.Run(7, kStep);
+    world.Run(7, kSourceStep);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_FLOAT_EQ(source.time(), 0.875f);
-    world.Step(kStep); // exactly at the clip's end
+    world.Step(kSourceStep); // exactly at the clip's end
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0f);
     EXPECT_EQ(source.timeSamples(), 0);
-    world.Run(3, kStep);
+    world.Run(3, kSourceStep);
     EXPECT_EQ(source.time(), 0.0f) << "a stopped clock stays put";
 }
 
 TEST_F(AudioSourceClock, LoopingSourceWrapsBothWays) {
     AudioSource& source = MakeSource();
     source.loop = true;
-    world.Run(10, kStep);
+    world.Run(10, kSourceStep);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_FLOAT_EQ(source.time(), 0.25f);
 
     source.pitch = -1.0f; // backwards through the start
-    world.Run(3, kStep);
+    world.Run(3, kSourceStep);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_FLOAT_EQ(source.time(), 0.875f);
 
     source.loop = false;
-    world.Run(7, kStep);
+    world.Run(7, kSourceStep);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_FLOAT_EQ(source.time(), 0.0f);
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FALSE(source.isPlaying()) << "a backwards source ends at the start";
 }
 
 TEST_F(AudioSourceClock, PauseHoldsTheClockAndPlayRestartsOnlyAPlayingSource) {
     AudioSource& source = MakeSource();
-    world.Run(2, kStep);
+    world.Run(2, kSourceStep);
     source.Pause();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_TRUE(source.isPaused());
-    world.Run(3, kStep);
+    world.Run(3, kSourceStep);
     EXPECT_FLOAT_EQ(source.time(), 0.25f);
 
     source.UnPause();
     EXPECT_TRUE(source.isPlaying());
-    world.Run(2, kStep);
+    world.Run(2, kSourceStep);
     EXPECT_FLOAT_EQ(source.time(), 0.5f);
 
     source.Pause();
@@ -127,7 +127,7 @@ TEST_F(AudioSourceClock, PauseHoldsTheClockAndPlayRestartsOnlyAPlayingSource) {
 
     source.Play(); // restarts a playing one
     EXPECT_EQ(source.time(), 0.0f);
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FLOAT_EQ(source.time(), 0.125f);
 
     source.Stop();
@@ -160,24 +160,24 @@ TEST_F(AudioSourceClock, SetTimeClampsAndPlayStartsThere) {
 
     source.SetTime(0.5f);
     source.Play();
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FLOAT_EQ(source.time(), 0.625f);
     source.SetTime(0.25f); // seeking while playing keeps playing
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_FLOAT_EQ(source.time(), 0.375f);
 }
 
 TEST_F(AudioSourceClock, SwappingTheClipEndsThePlayback) {
     AudioSource& source = MakeSource();
-    world.Run(2, kStep);
+    world.Run(2, kSourceStep);
     source.clip = OneSecondClip();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0f);
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_EQ(source.time(), 0.0f);
     source.Play();
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FLOAT_EQ(source.time(), 0.125f);
 }
 
@@ -185,7 +185,7 @@ TEST_F(AudioSourceClock, WithoutAClipNothingPlays) {
     AudioSource& source = MakeSource(false);
     source.clip.reset();
     source.Play();
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0f);
     source.SetTime(0.5f);
@@ -231,12 +231,12 @@ TEST_F(AudioSourceAwake, DisablingStopsAndEnablingPlaysFromTheStart) {
     auto* source = object->AddComponent<AudioSource>();
     source->clip = clip;
     object->SetActive(true);
-    world.Run(3, kStep);
+    world.Run(3, kSourceStep);
     EXPECT_FLOAT_EQ(source->time(), 0.375f);
 
     source->SetEnabled(false);
     EXPECT_FALSE(source->isPlaying());
-    world.Run(2, kStep);
+    world.Run(2, kSourceStep);
     source->SetEnabled(true);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(source->time(), 0.0f);
@@ -262,7 +262,7 @@ TEST_F(AudioSourceAwake, PlayIsRefusedWhileDisabledOrInactive) {
         source->Play();
         EXPECT_FALSE(source->isPlaying()) << "its clock would never run";
         EXPECT_TRUE(log.Contains("AudioSource 'Ambience': cannot play while disabled or inactive"));
-        world.Run(2, kStep);
+        world.Run(2, kSourceStep);
         object->SetActive(true);
         source->SetEnabled(true);
         EXPECT_FALSE(source->isPlaying()) << "nor does it start later";
@@ -273,7 +273,7 @@ class RecordingOutput final : public AudioOutput {
 public:
     explicit RecordingOutput(std::vector<std::vector<AudioVoice>>& frames) : frames_(frames) {}
     void Render(std::span<const AudioVoice> voices, float seconds) override {
-        EXPECT_EQ(seconds, kStep);
+        EXPECT_EQ(seconds, kSourceStep);
         frames_.emplace_back(voices.begin(), voices.end());
     }
 
@@ -294,7 +294,7 @@ TEST_F(AudioSourceOutput, DeviceSeesEachPlayingSourceOncePerFrame) {
     paused.Pause();
     MakeSource(false); // never played
 
-    world.Run(2, kStep);
+    world.Run(2, kSourceStep);
     ASSERT_EQ(frames.size(), 2u);
     ASSERT_EQ(frames[1].size(), 2u);
     EXPECT_EQ(frames[1][0].source, &music);
@@ -307,7 +307,7 @@ TEST_F(AudioSourceOutput, DeviceSeesEachPlayingSourceOncePerFrame) {
     EXPECT_EQ(frames[1][1].volume, 0.0f) << "muted is silent, but its clock runs";
     EXPECT_EQ(frames[1][1].pitch, 2.0f);
 
-    world.Run(3, kStep); // the muted one ends at 1 s
+    world.Run(3, kSourceStep); // the muted one ends at 1 s
     EXPECT_EQ(frames.back().size(), 1u);
 }
 
@@ -317,9 +317,9 @@ TEST_F(AudioSourceOutput, DestroyedSourcesLeaveTheSystem) {
     AudioSystem& system = world.System<AudioSystem>();
     EXPECT_EQ(system.sourceCount(), 2u);
     SceneObject::Destroy(&doomed.sceneObject());
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_EQ(system.sourceCount(), 1u);
-    world.Step(kStep);
+    world.Step(kSourceStep);
     EXPECT_FLOAT_EQ(kept.time(), 0.25f);
 }
 

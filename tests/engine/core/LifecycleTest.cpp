@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/core/TestProbe.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 namespace engine::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
 class CoreTest : public ::testing::Test {

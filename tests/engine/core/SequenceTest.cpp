@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/core/TestProbe.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 
 namespace engine::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // The pool behind sequence states, at sizes no state has, so each list starts empty here.
 TEST(SequenceSlotPool, FreedSlotsAreReusedLastFirstAndOnlyWithinTheirSize) {

@@ -9,7 +9,7 @@
 namespace engine::test {
 namespace {
 
-testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected) {
+testing::AssertionResult NearPosition(const glm::vec3& actual, const glm::vec3& expected) {
     if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(1e-4f))))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
@@ -38,20 +38,20 @@ TEST_F(CoreTransform, WorldPoseComposesThroughParents) {
     SceneObject* grandchild = SceneObject::Create("Grandchild", child);
     grandchild->transform().SetLocalPosition({0, 0, 1});
 
-    EXPECT_TRUE(Near(c.position(), {1, 2, 1}));
-    EXPECT_TRUE(Near(c.forward(), {0, 0, -1}));
-    EXPECT_TRUE(Near(c.right(), {-1, 0, 0}));
-    EXPECT_TRUE(Near(c.lossyScale(), {2, 6, 2}));
-    EXPECT_TRUE(Near(grandchild->transform().position(), {1, 2, -1}));
-    EXPECT_TRUE(Near(c.InverseTransformPoint(c.TransformPoint({0.5f, -1, 2})), {0.5f, -1, 2}));
+    EXPECT_TRUE(NearPosition(c.position(), {1, 2, 1}));
+    EXPECT_TRUE(NearPosition(c.forward(), {0, 0, -1}));
+    EXPECT_TRUE(NearPosition(c.right(), {-1, 0, 0}));
+    EXPECT_TRUE(NearPosition(c.lossyScale(), {2, 6, 2}));
+    EXPECT_TRUE(NearPosition(grandchild->transform().position(), {1, 2, -1}));
+    EXPECT_TRUE(NearPosition(c.InverseTransformPoint(c.TransformPoint({0.5f, -1, 2})), {0.5f, -1, 2}));
 
     // Setting the world pose writes the local one that produces it.
     c.SetPosition({0, 0, 0});
-    EXPECT_TRUE(Near(c.localPosition(), {1.5f, -1, -0.5f}));
-    EXPECT_TRUE(Near(c.position(), {0, 0, 0}));
+    EXPECT_TRUE(NearPosition(c.localPosition(), {1.5f, -1, -0.5f}));
+    EXPECT_TRUE(NearPosition(c.position(), {0, 0, 0}));
     c.SetRotation(math::Identity());
-    EXPECT_TRUE(Near(c.forward(), {0, 0, 1}));
-    EXPECT_TRUE(Near(c.localEulerAngles(), {0, 270, 0}));
+    EXPECT_TRUE(NearPosition(c.forward(), {0, 0, 1}));
+    EXPECT_TRUE(NearPosition(c.localEulerAngles(), {0, 270, 0}));
 }
 
 TEST_F(CoreTransform, SetParentKeepsWorldOrLocalPose) {
@@ -71,15 +71,15 @@ TEST_F(CoreTransform, SetParentKeepsWorldOrLocalPose) {
         object->SetParent(parent, c.worldPositionStays);
         ASSERT_EQ(object->parent(), parent);
         const Transform& t = object->transform();
-        EXPECT_TRUE(Near(t.position(), c.position));
-        EXPECT_TRUE(Near(t.forward(), c.forward));
-        EXPECT_TRUE(Near(t.lossyScale(), c.lossyScale));
-        EXPECT_TRUE(Near(t.localPosition(), c.localPosition));
+        EXPECT_TRUE(NearPosition(t.position(), c.position));
+        EXPECT_TRUE(NearPosition(t.forward(), c.forward));
+        EXPECT_TRUE(NearPosition(t.lossyScale(), c.lossyScale));
+        EXPECT_TRUE(NearPosition(t.localPosition(), c.localPosition));
 
         object->SetParent(nullptr, true);
         EXPECT_EQ(object->parent(), nullptr);
-        EXPECT_TRUE(Near(t.position(), c.position)) << "back to a root, the world pose stays";
-        EXPECT_TRUE(Near(t.localScale(), c.lossyScale));
+        EXPECT_TRUE(NearPosition(t.position(), c.position)) << "back to a root, the world pose stays";
+        EXPECT_TRUE(NearPosition(t.localScale(), c.lossyScale));
     }
     // A parent cannot move under its own child.
     SceneObject* child = SceneObject::Create("Child", parent);
@@ -110,9 +110,9 @@ TEST_F(CoreTransform, LookAtTurnsForwardToTheTarget) {
         SceneObject* object = SceneObject::Create("Looker", c.underParent ? parent : nullptr);
         object->transform().SetPosition(c.position);
         object->transform().LookAt(c.target);
-        EXPECT_TRUE(Near(object->transform().forward(), c.forward));
-        EXPECT_TRUE(Near(object->transform().up(), c.up));
-        EXPECT_TRUE(Near(object->transform().position(), c.position)) << "LookAt only turns";
+        EXPECT_TRUE(NearPosition(object->transform().forward(), c.forward));
+        EXPECT_TRUE(NearPosition(object->transform().up(), c.up));
+        EXPECT_TRUE(NearPosition(object->transform().position(), c.position)) << "LookAt only turns";
     }
 }
 

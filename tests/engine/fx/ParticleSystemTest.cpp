@@ -17,7 +17,7 @@
 namespace engine::test {
 namespace {
 
-constexpr float kStep = 0.125f; // exact in binary, so clocks compare exactly
+constexpr float kParticleStep = 0.125f; // exact in binary, so clocks compare exactly
 
 // A playing system that emits nothing until a test says what.
 ParticleSystem& MakeSystem(const char* name = "Fx", SceneObject* parent = nullptr) {
@@ -56,11 +56,11 @@ TEST_F(ParticleEmission, RateBirthsAndLifetimeDeathsMakeTheLiveCount) {
     const Step steps[] = {{1, 1}, {4, 5}, {8, 10}, {9, 10}, {16, 10}, {40, 10}};
     int done = 0;
     for (const Step& s : steps) {
-        world.Run(s.frames - done, kStep);
+        world.Run(s.frames - done, kParticleStep);
         done = s.frames;
         EXPECT_EQ(fx.particleCount(), s.alive) << "after " << s.frames << " frames";
     }
-    world.Run(4, kStep); // to 5.5 s: born at 4.6 .. 5.5
+    world.Run(4, kParticleStep); // to 5.5 s: born at 4.6 .. 5.5
     std::vector<float> ages = SortedAges(fx);
     ASSERT_EQ(ages.size(), 10u);
     for (std::size_t i = 0; i < ages.size(); ++i)
@@ -71,10 +71,10 @@ TEST_F(ParticleEmission, EqualBirthsAndDeathsInAFrameKeepTheCount) {
     ParticleSystem& fx = MakeSystem();
     fx.rateOverTime = 4.0f; // born every 0.25 s, each living 0.5 s
     fx.startLifetime = 0.5f;
-    world.Run(4, kStep);
+    world.Run(4, kParticleStep);
     ASSERT_EQ(fx.particleCount(), 2);
     for (int frame = 0; frame < 12; ++frame) {
-        world.Step(kStep); // every other frame one is born as another dies
+        world.Step(kParticleStep); // every other frame one is born as another dies
         EXPECT_EQ(fx.particleCount(), 2) << "frame " << frame;
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ParticleEmission, BurstsFireAtTheirCycleTimes) {
         fx.bursts = {c.burst};
         int done = 0;
         for (auto [frames, count] : c.framesAndCounts) {
-            w.Run(frames - done, kStep);
+            w.Run(frames - done, kParticleStep);
             done = frames;
             EXPECT_EQ(fx.particleCount(), count) << "after " << frames << " frames";
         }
@@ -136,17 +136,17 @@ TEST_F(ParticleEmission, ANonLoopingSystemEndsItsCycleThenPlaysOutItsParticles) 
     fx.looping = false;
     fx.rateOverTime = 10.0f;
     fx.startLifetime = 0.5f;
-    world.Run(4, kStep);
+    world.Run(4, kParticleStep);
     EXPECT_FLOAT_EQ(fx.time(), 0.5f);
-    world.Run(3, kStep);
+    world.Run(3, kParticleStep);
     EXPECT_TRUE(fx.isEmitting());
-    world.Step(kStep); // reaches 1.0
+    world.Step(kParticleStep); // reaches 1.0
     EXPECT_FALSE(fx.isEmitting());
     EXPECT_TRUE(fx.isPlaying()) << "particles are still alive";
     EXPECT_EQ(fx.particleCount(), 5);
-    world.Run(3, kStep); // 1.375: born at 0.9 and 1.0 remain
+    world.Run(3, kParticleStep); // 1.375: born at 0.9 and 1.0 remain
     EXPECT_EQ(fx.particleCount(), 2);
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(fx.particleCount(), 0);
     EXPECT_FALSE(fx.isPlaying());
     EXPECT_TRUE(fx.isStopped());
@@ -164,10 +164,10 @@ TEST_F(ParticleControl, AOneShotThatDestroysItselfGoesWhenItsLastParticleDies) {
     idle.destroyWhenDone = true;
     idle.Stop();
     Ref<SceneObject> puff(&fx.sceneObject());
-    world.Run(3, kStep);
+    world.Run(3, kParticleStep);
     EXPECT_TRUE(puff);
     EXPECT_EQ(fx.particleCount(), 3);
-    world.Step(kStep); // 0.5: the burst's particles die
+    world.Step(kParticleStep); // 0.5: the burst's particles die
     EXPECT_FALSE(puff);
     EXPECT_NE(SceneObject::Find("Idle"), nullptr);
 }
@@ -177,7 +177,7 @@ TEST_F(ParticleEmission, MaxParticlesCapsEveryKindOfBirth) {
     fx.maxParticles = 3;
     fx.bursts = {{0.0f, 10, 1, 0.01f}};
     fx.rateOverTime = 100.0f;
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(fx.particleCount(), 3);
     fx.Emit(5);
     EXPECT_EQ(fx.particleCount(), 3);
@@ -217,7 +217,7 @@ TEST_F(ParticleEmission, ScaledSystemsHoldWhileTheGameIsPausedAndUnscaledOnesRun
         fx->rateOverTime = 10.0f;
     unscaled.useUnscaledTime = true;
     Time::SetTimeScale(0.0f);
-    world.Run(8, kStep);
+    world.Run(8, kParticleStep);
     EXPECT_EQ(scaled.particleCount(), 0);
     EXPECT_EQ(unscaled.particleCount(), 10);
 }
@@ -227,29 +227,29 @@ TEST_F(ParticleControl, StopLetsParticlesRunOutClearRemovesThemAndPlayStartsANew
     fx.rateOverTime = 10.0f;
     fx.startLifetime = 1.0f;
     fx.bursts = {{0.0f, 5, 1, 0.01f}};
-    world.Run(8, kStep); // 10 from the rate, the first burst gone at 1.0
+    world.Run(8, kParticleStep); // 10 from the rate, the first burst gone at 1.0
     ASSERT_EQ(fx.particleCount(), 10);
 
     fx.Stop();
     EXPECT_FALSE(fx.isEmitting());
     EXPECT_TRUE(fx.isPlaying());
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(fx.particleCount(), 9) << "no births, and the one born at 0.1 died";
 
     fx.Play();
     EXPECT_EQ(fx.time(), 0.0f);
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(fx.particleCount(), 9 - 1 + 5 + 1) << "the new cycle's burst and its first rate birth";
 
     fx.Play(); // already emitting: the cycle goes on, no second burst
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_FLOAT_EQ(fx.time(), 0.25f);
 
     fx.Clear();
     EXPECT_EQ(fx.particleCount(), 0);
     EXPECT_TRUE(fx.isEmitting());
 
-    world.Run(4, kStep);
+    world.Run(4, kParticleStep);
     fx.Stop(true, ParticleStopBehavior::StopEmittingAndClear);
     EXPECT_EQ(fx.particleCount(), 0);
     EXPECT_FALSE(fx.isPlaying());
@@ -285,7 +285,7 @@ TEST_F(ParticleControl, ActivationPlaysOnAwakeAndDeactivationClears) {
     EXPECT_FALSE(fx.isPlaying());
 
     object->SetActive(true);
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(fx.particleCount(), 5);
     object->SetActive(false);
     EXPECT_EQ(fx.particleCount(), 0);
@@ -295,7 +295,7 @@ TEST_F(ParticleControl, ActivationPlaysOnAwakeAndDeactivationClears) {
 
     fx.playOnAwake = false;
     object->SetActive(true);
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_FALSE(fx.isPlaying());
 }
 
@@ -319,9 +319,9 @@ TEST_F(ParticleControl, SystemsStepBeforeLateUpdate) {
     fx.Stop();
     auto* probe = SceneObject::Create("Probe")->AddComponent<CountProbe>();
     probe->fx = &fx;
-    world.Step(kStep); // the probe starts
+    world.Step(kParticleStep); // the probe starts
     probe->playNow = true;
-    world.Step(kStep);
+    world.Step(kParticleStep);
     EXPECT_EQ(probe->inUpdate, 0);
     EXPECT_EQ(probe->inLateUpdate, 3) << "a Play in Update emits in the same frame";
 }
@@ -334,7 +334,7 @@ TEST_F(ParticleScene, FieldsLoadFromSceneFilesAndChecksReadTheLiveState) {
         "bursts": [{"time": 0, "count": 12}, {"time": 1, "count": 3, "cycles": 2, "repeatInterval": 0.5}]}}]}])",
                            error))
         << error;
-    world.Step(kStep);
+    world.Step(kParticleStep);
     struct Check {
         const char* field;
         const char* text;

@@ -9,7 +9,8 @@
 namespace engine::math {
 namespace {
 
-testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tolerance = 1e-5f) {
+testing::AssertionResult NearRotation(const Vector3& actual, const Vector3& expected,
+                                      float tolerance = 1e-5f) {
     if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), Vector3(tolerance))))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
@@ -21,7 +22,7 @@ testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, fl
 testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
                                       float tolerance = 1e-5f) {
     for (const Vector3& axis : {Right, Up, Forward}) {
-        auto r = Near(actual * axis, expected * axis, tolerance);
+        auto r = NearRotation(actual * axis, expected * axis, tolerance);
         if (!r) return r << " for axis (" << axis.x << ", " << axis.y << ", " << axis.z << ")";
     }
     return testing::AssertionSuccess();
@@ -62,8 +63,8 @@ TEST(MathEuler, AxesTurnClockwiseLookingAlongThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "Euler(" << c.euler.x << ", " << c.euler.y << ", " << c.euler.z << ")");
-        EXPECT_TRUE(Near(Euler(c.euler) * c.in, c.out));
-        EXPECT_TRUE(Near(Rotate(Euler(c.euler.x, c.euler.y, c.euler.z), c.in), c.out));
+        EXPECT_TRUE(NearRotation(Euler(c.euler) * c.in, c.out));
+        EXPECT_TRUE(NearRotation(Rotate(Euler(c.euler.x, c.euler.y, c.euler.z), c.in), c.out));
     }
     EXPECT_TRUE(SameRotation(AngleAxis(90, Vector3(0, 5, 0)), Euler(0, 90, 0)));
     EXPECT_TRUE(SameRotation(AngleAxis(-30, Right), Euler(-30, 0, 0)));
@@ -104,7 +105,7 @@ TEST(MathEuler, ReadsBackKnownAngles) {
     }
     // Scale does not change the rotation a quaternion stands for.
     Vector3 scaled = EulerAngles(Euler(10, 20, 30) * 3.0f);
-    EXPECT_TRUE(Near(scaled, Vector3(10, 20, 30), 1e-3f));
+    EXPECT_TRUE(NearRotation(scaled, Vector3(10, 20, 30), 1e-3f));
 }
 
 TEST(MathEuler, RoundTripsIncludingThePoles) {
@@ -150,10 +151,10 @@ TEST(MathRotation, LookRotationFacesTheTarget) {
         Quaternion q = LookRotation(c.forward, c.up);
         Vector3 f = glm::normalize(c.forward);
         EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
-        EXPECT_TRUE(Near(q * Forward, f));
+        EXPECT_TRUE(NearRotation(q * Forward, f));
         // Up is the given up with its part along forward taken away.
         Vector3 expectedUp = glm::normalize(c.up - f * glm::dot(c.up, f));
-        EXPECT_TRUE(Near(q * Up, expectedUp, 1e-4f));
+        EXPECT_TRUE(NearRotation(q * Up, expectedUp, 1e-4f));
     }
     EXPECT_TRUE(SameRotation(LookRotation(Right), Euler(0, 90, 0)));
     EXPECT_TRUE(SameRotation(LookRotation(Back), Euler(0, 180, 0)));
@@ -180,7 +181,7 @@ TEST(MathRotation, LookRotationDegenerateInputsStayFinite) {
                      << "forward (" << c.forward.x << ", " << c.forward.y << ", " << c.forward.z << ")");
         Quaternion q = LookRotation(c.forward, c.up);
         ASSERT_TRUE(Finite(q));
-        EXPECT_TRUE(Near(q * Forward, glm::normalize(c.forward)));
+        EXPECT_TRUE(NearRotation(q * Forward, glm::normalize(c.forward)));
     }
 }
 
@@ -206,13 +207,13 @@ TEST(MathRotation, FromToRotationTurnsTheShortestWay) {
         Quaternion q = FromToRotation(c.from, c.to);
         ASSERT_TRUE(Finite(q));
         EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
-        EXPECT_TRUE(Near(q * glm::normalize(c.from), glm::normalize(c.to), 1e-4f));
+        EXPECT_TRUE(NearRotation(q * glm::normalize(c.from), glm::normalize(c.to), 1e-4f));
         float turned = 2.0f * std::acos(std::min(1.0f, std::abs(q.w))) * Rad2Deg;
         EXPECT_NEAR(turned, Angle(c.from, c.to), 0.05f);
     }
     // Nearly opposite: the small turn off 180 degrees must survive rounding.
-    EXPECT_TRUE(Near(FromToRotation(Right, Vector3(-1, 1e-4f, 0)) * Right,
-                     glm::normalize(Vector3(-1, 1e-4f, 0)), 1e-7f));
+    EXPECT_TRUE(NearRotation(FromToRotation(Right, Vector3(-1, 1e-4f, 0)) * Right,
+                             glm::normalize(Vector3(-1, 1e-4f, 0)), 1e-7f));
     EXPECT_EQ(FromToRotation(Zero, Up), Identity());
     EXPECT_EQ(FromToRotation(Up, Zero), Identity());
 }
@@ -256,10 +257,10 @@ TEST(MathRotation, TrsScalesThenRotatesThenMoves) {
     Matrix4x4 m = TRS(Vector3(1, 2, 3), Euler(0, 90, 0), Vector3(1, 2, 3));
     // (1, 1, 1) scaled is (1, 2, 3); turning right sends (x, y, z) to (z, y, -x).
     Vector4 p = m * Vector4(1, 1, 1, 1);
-    EXPECT_TRUE(Near(Vector3(p), Vector3(4, 4, 2)));
+    EXPECT_TRUE(NearRotation(Vector3(p), Vector3(4, 4, 2)));
     EXPECT_FLOAT_EQ(p.w, 1.0f);
     Vector4 direction = m * Vector4(0, 0, 1, 0);
-    EXPECT_TRUE(Near(Vector3(direction), Vector3(3, 0, 0)));
+    EXPECT_TRUE(NearRotation(Vector3(direction), Vector3(3, 0, 0)));
     EXPECT_EQ(TRS(Zero, Identity(), One), Matrix4x4(1.0f));
 }
 

@@ -20,7 +20,7 @@
 namespace engine {
 namespace {
 
-constexpr float kStep = 0.125f; // exact in binary, so clock sums compare exactly
+constexpr float kVideoStep = 0.125f; // exact in binary, so clock sums compare exactly
 
 TEST(VideoClipDescriptor, ReadsSizeLengthAndRateAndRefusesBadOnes) {
     struct Case {
@@ -145,7 +145,7 @@ TEST_F(VideoPlayerTest, PreparesAFrameLaterAndStartsTheClockThen) {
     player.Prepare();
     EXPECT_FALSE(player.isPrepared());
     EXPECT_EQ(player.frame(), -1);
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_TRUE(player.isPrepared());
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(player.frame(), 0);
@@ -154,11 +154,11 @@ TEST_F(VideoPlayerTest, PreparesAFrameLaterAndStartsTheClockThen) {
     VideoPlayer& other = MakePlayer(clip);
     other.Play();
     EXPECT_TRUE(other.isPlaying());
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_TRUE(other.isPrepared());
     EXPECT_EQ(other.time(), 0.0);
-    world.Run(3, kStep);
-    EXPECT_EQ(other.time(), 3 * kStep);
+    world.Run(3, kVideoStep);
+    EXPECT_EQ(other.time(), 3 * kVideoStep);
     EXPECT_EQ(other.frame(), 3);
 }
 
@@ -176,9 +176,9 @@ TEST_F(VideoPlayerTest, RunsOnUnscaledTimeTimesSpeed) {
         VideoPlayer& player = MakePlayer(VideoClip::Make("long", 16, 9, 10.0f));
         player.playbackSpeed = c.speed;
         player.Prepare();
-        world.Step(kStep);
+        world.Step(kVideoStep);
         player.Play();
-        world.Run(4, kStep);
+        world.Run(4, kVideoStep);
         EXPECT_EQ(player.time(), c.expected);
         SceneObject::Destroy(object);
     }
@@ -188,15 +188,15 @@ TEST_F(VideoPlayerTest, RunsOnUnscaledTimeTimesSpeed) {
 TEST_F(VideoPlayerTest, EndStopsOnceOrLoopsEveryPass) {
     VideoPlayer& player = MakePlayer(clip);
     player.Play();
-    world.Run(8, kStep); // prepare, then 7 of 8 frames
+    world.Run(8, kVideoStep); // prepare, then 7 of 8 frames
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(loopPoints, 0);
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(loopPoints, 1);
     EXPECT_EQ(player.time(), 1.0);
     EXPECT_EQ(player.frame(), 7) << "the last frame stays up";
-    world.Run(4, kStep);
+    world.Run(4, kVideoStep);
     EXPECT_EQ(loopPoints, 1);
     player.Play();
     EXPECT_EQ(player.time(), 0.0) << "a finished clip plays again from the start";
@@ -205,35 +205,35 @@ TEST_F(VideoPlayerTest, EndStopsOnceOrLoopsEveryPass) {
     VideoPlayer& looping = MakePlayer(clip);
     looping.isLooping = true;
     looping.Play();
-    world.Run(1 + 8 * 3 + 2, kStep);
+    world.Run(1 + 8 * 3 + 2, kVideoStep);
     EXPECT_TRUE(looping.isPlaying());
     EXPECT_EQ(loopPoints, 1 + 3);
-    EXPECT_EQ(looping.time(), 2 * kStep);
+    EXPECT_EQ(looping.time(), 2 * kVideoStep);
 }
 
 TEST_F(VideoPlayerTest, PauseHoldsStopRewindsAndASwappedClipStartsOver) {
     VideoPlayer& player = MakePlayer(clip);
     player.Play();
-    world.Run(3, kStep);
+    world.Run(3, kVideoStep);
     player.Pause();
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(player.isPaused());
-    world.Run(3, kStep);
-    EXPECT_EQ(player.time(), 2 * kStep);
+    world.Run(3, kVideoStep);
+    EXPECT_EQ(player.time(), 2 * kVideoStep);
     player.Play();
-    world.Step(kStep);
-    EXPECT_EQ(player.time(), 3 * kStep) << "resumes where it was, already prepared";
+    world.Step(kVideoStep);
+    EXPECT_EQ(player.time(), 3 * kVideoStep) << "resumes where it was, already prepared";
 
     player.Stop();
     EXPECT_EQ(player.time(), 0.0);
     EXPECT_FALSE(player.isPrepared());
 
     player.Play();
-    world.Run(3, kStep);
+    world.Run(3, kVideoStep);
     player.clip = VideoClip::Make("other", 4, 3, 2.0f);
     EXPECT_FALSE(player.isPrepared());
     EXPECT_EQ(player.time(), 0.0);
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_FALSE(player.isPlaying()) << "the old playback is over";
     EXPECT_EQ(player.texture(), "video:other");
     player.targetTexture = "IntroTexture";
@@ -266,11 +266,11 @@ TEST_F(VideoPlayerTest, SoundTrackFollowsThePlayerThroughItsSource) {
 
     player.Play();
     EXPECT_FALSE(source->isPlaying()) << "not before the clip is prepared";
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_EQ(source->clip, track);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(screen->texture, "video:talking");
-    world.Run(2, kStep);
+    world.Run(2, kVideoStep);
     EXPECT_FLOAT_EQ(source->time(), static_cast<float>(player.time()));
 
     player.Pause();
@@ -278,7 +278,7 @@ TEST_F(VideoPlayerTest, SoundTrackFollowsThePlayerThroughItsSource) {
     player.Play();
     EXPECT_TRUE(source->isPlaying());
     player.playbackSpeed = 2.0f;
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_FLOAT_EQ(source->time(), static_cast<float>(player.time()));
     player.Stop();
     EXPECT_FALSE(source->isPlaying());
@@ -286,7 +286,7 @@ TEST_F(VideoPlayerTest, SoundTrackFollowsThePlayerThroughItsSource) {
     // A disabled track, or another output mode, leaves the source alone.
     player.EnableAudioTrack(0, false);
     player.Play();
-    world.Step(kStep);
+    world.Step(kVideoStep);
     EXPECT_FALSE(source->isPlaying());
     EXPECT_FALSE(player.IsAudioTrackEnabled(0));
 }

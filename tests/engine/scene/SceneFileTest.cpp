@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/core/TestProbe.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -22,7 +23,6 @@ namespace engine::test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float kFrame = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
 testing::AssertionResult Near(const glm::vec4& actual, const glm::vec4& expected) {

@@ -3,6 +3,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "engine/core/Log.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/core/TestProbe.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -14,7 +15,6 @@
 namespace engine::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
 // Only the entries of one hook, in order.

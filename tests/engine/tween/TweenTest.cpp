@@ -2,6 +2,7 @@
 // targets it writes.
 
 #include "engine/tween/Tween.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -21,8 +22,6 @@
 
 namespace engine {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class TweenCurveHolder : public Behaviour {
 public:

@@ -7,14 +7,13 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace engine::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class Layout : public ::testing::Test {
 protected:

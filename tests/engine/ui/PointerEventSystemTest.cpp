@@ -2,6 +2,7 @@
 // over the frames of a tap; world rays for the other pointers; queued clicks.
 
 #include "engine/ui/PointerEventSystem.h"
+#include "tests/TestFrame.h"
 
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -18,8 +19,6 @@
 namespace engine::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 using Trace = std::vector<std::string>;
 
 // A graphic entry: an image with a rect of the given size, centred at (x, y) from the canvas centre.
@@ -31,7 +30,7 @@ std::string Box(const std::string& name, int x, int y, int w, int h, const std::
            ", {\"type\": \"Image\"}" + more + "], \"children\": [" + children + "]}";
 }
 
-std::string Canvas(const std::string& name, int order, const std::string& children) {
+std::string CanvasJson(const std::string& name, int order, const std::string& children) {
     return "{\"name\": \"" + name +
            "\", \"components\": [{\"type\": \"Canvas\", \"fields\": {\"sortingOrder\": " +
            std::to_string(order) + "}}, " + Rect("") + "], \"children\": [" + children + "]}";
@@ -58,11 +57,12 @@ protected:
 TEST_F(UiPointer, TheTopmostShownBlockingGraphicIsHit) {
     // Back canvas (order 5, listed first) over front canvas (order 0) at the left; siblings and
     // children overlap at the right.
-    BuildUi(world, "[" + Canvas("Back", 5, Box("High", -300, 0, 200, 200)) + ", " +
-                       Canvas("Front", 0,
-                              Box("Low", -300, 0, 200, 200) + ", " + Box("First", 300, 0, 200, 200) + ", " +
-                                  Box("Second", 300, 0, 100, 100, "", Box("Child", 0, 0, 40, 40))) +
-                       "]");
+    BuildUi(world,
+            "[" + CanvasJson("Back", 5, Box("High", -300, 0, 200, 200)) + ", " +
+                CanvasJson("Front", 0,
+                           Box("Low", -300, 0, 200, 200) + ", " + Box("First", 300, 0, 200, 200) + ", " +
+                               Box("Second", 300, 0, 100, 100, "", Box("Child", 0, 0, 40, 40))) +
+                "]");
     EXPECT_EQ(HitAt(340, 360), "High");  // the higher sorting order draws on top
     EXPECT_EQ(HitAt(940, 360), "Child"); // children draw over their parent, later siblings over earlier
     EXPECT_EQ(HitAt(970, 360), "Second");
@@ -102,11 +102,11 @@ TEST_F(UiPointer, TheTopmostShownBlockingGraphicIsHit) {
 }
 
 TEST_F(UiPointer, ATapSendsEnterDownThenUpClickExit) {
-    BuildUi(
-        world,
-        "[" +
-            Canvas("C", 0, Box("A", -200, 0, 100, 100, kProbe) + ", " + Box("B", 200, 0, 100, 100, kProbe)) +
-            "]");
+    BuildUi(world,
+            "[" +
+                CanvasJson("C", 0,
+                           Box("A", -200, 0, 100, 100, kProbe) + ", " + Box("B", 200, 0, 100, 100, kProbe)) +
+                "]");
     Pointer(true, 440, 360);
     Step();
     EXPECT_EQ(TakePointerTrace(), (Trace{"A:Enter", "A:Down"}));
@@ -140,7 +140,8 @@ TEST_F(UiPointer, EventsWalkUpToTheNearestHandler) {
     // The label child has no handler: its parent takes down, up and click. Enter and exit go to
     // each object along the chain, so moving from the parent onto its child sends nothing new.
     BuildUi(world,
-            "[" + Canvas("C", 0, Box("Button", 0, 0, 300, 100, kProbe, Box("Label", 100, 0, 50, 50))) + "]");
+            "[" + CanvasJson("C", 0, Box("Button", 0, 0, 300, 100, kProbe, Box("Label", 100, 0, 50, 50))) +
+                "]");
     Pointer(true, 540, 360);
     Step();
     world.input().QueuePointerMove({740, 360});
@@ -154,10 +155,10 @@ TEST_F(UiPointer, EventsWalkUpToTheNearestHandler) {
 
 TEST_F(UiPointer, ButtonsClickOnlyWhenClickable) {
     BuildUi(world, "[" +
-                       Canvas("C", 0,
-                              Box("Group", 0, 0, 1280, 720, "",
-                                  Box("Ok", 0, 0, 200, 100,
-                                      R"(, {"type": "Button", "fields": {"onClick": [
+                       CanvasJson("C", 0,
+                                  Box("Group", 0, 0, 1280, 720, "",
+                                      Box("Ok", 0, 0, 200, 100,
+                                          R"(, {"type": "Button", "fields": {"onClick": [
                                             {"target": "Counter", "type": "UiTestCounter", "operation": "Count"},
                                             {"target": "Counter", "operation": "Add", "arg": 10}]}})"))) +
                        R"(, {"name": "Counter", "components": [{"type": "UiTestCounter"}]}])");

@@ -9,14 +9,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextLabel.h"
+#include "tests/TestFrame.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace engine::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 TEST(UiText, PlainTextDropsTheRendererTagsOnly) {
     const std::pair<std::string, std::string> cases[] = {

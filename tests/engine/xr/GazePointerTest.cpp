@@ -28,7 +28,7 @@
 namespace engine::test {
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kGazeStep = 1.0f / 60.0f;
 
 std::vector<std::string>& Events() {
     static std::vector<std::string> events;
@@ -76,7 +76,7 @@ struct GazeRig {
         pointer = eye->AddComponent<GazePointer>();
     }
     void Look(float pitch, float yaw) { camera->transform().SetLocalRotation(math::Euler(pitch, yaw, 0.0f)); }
-    void Step() { world.Step(kStep); }
+    void Step() { world.Step(kGazeStep); }
     void Tap(bool down) {
         world.input().QueuePointer(down, {Screen::width() * 0.5f, Screen::height() * 0.5f});
         Step();
@@ -243,7 +243,7 @@ TEST(GazePointer, EventTriggersFromSceneFilesCallTheirBindings) {
                            error))
         << error;
     ScopedLogCapture log;
-    world.Step(kStep);
+    world.Step(kGazeStep);
     EXPECT_TRUE(log.Contains("speaker: looked"));
     EXPECT_FALSE(log.Contains("speaker: picked"));
     GazePointer::current()->Click();

@@ -16,7 +16,7 @@
 namespace engine::test {
 namespace {
 
-constexpr float kStep = 0.125f;
+constexpr float kXrStep = 0.125f;
 
 testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected) {
     if (math::Angle(actual, expected) < 1e-3f) return testing::AssertionSuccess();
@@ -29,7 +29,7 @@ protected:
     // Loads a device and lets the frame that applies it run.
     void Load(std::string_view device) {
         XRSettings::LoadDeviceByName(device);
-        world.Step(kStep);
+        world.Step(kXrStep);
     }
     HeadPose& head() { return XRSettings::system().head(); }
 
@@ -46,12 +46,12 @@ TEST_F(XrDevices, LoadsTakeEffectAtTheNextFrameAndTheLastRequestWins) {
     XRSettings::LoadDeviceByName("None");
     XRSettings::LoadDeviceByName("cardboard");
     EXPECT_EQ(XRSettings::loadedDeviceName(), "") << "not before the next frame";
-    world.Step(kStep);
+    world.Step(kXrStep);
     EXPECT_EQ(XRSettings::loadedDeviceName(), "cardboard");
 
     ScopedLogCapture log;
     XRSettings::LoadDeviceByName("visor");
-    world.Step(kStep);
+    world.Step(kXrStep);
     EXPECT_EQ(XRSettings::loadedDeviceName(), "cardboard");
     EXPECT_TRUE(log.Contains("XR device 'visor' is not supported (supported: None, cardboard)"));
 
@@ -107,13 +107,13 @@ TEST_F(XrHead, TrackingReportsTheHeadWhileATrackingDeviceIsLoaded) {
 TEST_F(XrHead, TurnsRunEvenlyOnUnscaledTimeFromTheFrameThatTakesThem) {
     Time::SetTimeScale(0.0f); // a paused game does not hold the head
     head().TurnTo(20.0f, 90.0f, 1.0f);
-    world.Step(kStep);
+    world.Step(kXrStep);
     EXPECT_EQ(head().pitch(), 0.0f) << "the first frame shows the start";
-    world.Run(4, kStep);
+    world.Run(4, kXrStep);
     EXPECT_FLOAT_EQ(head().pitch(), 10.0f);
     EXPECT_FLOAT_EQ(head().yaw(), 45.0f);
     EXPECT_TRUE(head().turning());
-    world.Run(4, kStep);
+    world.Run(4, kXrStep);
     EXPECT_FLOAT_EQ(head().pitch(), 20.0f);
     EXPECT_FLOAT_EQ(head().yaw(), 90.0f);
     EXPECT_FALSE(head().turning());
@@ -126,7 +126,7 @@ TEST_F(XrHead, TurnsRunEvenlyOnUnscaledTimeFromTheFrameThatTakesThem) {
         SCOPED_TRACE(testing::Message() << c.fromYaw << " to " << c.toYaw);
         head().Set(0.0f, c.fromYaw);
         head().TurnTo(0.0f, c.toYaw, 0.5f);
-        world.Run(3, kStep);
+        world.Run(3, kXrStep);
         EXPECT_NEAR(math::DeltaAngle(head().yaw(), c.halfway), 0.0f, 1e-3f) << "yaw " << head().yaw();
     }
     head().TurnTo(-15.0f, 30.0f, 0.0f);
@@ -165,14 +165,14 @@ TEST_F(XrHead, StereoTurnsTheMainCameraWithTheHeadAndNothingElse) {
     EXPECT_TRUE(SameRotation(eye->transform().localRotation(), math::Identity()));
 
     XRSettings::SetEnabled(true);
-    world.Step(kStep);
+    world.Step(kXrStep);
     EXPECT_TRUE(SameRotation(eye->transform().localRotation(), turned));
     EXPECT_EQ(eye->transform().localPosition(), Vector3(0, 1.6f, 0)) << "a phone viewer tracks no position";
     EXPECT_TRUE(SameRotation(other->transform().rotation(), math::Identity()));
 
     head().Set(0.0f, 0.0f);
     XRSettings::SetEnabled(false);
-    world.Step(kStep);
+    world.Step(kXrStep);
     EXPECT_TRUE(SameRotation(eye->transform().localRotation(), turned)) << "out of stereo it stays put";
 }
 
