@@ -851,15 +851,7 @@ struct GlRenderer::Impl {
             glGenBuffers(1, &curveVbo);
             glBindVertexArray(curveVao);
             glBindBuffer(GL_ARRAY_BUFFER, curveVbo);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                  reinterpret_cast<void*>(offsetof(Vertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                  reinterpret_cast<void*>(offsetof(Vertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                  reinterpret_cast<void*>(offsetof(Vertex, uv)));
+            PointVertices();
         }
         SetSurface(glm::vec4(1.0f), texture, 2, false, glm::vec4(1, 1, 0, 0));
         glUniformMatrix4fv(U(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
