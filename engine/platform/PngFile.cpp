@@ -114,8 +114,9 @@ public:
             FlushRun();
             // A pixel repeated along the row (the edge of a flat area under the up filter): a
             // match three bytes back.
-            if (fed_ + i >= 3 && i + 3 <= size && data[i] == data[i - 3] && data[i + 1] == data[i - 2] &&
-                data[i + 2] == data[i - 1]) {
+            // The bytes before `data` are the history, so the look back is a signed offset.
+            const unsigned char* at = data + i;
+            if (fed_ + i >= 3 && i + 3 <= size && at[0] == at[-3] && at[1] == at[-2] && at[2] == at[-1]) {
                 std::size_t n = 3;
                 bool ended = false;
                 while (!ended && i + n + 8 <= size) {
