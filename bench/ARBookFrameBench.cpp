@@ -165,19 +165,8 @@ private:
         GameData::ResetClassState();
         capture_ = std::make_unique<engine::ScopedLogCapture>();
         world_ = std::make_unique<engine::World>(engine::WorldConfig{1});
-        engine::Assets::SetRoot(STORYBOOK_ASSETS);
-        engine::PlatformConfig platform;
-        platform.assetsRoot = STORYBOOK_ASSETS;
-        platform.dataDir = dataDir_;
-        platform.kind = engine::PlatformKind::Desktop;
-        platform.cameraGranted = true;
-        platform.urlMode = engine::UrlOpenMode::Headless;
-        if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
-
-        std::string error;
+        if (std::string error = bench::OpenBuild(*world_, dataDir_); !error.empty()) return error;
         engine::SceneManager& scenes = world_->scenes();
-        auto buildFile = engine::Assets::Resolve("build.json");
-        if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return "build.json: " + error;
         const int start = scenes.GetBuildIndexByName(kScene);
         if (start < 0) return std::string("the build has no scene ") + kScene;
         scenes.LoadScene(start);
@@ -216,12 +205,7 @@ private:
     std::unique_ptr<engine::World> world_;
 };
 
-// CPU seconds of this thread, the clock the benchmark library times by.
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::ThreadCpuSeconds;
 
 // Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
 void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {

@@ -54,6 +54,23 @@ public:
     std::string firstError;
 };
 
+// The platform as a desktop run on `dataDir` (camera granted, links not opened) and the real
+// build list loaded into `world`: "" when both are ready, else why not.
+inline std::string OpenBuild(engine::World& world, const std::string& dataDir) {
+    engine::Assets::SetRoot(STORYBOOK_ASSETS);
+    engine::PlatformConfig platform;
+    platform.assetsRoot = STORYBOOK_ASSETS;
+    platform.dataDir = dataDir;
+    platform.kind = engine::PlatformKind::Desktop;
+    platform.cameraGranted = true;
+    platform.urlMode = engine::UrlOpenMode::Headless;
+    if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
+    std::string error;
+    auto buildFile = engine::Assets::Resolve("build.json");
+    if (!buildFile || !world.scenes().LoadBuildList(*buildFile, error)) return "build.json: " + error;
+    return {};
+}
+
 // The real build with one scene started as `storybook play --start SCENE` starts it, on a fresh
 // persistent-data folder of its own, the log captured; frames of 1/90 s.
 class SceneRun {
@@ -125,18 +142,8 @@ private:
         GameData::ResetClassState();
         capture_ = std::make_unique<engine::ScopedLogCapture>();
         world_ = std::make_unique<engine::World>(engine::WorldConfig{1});
-        engine::Assets::SetRoot(STORYBOOK_ASSETS);
-        engine::PlatformConfig platform;
-        platform.assetsRoot = STORYBOOK_ASSETS;
-        platform.dataDir = dataDir_;
-        platform.kind = engine::PlatformKind::Desktop;
-        platform.cameraGranted = true;
-        platform.urlMode = engine::UrlOpenMode::Headless;
-        if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
-        std::string error;
+        if (std::string error = OpenBuild(*world_, dataDir_); !error.empty()) return error;
         engine::SceneManager& scenes = world_->scenes();
-        auto buildFile = engine::Assets::Resolve("build.json");
-        if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return "build.json: " + error;
         const int start = scenes.GetBuildIndexByName(scene);
         if (start < 0) return std::string("the build has no scene ") + scene;
         scenes.LoadScene(start);

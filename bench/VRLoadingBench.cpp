@@ -30,21 +30,7 @@ namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 90;
 constexpr float kFrame = 1.0f / kFramesPerSecond;
 
-class ErrorSink final : public engine::LogSink {
-public:
-    void Write(const engine::LogLine& line) override {
-        ++lines;
-        if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
-    }
-    std::int64_t lines = 0;
-    std::string firstError;
-};
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::ThreadCpuSeconds;
 
 // The real build on a fresh persistent-data folder, its log counted.
 class BuildRun {
@@ -67,20 +53,11 @@ public:
         GameData::ResetClassState();
         engine::Log::AddSink(sink_);
         world_ = std::make_unique<engine::World>(engine::WorldConfig{1});
-        engine::Assets::SetRoot(STORYBOOK_ASSETS);
-        engine::PlatformConfig platform;
-        platform.assetsRoot = STORYBOOK_ASSETS;
-        platform.dataDir = dataDir_;
-        platform.urlMode = engine::UrlOpenMode::Headless;
-        if (!engine::Platform::Configure(platform)) return "the persistent-data folder cannot be made";
-        std::string error;
-        auto buildFile = engine::Assets::Resolve("build.json");
-        if (!buildFile || !world_->scenes().LoadBuildList(*buildFile, error)) return "build.json: " + error;
-        return {};
+        return bench::OpenBuild(*world_, dataDir_);
     }
 
     engine::World& world() { return *world_; }
-    ErrorSink& log() { return *sink_; }
+    bench::CountingSink& log() { return *sink_; }
     std::string Active() const {
         engine::Scene* scene = world_->activeScene();
         return scene ? scene->name() : "";
@@ -100,7 +77,7 @@ public:
 
 private:
     std::string dataDir_;
-    std::shared_ptr<ErrorSink> sink_ = std::make_shared<ErrorSink>();
+    std::shared_ptr<bench::CountingSink> sink_ = std::make_shared<bench::CountingSink>();
     std::unique_ptr<engine::World> world_;
 };
 

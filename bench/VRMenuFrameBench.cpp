@@ -29,37 +29,18 @@ namespace fs = std::filesystem;
 constexpr int kFramesPerSecond = 90;
 constexpr float kFrame = 1.0f / kFramesPerSecond;
 
-class ErrorSink final : public engine::LogSink {
-public:
-    void Write(const engine::LogLine& line) override {
-        if (line.level == engine::LogLevel::Error && firstError.empty()) firstError = line.text;
-    }
-    std::string firstError;
-};
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
+using bench::ThreadCpuSeconds;
 
 void SceneSelectFrame(benchmark::State& state) {
     std::string folder = (fs::temp_directory_path() / "storybook-bench-vr-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return state.SkipWithError("no temporary data folder");
-    auto sink = std::make_shared<ErrorSink>();
+    auto sink = std::make_shared<bench::CountingSink>();
     engine::Log::AddSink(sink);
     std::string error;
     {
         GameData::ResetClassState();
         engine::World world(engine::WorldConfig{1});
-        engine::Assets::SetRoot(STORYBOOK_ASSETS);
-        engine::PlatformConfig platform;
-        platform.assetsRoot = STORYBOOK_ASSETS;
-        platform.dataDir = folder;
-        platform.urlMode = engine::UrlOpenMode::Headless;
-        engine::Platform::Configure(platform);
-        auto buildFile = engine::Assets::Resolve("build.json");
-        if (!buildFile || !world.scenes().LoadBuildList(*buildFile, error)) error = "build.json: " + error;
+        error = bench::OpenBuild(world, folder);
         WorldSpace_UIManager* manager = nullptr;
         if (error.empty()) {
             world.scenes().LoadScene("LetsGetCruising");

@@ -329,20 +329,7 @@ struct CairoPicture {
             width = w;
             height = h;
         }
-        cairo_t* cr = cairo_create(surface.get());
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        SetFontOptions(cr);
-        paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface.get());
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, cairo_image_surface_get_stride(surface.get()) / 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
-                        cairo_image_surface_get_data(surface.get()));
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        digest = newDigest;
+        UpdatePart(0, 0, w, h, newDigest, paint);
         valid = true;
         return true;
     }

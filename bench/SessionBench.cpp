@@ -1,7 +1,10 @@
-// The demo play-through end to end, played in-process through the player's command line exactly
-// as `storybook play tests/sessions/demo.session` plays it: start-up, the splash screens, the
-// intro video, the AR book's volleyball page and on into VR loading, about 30 s of session time.
-// Timed by the wall clock, scene loads and file reads included; the transcript goes to a string.
+// Whole sessions end to end, played in-process through the player's command line exactly as
+// `storybook play tests/sessions/NAME.session` plays them, timed by the wall clock, scene loads
+// and file reads included; the transcript goes to a string.
+// - the demo: start-up, the splash screens, the intro video, the AR book's volleyball page and on
+//   into VR loading, about 30 s of session time;
+// - the journey: the AR book's volleyball page, then volleyball, surfing and the fireworks finale
+//   with three passes through the loading scene, about 174 s of session time.
 
 #include "BenchSupport.h"
 
@@ -10,13 +13,12 @@
 #include "player/Script.h"
 #include "player/Session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 
 namespace {
-
-constexpr const char* kScript = STORYBOOK_SESSIONS "/demo.session";
 
 // The end of a transcript, where a failed run says why.
 std::string Tail(const std::string& text, int lines) {
@@ -26,13 +28,14 @@ std::string Tail(const std::string& text, int lines) {
     return text.substr(from == 0 ? 0 : from + 1);
 }
 
-void DemoSession(benchmark::State& state) {
+void PlaySession(benchmark::State& state, const std::string& name) {
+    const std::string path = std::string(STORYBOOK_SESSIONS) + "/" + name + ".session";
     std::string error;
-    auto script = player::LoadScript(kScript, error);
+    auto script = player::LoadScript(path, error);
     if (!script) return state.SkipWithError(error.c_str());
     // The session time below is read from the lines at the default frame rate.
-    if (!script->flags.empty())
-        return state.SkipWithError("the demo names flags: its session time needs them");
+    if (std::ranges::find(script->flags, "--fps") != script->flags.end())
+        return state.SkipWithError("the script sets its frame rate: its session time needs it");
     const int fps = player::Options{}.fps;
     // The run ends in the first frame at or past its last line.
     const double simulated = std::ceil(script->endTime() * fps - 1e-6) / fps;
@@ -43,11 +46,11 @@ void DemoSession(benchmark::State& state) {
         errors.str({});
         // Each play starts as a fresh process does: the app's class-level state cleared.
         GameData::ResetClassState();
-        const int code = player::RunCommandLine({"play", kScript}, transcript, errors, STORYBOOK_ASSETS);
+        const int code = player::RunCommandLine({"play", path}, transcript, errors, STORYBOOK_ASSETS);
         if (code != player::kExitPassed) {
             std::string why = errors.str().empty() ? Tail(transcript.str(), 3) : errors.str();
             state.SkipWithError(
-                ("the demo did not pass (exit " + std::to_string(code) + "): " + why).c_str());
+                ("the " + name + " did not pass (exit " + std::to_string(code) + "): " + why).c_str());
             break;
         }
     }
@@ -60,5 +63,14 @@ void DemoSession(benchmark::State& state) {
 
 } // namespace
 
-// A play is some 30 s of session time: a few per repetition are enough.
-BENCHMARK(DemoSession)->Name("Session/Demo")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// A demo play is some 30 s of session time: a few per repetition are enough.
+BENCHMARK_CAPTURE(PlaySession, demo, std::string("demo"))
+    ->Name("Session/Demo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(PlaySession, journey, std::string("journey"))
+    ->Name("Session/Journey")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
