@@ -1179,12 +1179,7 @@ struct GlRenderer::Impl {
             stats->overlayRepainted = true;
         }
         overlayMarks = std::move(marks);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawScreenPicture(overlay.texture, 0);
-        glDisable(GL_BLEND);
+        LayOver(overlay, width, height);
     }
 
     void Draw(World* world, int width, int height, GLuint framebuffer) {
@@ -1238,15 +1233,20 @@ struct GlRenderer::Impl {
         DrawHud(width, height);
     }
 
-    void DrawHud(int width, int height) {
-        if (!hudPaint) return;
-        hud.Update(width, height, hudDigest, [&](cairo_t* cr) { hudPaint(cr, width, height); });
+    // A cairo picture (premultiplied) laid over the whole view.
+    void LayOver(const CairoPicture& picture, int width, int height) {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawScreenPicture(hud.texture, 0);
+        DrawScreenPicture(picture.texture, 0);
         glDisable(GL_BLEND);
+    }
+
+    void DrawHud(int width, int height) {
+        if (!hudPaint) return;
+        hud.Update(width, height, hudDigest, [&](cairo_t* cr) { hudPaint(cr, width, height); });
+        LayOver(hud, width, height);
     }
 };
 
