@@ -8,6 +8,7 @@
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/engine/platform/PrefsSaverRecord.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -58,6 +59,14 @@ char ReadByte(int fd) {
     while (::read(fd, &c, 1) < 0 && errno == EINTR) {
     }
     return c;
+}
+
+// Everything the helper wrote and nobody read yet, up to its end (call once it has died).
+std::string ReadRest(int fd) {
+    std::string rest;
+    for (char c; (c = ReadByte(fd)) != 0;)
+        rest += c;
+    return rest;
 }
 
 TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
@@ -125,12 +134,8 @@ TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgr
         Saver saver = StartSaver(STORYBOOK_HELPER_journey_saver, dir.path());
         ASSERT_GT(saver.pid, 0);
         const int where = round % 3; // 0: first save, 1: after it, 2: second save
-        int returned = 0;            // saves of this round that returned
         bool ready = ReadByte(saver.out) == 'R' && ReadByte(saver.out) == 'C';
-        if (ready && where > 0) {
-            ready = ReadByte(saver.out) == 'S';
-            returned += ready;
-        }
+        if (ready && where > 0) ready = ReadByte(saver.out) == 'S';
         if (ready && where == 2) ready = ReadByte(saver.out) == 'C';
         if (ready)
             std::this_thread::sleep_for(
@@ -138,9 +143,17 @@ TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgr
         ::kill(saver.pid, SIGKILL);
         int status = 0;
         ::waitpid(saver.pid, &status, 0);
+        // What may be on disk follows from what the helper said before it died, not from how far it
+        // got in the sleep: every 'C' began a save, every 'S' saw one return.
+        const std::string said = ready ? "RC" + std::string(where > 0 ? "S" : "") +
+                                             std::string(where == 2 ? "C" : "") + ReadRest(saver.out)
+                                       : "";
         ::close(saver.out);
         ASSERT_TRUE(ready) << "journey_saver stopped before its kill point";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "journey_saver exited by itself";
+        const int begun = static_cast<int>(std::count(said.begin(), said.end(), 'C'));
+        const int returned = static_cast<int>(std::count(said.begin(), said.end(), 'S'));
+        ASSERT_LE(returned, begun) << said;
 
         // Only the file and a save's temporary file may be there, and the next start clears the latter.
         for (const auto& entry : fs::directory_iterator(dir.path()))
@@ -151,15 +164,16 @@ TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgr
         ASSERT_TRUE(log.sink().lines().empty()) << log.sink().lines()[0].text;
         EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "the next start left the temporary file";
 
-        // The round's legs continue after the record's: its returned saves are legs lastLeg+1 ...
-        const int newestReturned = returned > 0 ? lastLeg + returned : lastLeg;
+        // The round's legs continue after the record's: its saves are legs lastLeg+1 ... in order.
+        const int newestReturned = lastLeg + returned;
+        const int newestBegun = lastLeg + begun;
         if (!prefs.HasKey("CurrentScene")) {
             ASSERT_EQ(newestReturned, -1) << "a save that returned was lost";
             continue;
         }
         const int leg = prefs.GetInt("CurrentSceneNumber", -1);
         ASSERT_GE(leg, newestReturned) << "a save that returned was lost";
-        ASSERT_LE(leg, newestReturned + 1) << "a record from a leg that never began";
+        ASSERT_LE(leg, newestBegun) << "a record from a leg that never began";
         EXPECT_EQ(prefs.GetInt("CurrentScene"), static_cast<int>(test::JourneyLegScene(leg)));
         EXPECT_EQ(prefs.GetInt("DataFormatVersion"), 1);
         EXPECT_EQ(prefs.GetInt("isFirstTime"), 1);
