@@ -80,6 +80,11 @@ void ARSceneDirector::Init() {
         manager->TriggerUIEvent(UIEventTrigger::ShowInfoButton);
     }
     TermsAccepted();
+    // A page already in view when the scene began (the book left open while the child was in
+    // VR) was found before AR mode began and already plays: the banner asking for the book goes,
+    // as it goes when a page is found later.
+    if (IsBookTarget(CurrentARTarget()) && UIManager)
+        UIManager->TriggerUIEvent(UIEventTrigger::ClearUIScreen);
 }
 
 void ARSceneDirector::EnterArModeFor(AR_Target target) {
