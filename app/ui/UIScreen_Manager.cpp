@@ -90,12 +90,16 @@ void UIScreen_Manager::GoTo_EULAScreen() {
     HideAll();
     if (!uiScreen_EULA) return;
     uiScreen_EULA->Populate(str_EULA_title, str_EULA_info, "ACCEPT", false);
+    // Only the terms page accepts: the same button reads BACK on the credits page.
+    uiScreen_EULA->onActionAccept = Call(&UIScreen_Manager::OnClickActionAcceptTerms);
     uiScreen_EULA->ShowScreen(false);
 }
 
 void UIScreen_Manager::GoTo_CreditsScreen() {
     if (!uiScreen_EULA) return;
     uiScreen_EULA->Populate(str_CreditsEULA_title, str_CreditsEULA_info, "BACK", true);
+    // BACK only closes the credits, over whatever the child opened them from.
+    uiScreen_EULA->onActionAccept = nullptr;
     uiScreen_EULA->ShowScreen(false);
 }
 
