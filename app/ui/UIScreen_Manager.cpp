@@ -258,9 +258,9 @@ void UIScreen_Manager::TriggerUIEvent(UIEventTrigger eventTrigger) {
         HideAllScreens(false, uiScreen_VRScrim.get());
         if (!uiScreen_VRPrep) break;
         uiScreen_VRPrep->Populate("",
-                                  compatible ? "Please place your Phone in your VR GOGGLE"
+                                  compatible ? "Please place your phone in your VR viewer"
                                              : "Your phone doesn't support VR, but you can play without it!",
-                                  "PLAY WITHOUT VR GOGGLE", compatible, compatible ? 20.0f : 1.0f);
+                                  "PLAY WITHOUT VR VIEWER", compatible, compatible ? 20.0f : 1.0f);
         uiScreen_VRPrep->ShowScreen(false);
         break;
     }

@@ -68,7 +68,7 @@ public:
     std::string str_CreditsEULA_title = "Credits";
     std::string str_CreditsEULA_info;
     std::string str_SwitchViewer_Instruction =
-        "Find this Symbol on your viewer and point your phones's camera at it";
+        "Find this symbol on your viewer and point your phone's camera at it";
     std::string str_SwitchViewer_ButtonText = "Go Back";
     std::string str_Voice_title = "Choose your Voice";
     std::string str_VoiceEnterButton_text = "OK";
