@@ -1,5 +1,6 @@
 #include "app/ui/UIScreen_Manager.h"
 
+#include "app/ui/CharacterPictures.h"
 #include "app/ui/TweenAnimDirector.h"
 #include "app/ui/UIScreen_2DVoiceSelect.h"
 #include "app/ui/UIScreen_Continue.h"
@@ -122,9 +123,12 @@ void UIScreen_Manager::ShowInstruction(const std::string& info, const std::strin
 }
 
 void UIScreen_Manager::ShowScrim(const glm::vec4& color, bool showScrim, bool showSplats, bool showTongue,
-                                 float buttonDelay, float fadeTime) {
+                                 float buttonDelay, float fadeTime, const char* character) {
     HideAll();
     if (!uiScreen_VRScrim) return;
+    // The character of the page that offers the activity stands beside its button.
+    if (uiScreen_VRScrim->CharacterImage)
+        uiScreen_VRScrim->CharacterImage->sprite = pageCharacter.empty() ? character : pageCharacter;
     uiScreen_VRScrim->Populate("ENTER VR", buttonDelay, showScrim, showSplats, color, showTongue, fadeTime);
     uiScreen_VRScrim->ShowScreen(false);
 }
@@ -230,14 +234,16 @@ void UIScreen_Manager::TriggerUIEvent(UIEventTrigger eventTrigger) {
         helpPopup(Book_Images::FireworksFinale, false);
         break;
     case E::VR_Button_LetsGetCruising:
-        ShowScrim(GromCakeColor, true, true, false, 2.0f, 0.5f);
+        ShowScrim(GromCakeColor, true, true, false, 2.0f, 0.5f, pictures::kGrom);
         break;
     case E::VR_Button_SailAway:
-        ShowScrim(BrimbleSpitColor, true, true, true, 2.0f, 0.2f);
+        ShowScrim(BrimbleSpitColor, true, true, true, 2.0f, 0.2f, pictures::kBramble);
         break;
     case E::VR_Button_DJBattle:
+        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f, pictures::kSelka);
+        break;
     case E::VR_Button_FireworksFinale:
-        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f);
+        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f, pictures::kGrom);
         break;
     case E::TimeOut_VR:
         if (uiScreen_VRScrim) uiScreen_VRScrim->HideScrim();

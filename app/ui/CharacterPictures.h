@@ -1,0 +1,13 @@
+#pragma once
+// Sprite names of the pictures the 2D screens show of the book's characters and the viewer:
+// their figures rendered by the app's own renderer (player/PictureStudio.h) into
+// assets/pictures/NAME.png.
+
+namespace pictures {
+
+inline constexpr const char* kGrom = "portraits/Grom";
+inline constexpr const char* kSelka = "portraits/Selka";
+inline constexpr const char* kBramble = "portraits/Bramble";
+inline constexpr const char* kViewer = "portraits/VRGoggles";
+
+} // namespace pictures

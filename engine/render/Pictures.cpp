@@ -1,0 +1,185 @@
+#include "engine/render/Pictures.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/scene/Assets.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace engine::render {
+namespace {
+
+struct Published {
+    PictureSurface picture;
+    std::uint64_t generation = 0;
+};
+
+struct PictureStore {
+    std::map<std::string, PictureSurface, std::less<>> files; // null: looked for, not there
+    std::map<std::string, Published, std::less<>> published;
+    std::uint64_t generations = 0;
+};
+
+PictureStore& Store() {
+    static PictureStore store;
+    static const bool hooked = [] {
+        Assets::AddUnloadHook([] { Store().files.clear(); });
+        return true;
+    }();
+    (void)hooked;
+    return store;
+}
+
+PictureSurface AdoptSurface(cairo_surface_t* surface) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return PictureSurface(surface, cairo_surface_destroy);
+}
+
+const std::string* PictureNameOf(const Graphic& graphic) {
+    if (const auto* image = dynamic_cast<const Image*>(&graphic)) return &image->sprite;
+    if (const auto* raw = dynamic_cast<const RawImage*>(&graphic)) return &raw->texture;
+    return nullptr;
+}
+
+PictureSurface PictureNamed(std::string_view name) {
+    if (name.empty()) return nullptr;
+    PictureStore& store = Store();
+    if (auto it = store.published.find(name); it != store.published.end()) return it->second.picture;
+    return PictureFile(name);
+}
+
+float PictureUnit(float value) {
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN reads as 0
+}
+
+bool ShowsPicture(const Graphic& graphic) {
+    return graphic.enabled() && !graphic.destroyRequested() && PictureOf(graphic) != nullptr;
+}
+
+bool ElementShowsPicture(const DrawnElement& element) {
+    for (const auto& component : element.object->components())
+        if (const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
+            graphic && ShowsPicture(*graphic))
+            return true;
+    return false;
+}
+
+// The picture fitted into the rectangle's frame (x right, y down from its top left, rect units).
+void DrawPicture(cairo_t* cr, const Graphic& graphic, const RectTransform& rect, float groupAlpha,
+                 const ToDevice& toDevice) {
+    const float alpha = PictureUnit(graphic.color.a) * PictureUnit(graphic.rendererAlpha) * groupAlpha;
+    float fill = 1.0f;
+    if (const auto* image = dynamic_cast<const Image*>(&graphic)) fill = PictureUnit(image->fillAmount);
+    if (!(alpha > 0.0f) || !(fill > 0.0f)) return;
+    const PictureSurface picture = PictureOf(graphic);
+    const double pw = cairo_image_surface_get_width(picture.get());
+    const double ph = cairo_image_surface_get_height(picture.get());
+    const UiRect r = rect.rect();
+    if (!(pw > 0.0) || !(ph > 0.0) || !(r.width > 0.0f) || !(r.height > 0.0f)) return;
+
+    const std::array<glm::vec3, 4> world = rect.GetWorldCorners(); // LL, UL, UR, LR
+    std::array<DevicePoint, 4> c;
+    for (std::size_t i = 0; i < world.size(); ++i) {
+        auto p = toDevice(world[i]);
+        if (!p) return;
+        c[i] = *p;
+    }
+    const DevicePoint ex = (c[2] - c[1]) / static_cast<double>(r.width);
+    const DevicePoint ey = (c[0] - c[1]) / static_cast<double>(r.height);
+    const double det = ex.x * ey.y - ex.y * ey.x;
+    if (!std::isfinite(det) || std::abs(det) < 1e-9) return;
+
+    cairo_save(cr);
+    cairo_matrix_t frame;
+    cairo_matrix_init(&frame, ex.x, ex.y, ey.x, ey.y, c[1].x, c[1].y);
+    cairo_transform(cr, &frame);
+    cairo_rectangle(cr, 0.0, 0.0, r.width * fill, r.height);
+    cairo_clip(cr);
+    const double scale = std::min(r.width / pw, r.height / ph);
+    cairo_translate(cr, (r.width - pw * scale) / 2.0, (r.height - ph * scale) / 2.0);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, picture.get(), 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+PictureSurface PictureOf(const Graphic& graphic) {
+    const std::string* name = PictureNameOf(graphic);
+    return name ? PictureNamed(*name) : nullptr;
+}
+
+void SetPicture(const std::string& name, PictureSurface picture) {
+    PictureStore& store = Store();
+    if (!picture) {
+        store.published.erase(name);
+        return;
+    }
+    store.published[name] = {std::move(picture), ++store.generations};
+}
+
+PictureSurface PictureFile(std::string_view name) {
+    PictureStore& store = Store();
+    if (auto it = store.files.find(name); it != store.files.end()) return it->second;
+    PictureSurface picture;
+    const std::optional<std::string> file = Assets::Resolve("pictures/" + std::string(name) + ".png");
+    std::error_code error;
+    if (file && std::filesystem::is_regular_file(*file, error))
+        picture = AdoptSurface(cairo_image_surface_create_from_png(file->c_str()));
+    store.files.emplace(std::string(name), picture);
+    return picture;
+}
+
+void PaintElementsWithPictures(cairo_t* cr, const std::vector<DrawnElement>& elements,
+                               const ToDevice& toDevice) {
+    // Runs of elements without pictures go to the canvas painter as they are, in order.
+    std::vector<DrawnElement> run;
+    for (const DrawnElement& e : elements) {
+        if (!ElementShowsPicture(e)) {
+            run.push_back(e);
+            continue;
+        }
+        if (!run.empty()) PaintElements(cr, run, toDevice);
+        run.clear();
+        const auto* rect = e.object->GetComponent<RectTransform>();
+        for (const auto& component : e.object->components())
+            if (const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
+                graphic && ShowsPicture(*graphic))
+                DrawPicture(cr, *graphic, *rect, e.alpha, toDevice);
+    }
+    if (!run.empty()) PaintElements(cr, run, toDevice);
+}
+
+std::uint64_t PictureDigest(const DrawnElement& element, std::uint64_t digest) {
+    const PictureStore& store = Store();
+    const auto mix = [&digest](std::uint64_t value) { digest = (digest ^ value) * 1099511628211ull; };
+    for (const auto& component : element.object->components()) {
+        const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
+        const std::string* name = graphic ? PictureNameOf(*graphic) : nullptr;
+        if (!name || name->empty()) continue;
+        mix(std::hash<std::string>{}(*name));
+        if (auto it = store.published.find(*name); it != store.published.end()) mix(it->second.generation);
+    }
+    return digest;
+}
+
+std::uint64_t PictureDigest(const std::vector<DrawnElement>& elements, std::uint64_t digest) {
+    for (const DrawnElement& e : elements)
+        digest = PictureDigest(e, digest);
+    return digest;
+}
+
+} // namespace engine::render
