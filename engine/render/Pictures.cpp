@@ -1,6 +1,7 @@
 #include "engine/render/Pictures.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +18,8 @@
 
 namespace engine::render {
 namespace {
+
+constexpr std::string_view kPagePictures = "pages/";
 
 struct Published {
     PictureSurface picture;
@@ -52,10 +56,33 @@ const std::string* PictureNameOf(const Graphic& graphic) {
     return nullptr;
 }
 
+// A printed page's picture, as the AR view lays it under the page's content.
+PictureSurface PagePicture(const std::string& target) {
+    const TextureImage page = GeneratePage(target);
+    PictureSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width, page.height),
+                           cairo_surface_destroy);
+    unsigned char* data = cairo_image_surface_get_data(picture.get());
+    const int stride = cairo_image_surface_get_stride(picture.get());
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint8_t* in = &page.rgba[(static_cast<std::size_t>(y) * page.width + x) * 4];
+            const std::uint32_t a = in[3];
+            const std::uint32_t pixel =
+                a << 24 | (in[0] * a / 255) << 16 | (in[1] * a / 255) << 8 | (in[2] * a / 255);
+            std::memcpy(data + y * stride + x * 4, &pixel, 4);
+        }
+    cairo_surface_mark_dirty(picture.get());
+    return picture;
+}
+
 PictureSurface PictureNamed(std::string_view name) {
     if (name.empty()) return nullptr;
     PictureStore& store = Store();
     if (auto it = store.published.find(name); it != store.published.end()) return it->second.picture;
+    if (name.starts_with(kPagePictures)) {
+        if (auto it = store.files.find(name); it != store.files.end()) return it->second;
+        return store.files[std::string(name)] = PagePicture(std::string(name.substr(kPagePictures.size())));
+    }
     return PictureFile(name);
 }
 

@@ -4,7 +4,8 @@
 //
 // - a picture file of the build, assets/pictures/NAME.png (straight or premultiplied alpha, as
 //   cairo reads PNG files), read once and kept until the assets are unloaded;
-// - a picture made in memory and published under its name (SetPicture: a video's frames).
+// - a picture made in memory and published under its name (SetPicture: a video's frames);
+// - "pages/TARGET": the printed page of that image target, as the AR view shows it.
 //
 // A picture fills its element's rectangle keeping its own aspect (centred, the rest left
 // clear), faded by the graphic's alpha and the canvas groups' like any graphic; its colour's

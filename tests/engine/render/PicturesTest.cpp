@@ -127,5 +127,16 @@ TEST_F(PicturesTest, APictureFileOfTheBuildIsReadFromItsPicturesFolder) {
     EXPECT_TRUE(Near(frame.At(175, 150), 0, 0, 1)) << frame.At(175, 150);
 }
 
+TEST_F(PicturesTest, APagesNameShowsThatPrintedPage) {
+    BuildUi(world, PictureCanvas("pages/ZV4_ShipBook", "#FFFFFF", 100, 100, 210, 297));
+    const render::PictureSurface page = render::PictureOf(Slot());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(page.get()), 420);
+    EXPECT_EQ(cairo_image_surface_get_height(page.get()), 594);
+    // The page's paper shows in the slot's corner, not the slot's own white.
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(Near(frame.At(103, 394), 0xFB / 255.0f, 0xF6 / 255.0f, 0xEA / 255.0f)) << frame.At(103, 394);
+}
+
 } // namespace
 } // namespace engine::test
