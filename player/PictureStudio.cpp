@@ -1,4 +1,5 @@
 #include "player/PictureStudio.h"
+#include "player/HintPictures.h"
 
 #include "app/ui/CharacterPictures.h"
 
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace player {
 namespace {
@@ -182,15 +184,21 @@ PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& err
     return TrimToFigure(ClearBackground(overBlack.get(), overWhite.get()));
 }
 
-std::string WritePortraits(const std::filesystem::path& assetsDir, int size) {
+std::string WritePictures(const std::filesystem::path& assetsDir, int size) {
+    std::vector<std::pair<std::string, PictureImage>> made;
     for (const PortraitSpec& spec : Portraits()) {
         std::string error;
         PictureImage image = RenderPortrait(spec, size, error);
         if (!image) return spec.sprite + ": " + error;
-        const std::filesystem::path file = assetsDir / "pictures" / (spec.sprite + ".png");
-        std::error_code made;
-        std::filesystem::create_directories(file.parent_path(), made);
-        if (made) return file.string() + ": " + made.message();
+        made.emplace_back(spec.sprite, std::move(image));
+    }
+    for (const DrawnPicture& drawn : HintPictures())
+        made.emplace_back(drawn.sprite, drawn.draw());
+    for (const auto& [sprite, image] : made) {
+        const std::filesystem::path file = assetsDir / "pictures" / (sprite + ".png");
+        std::error_code folder;
+        std::filesystem::create_directories(file.parent_path(), folder);
+        if (folder) return file.string() + ": " + folder.message();
         if (cairo_surface_write_to_png(image.get(), file.c_str()) != CAIRO_STATUS_SUCCESS)
             return file.string() + ": cannot be written";
     }

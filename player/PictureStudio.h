@@ -31,8 +31,9 @@ using PictureImage = std::shared_ptr<cairo_surface_t>;
 // and a world of its own.
 PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error);
 
-// Renders every portrait into assetsDir/pictures/SPRITE.png; "" or why not.
-std::string WritePortraits(const std::filesystem::path& assetsDir, int size);
+// Renders every portrait (at `size`) and draws the hint pictures (HintPictures.h) into
+// assetsDir/pictures/SPRITE.png; "" or why not.
+std::string WritePictures(const std::filesystem::path& assetsDir, int size);
 
 inline constexpr int kPortraitSize = 256;
 

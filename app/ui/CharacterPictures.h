@@ -9,5 +9,9 @@ inline constexpr const char* kGrom = "portraits/Grom";
 inline constexpr const char* kSelka = "portraits/Selka";
 inline constexpr const char* kBramble = "portraits/Bramble";
 inline constexpr const char* kViewer = "portraits/VRGoggles";
+// The tap hint's hand, its tapping finger and the lines where it taps (drawn, not rendered).
+inline constexpr const char* kTapHand = "hints/Hand";
+inline constexpr const char* kTapFinger = "hints/Finger";
+inline constexpr const char* kTapLines = "hints/TapLines";
 
 } // namespace pictures

@@ -4,6 +4,8 @@
 
 #include "player/PictureStudio.h"
 
+#include "player/HintPictures.h"
+
 #include "app/ui/CharacterPictures.h"
 #include "engine/render/Pictures.h"
 #include "engine/scene/Assets.h"
@@ -63,6 +65,22 @@ TEST_F(PictureStudioTest, TheShippedPicturesAreTheFiguresAsRenderedToday) {
     }
 }
 
+TEST_F(PictureStudioTest, TheShippedHintPicturesAreTheDrawingsOfToday) {
+    ASSERT_EQ(player::HintPictures().size(), 3u);
+    for (const player::DrawnPicture& drawn : player::HintPictures()) {
+        SCOPED_TRACE(drawn.sprite);
+        player::PictureImage made = drawn.draw();
+        const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + drawn.sprite + ".png";
+        player::PictureImage shipped(cairo_image_surface_create_from_png(file.c_str()),
+                                     cairo_surface_destroy);
+        ASSERT_EQ(cairo_surface_status(shipped.get()), CAIRO_STATUS_SUCCESS) << file;
+        ASSERT_EQ(cairo_image_surface_get_width(made.get()), cairo_image_surface_get_width(shipped.get()));
+        ASSERT_EQ(cairo_image_surface_get_height(made.get()), cairo_image_surface_get_height(shipped.get()));
+        EXPECT_LT(StudioMeanDifference(made.get(), shipped.get()), 1.0)
+            << file << " differs from its drawing: run build/tools/pictures/storybook_pictures";
+    }
+}
+
 TEST_F(PictureStudioTest, APortraitShowsItsFigureOnAClearBackground) {
     std::string error;
     player::PictureImage grom = player::RenderPortrait({"portraits/Grom", "Model_Grom", 0.0f}, 128, error);
@@ -92,7 +110,8 @@ TEST_F(PictureStudioTest, AFigureThatIsNotThereIsReported) {
 }
 
 TEST_F(PictureStudioTest, EveryCharacterPictureTheScreensNameIsShipped) {
-    for (const char* sprite : {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer})
+    for (const char* sprite : {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer,
+                               pictures::kTapHand, pictures::kTapFinger, pictures::kTapLines})
         EXPECT_NE(engine::render::PictureFile(sprite), nullptr) << sprite;
 }
 

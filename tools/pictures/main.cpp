@@ -2,6 +2,7 @@
 //   storybook_pictures [OUT_DIR]   (the pictures land in OUT_DIR/pictures; default the assets folder)
 // The unit tests render them again and compare them with the shipped files.
 
+#include "player/HintPictures.h"
 #include "player/PictureStudio.h"
 
 #include "engine/scene/Assets.h"
@@ -12,12 +13,12 @@
 int main(int argc, char** argv) {
     engine::Assets::SetRoot(STORYBOOK_ASSETS);
     const std::string out = argc > 1 ? argv[1] : STORYBOOK_ASSETS;
-    const std::string error = player::WritePortraits(out, player::kPortraitSize);
+    const std::string error = player::WritePictures(out, player::kPortraitSize);
     if (!error.empty()) {
         std::fprintf(stderr, "storybook_pictures: %s\n", error.c_str());
         return 1;
     }
-    for (const player::PortraitSpec& spec : player::Portraits())
-        std::printf("%s/pictures/%s.png\n", out.c_str(), spec.sprite.c_str());
+    std::printf("%s/pictures: %zu portraits, %zu hint pictures\n", out.c_str(), player::Portraits().size(),
+                player::HintPictures().size());
     return 0;
 }
