@@ -1,5 +1,6 @@
 #include "player/PictureStudio.h"
 #include "player/HintPictures.h"
+#include "player/SplashPictures.h"
 
 #include "app/ui/CharacterPictures.h"
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -184,16 +186,31 @@ PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& err
     return TrimToFigure(ClearBackground(overBlack.get(), overWhite.get()));
 }
 
-std::string WritePictures(const std::filesystem::path& assetsDir, int size) {
-    std::vector<std::pair<std::string, PictureImage>> made;
+std::vector<MadePicture> MakePictures(int size, std::string& error) {
+    std::vector<MadePicture> made;
+    std::map<std::string, PictureImage, std::less<>> portraits;
     for (const PortraitSpec& spec : Portraits()) {
-        std::string error;
         PictureImage image = RenderPortrait(spec, size, error);
-        if (!image) return spec.sprite + ": " + error;
-        made.emplace_back(spec.sprite, std::move(image));
+        if (!image) {
+            error = spec.sprite + ": " + error;
+            return {};
+        }
+        portraits[spec.sprite] = image;
+        made.push_back({spec.sprite, std::move(image)});
     }
     for (const DrawnPicture& drawn : HintPictures())
-        made.emplace_back(drawn.sprite, drawn.draw());
+        made.push_back({drawn.sprite, drawn.draw()});
+    made.push_back(
+        {pictures::kSplashLogo, DrawSplashLogo(portraits[pictures::kGrom], portraits[pictures::kSelka],
+                                               portraits[pictures::kBramble])});
+    made.push_back({pictures::kSplashWarning, DrawSplashWarning(portraits[pictures::kViewer])});
+    return made;
+}
+
+std::string WritePictures(const std::filesystem::path& assetsDir, int size) {
+    std::string error;
+    const std::vector<MadePicture> made = MakePictures(size, error);
+    if (made.empty()) return error;
     for (const auto& [sprite, image] : made) {
         const std::filesystem::path file = assetsDir / "pictures" / (sprite + ".png");
         std::error_code folder;

@@ -31,8 +31,16 @@ using PictureImage = std::shared_ptr<cairo_surface_t>;
 // and a world of its own.
 PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error);
 
-// Renders every portrait (at `size`) and draws the hint pictures (HintPictures.h) into
-// assetsDir/pictures/SPRITE.png; "" or why not.
+struct MadePicture {
+    std::string sprite;
+    PictureImage image;
+};
+
+// Every picture the tool ships: the portraits (at `size`), the hint pictures (HintPictures.h)
+// and the splash pictures made from the portraits (SplashPictures.h). Empty with the reason in
+// error when one cannot be made.
+std::vector<MadePicture> MakePictures(int size, std::string& error);
+// MakePictures into assetsDir/pictures/SPRITE.png; "" or why not.
 std::string WritePictures(const std::filesystem::path& assetsDir, int size);
 
 inline constexpr int kPortraitSize = 256;

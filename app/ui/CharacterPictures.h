@@ -13,5 +13,8 @@ inline constexpr const char* kViewer = "portraits/VRGoggles";
 inline constexpr const char* kTapHand = "hints/Hand";
 inline constexpr const char* kTapFinger = "hints/Finger";
 inline constexpr const char* kTapLines = "hints/TapLines";
+// The splash screens' logo (the title and the characters) and warning.
+inline constexpr const char* kSplashLogo = "splash/Logo";
+inline constexpr const char* kSplashWarning = "splash/Warning";
 
 } // namespace pictures

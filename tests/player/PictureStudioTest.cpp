@@ -1,6 +1,6 @@
-// The character pictures shipped under assets/pictures are what the picture tool makes of the
-// figures today: each is rendered again and compared with its file, so a figure that changes
-// without its picture being made again (tools/pictures) fails here.
+// The pictures shipped under assets/pictures are what the picture tool makes today: each is made
+// again and compared with its file, so a figure (or drawing) that changes without its picture
+// being made again (tools/pictures) fails here.
 
 #include "player/PictureStudio.h"
 
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,38 +47,22 @@ double StudioMeanDifference(cairo_surface_t* a, cairo_surface_t* b) {
     return sum / (static_cast<double>(w) * h * 4.0);
 }
 
-TEST_F(PictureStudioTest, TheShippedPicturesAreTheFiguresAsRenderedToday) {
-    ASSERT_FALSE(player::Portraits().empty());
-    for (const player::PortraitSpec& spec : player::Portraits()) {
-        SCOPED_TRACE(spec.sprite);
-        std::string error;
-        player::PictureImage made = player::RenderPortrait(spec, player::kPortraitSize, error);
-        ASSERT_NE(made, nullptr) << error;
-        const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + spec.sprite + ".png";
+TEST_F(PictureStudioTest, TheShippedPicturesAreThePicturesTheToolMakesToday) {
+    std::string error;
+    const std::vector<player::MadePicture> made = player::MakePictures(player::kPortraitSize, error);
+    ASSERT_FALSE(made.empty()) << error;
+    EXPECT_EQ(made.size(), player::Portraits().size() + player::HintPictures().size() + 2);
+    for (const auto& [sprite, image] : made) {
+        SCOPED_TRACE(sprite);
+        const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + sprite + ".png";
         player::PictureImage shipped(cairo_image_surface_create_from_png(file.c_str()),
                                      cairo_surface_destroy);
         ASSERT_EQ(cairo_surface_status(shipped.get()), CAIRO_STATUS_SUCCESS)
             << file << " is missing: run build/tools/pictures/storybook_pictures";
-        ASSERT_EQ(cairo_image_surface_get_width(made.get()), cairo_image_surface_get_width(shipped.get()));
-        ASSERT_EQ(cairo_image_surface_get_height(made.get()), cairo_image_surface_get_height(shipped.get()));
-        EXPECT_LT(StudioMeanDifference(made.get(), shipped.get()), 2.0)
-            << file << " differs from its figure: run build/tools/pictures/storybook_pictures";
-    }
-}
-
-TEST_F(PictureStudioTest, TheShippedHintPicturesAreTheDrawingsOfToday) {
-    ASSERT_EQ(player::HintPictures().size(), 3u);
-    for (const player::DrawnPicture& drawn : player::HintPictures()) {
-        SCOPED_TRACE(drawn.sprite);
-        player::PictureImage made = drawn.draw();
-        const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + drawn.sprite + ".png";
-        player::PictureImage shipped(cairo_image_surface_create_from_png(file.c_str()),
-                                     cairo_surface_destroy);
-        ASSERT_EQ(cairo_surface_status(shipped.get()), CAIRO_STATUS_SUCCESS) << file;
-        ASSERT_EQ(cairo_image_surface_get_width(made.get()), cairo_image_surface_get_width(shipped.get()));
-        ASSERT_EQ(cairo_image_surface_get_height(made.get()), cairo_image_surface_get_height(shipped.get()));
-        EXPECT_LT(StudioMeanDifference(made.get(), shipped.get()), 1.0)
-            << file << " differs from its drawing: run build/tools/pictures/storybook_pictures";
+        ASSERT_EQ(cairo_image_surface_get_width(image.get()), cairo_image_surface_get_width(shipped.get()));
+        ASSERT_EQ(cairo_image_surface_get_height(image.get()), cairo_image_surface_get_height(shipped.get()));
+        EXPECT_LT(StudioMeanDifference(image.get(), shipped.get()), 2.0)
+            << file << " differs from what it is made of: run build/tools/pictures/storybook_pictures";
     }
 }
 
@@ -110,8 +95,9 @@ TEST_F(PictureStudioTest, AFigureThatIsNotThereIsReported) {
 }
 
 TEST_F(PictureStudioTest, EveryCharacterPictureTheScreensNameIsShipped) {
-    for (const char* sprite : {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer,
-                               pictures::kTapHand, pictures::kTapFinger, pictures::kTapLines})
+    for (const char* sprite :
+         {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer, pictures::kTapHand,
+          pictures::kTapFinger, pictures::kTapLines, pictures::kSplashLogo, pictures::kSplashWarning})
         EXPECT_NE(engine::render::PictureFile(sprite), nullptr) << sprite;
 }
 

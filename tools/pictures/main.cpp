@@ -2,7 +2,6 @@
 //   storybook_pictures [OUT_DIR]   (the pictures land in OUT_DIR/pictures; default the assets folder)
 // The unit tests render them again and compare them with the shipped files.
 
-#include "player/HintPictures.h"
 #include "player/PictureStudio.h"
 
 #include "engine/scene/Assets.h"
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "storybook_pictures: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s/pictures: %zu portraits, %zu hint pictures\n", out.c_str(), player::Portraits().size(),
-                player::HintPictures().size());
+    std::printf("%s/pictures written\n", out.c_str());
     return 0;
 }
