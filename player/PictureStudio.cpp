@@ -1,5 +1,6 @@
 #include "player/PictureStudio.h"
 #include "player/HintPictures.h"
+#include "player/IntroClip.h"
 #include "player/SplashPictures.h"
 
 #include "app/ui/CharacterPictures.h"
@@ -211,8 +212,13 @@ std::string WritePictures(const std::filesystem::path& assetsDir, int size) {
     std::string error;
     const std::vector<MadePicture> made = MakePictures(size, error);
     if (made.empty()) return error;
-    for (const auto& [sprite, image] : made) {
-        const std::filesystem::path file = assetsDir / "pictures" / (sprite + ".png");
+    std::vector<std::pair<std::filesystem::path, PictureImage>> files;
+    for (const auto& [sprite, image] : made)
+        files.emplace_back(assetsDir / "pictures" / (sprite + ".png"), image);
+    PictureImage intro = RenderIntroTrack(error);
+    if (!intro) return std::string(kIntroTrack) + ": " + error;
+    files.emplace_back(assetsDir / kIntroTrack, intro);
+    for (const auto& [file, image] : files) {
         std::error_code folder;
         std::filesystem::create_directories(file.parent_path(), folder);
         if (folder) return file.string() + ": " + folder.message();

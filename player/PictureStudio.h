@@ -40,7 +40,8 @@ struct MadePicture {
 // and the splash pictures made from the portraits (SplashPictures.h). Empty with the reason in
 // error when one cannot be made.
 std::vector<MadePicture> MakePictures(int size, std::string& error);
-// MakePictures into assetsDir/pictures/SPRITE.png; "" or why not.
+// MakePictures into assetsDir/pictures/SPRITE.png, and the intro video's picture track
+// (IntroClip.h) into assetsDir/video; "" or why not.
 std::string WritePictures(const std::filesystem::path& assetsDir, int size);
 
 inline constexpr int kPortraitSize = 256;

@@ -1,11 +1,13 @@
 #include "engine/render/Pictures.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/VideoPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@ namespace engine::render {
 namespace {
 
 constexpr std::string_view kPagePictures = "pages/";
+constexpr std::string_view kVideoPictures = "video:";
 
 struct Published {
     PictureSurface picture;
@@ -50,6 +53,19 @@ PictureSurface AdoptSurface(cairo_surface_t* surface) {
     return PictureSurface(surface, cairo_surface_destroy);
 }
 
+// A PNG file of the build by its asset path, read once; null when there is none.
+PictureSurface CachedPictureFile(const std::string& assetPath) {
+    PictureStore& store = Store();
+    if (auto it = store.files.find(assetPath); it != store.files.end()) return it->second;
+    PictureSurface picture;
+    const std::optional<std::string> file = Assets::Resolve(assetPath);
+    std::error_code error;
+    if (file && std::filesystem::is_regular_file(*file, error))
+        picture = AdoptSurface(cairo_image_surface_create_from_png(file->c_str()));
+    store.files.emplace(assetPath, picture);
+    return picture;
+}
+
 const std::string* PictureNameOf(const Graphic& graphic) {
     if (const auto* image = dynamic_cast<const Image*>(&graphic)) return &image->sprite;
     if (const auto* raw = dynamic_cast<const RawImage*>(&graphic)) return &raw->texture;
@@ -75,10 +91,43 @@ PictureSurface PagePicture(const std::string& target) {
     return picture;
 }
 
+struct VideoPicture {
+    PictureSurface picture;
+    std::int64_t index = -1;
+};
+
+// The picture a playing video shows now on its texture: the one of its picture track for the
+// player's time, or none when no player of the world plays a clip with pictures to that name.
+VideoPicture VideoPictureNamed(std::string_view name) {
+    if (!name.starts_with(kVideoPictures) || !World::HasCurrent()) return {};
+    for (Component* component : World::Current().FindComponents(TypeOf<VideoPlayer>(), false)) {
+        const auto* player = static_cast<const VideoPlayer*>(component);
+        if (!player->clip || player->clip->pictures().empty() || player->texture() != name) continue;
+        const PictureSurface track = CachedPictureFile(player->clip->pictures());
+        if (!track) return {};
+        const int w = player->clip->width(), h = player->clip->height();
+        const int count = cairo_image_surface_get_height(track.get()) / h;
+        if (cairo_image_surface_get_width(track.get()) != w || count < 1) return {};
+        const double progress = player->length() > 0.0 ? player->time() / player->length() : 0.0;
+        const std::int64_t index =
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(progress * count), 0, count - 1);
+        PictureSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+        cairo_t* cr = cairo_create(picture.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, track.get(), 0, -static_cast<double>(index) * h);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture.get());
+        return {picture, index};
+    }
+    return {};
+}
+
 PictureSurface PictureNamed(std::string_view name) {
     if (name.empty()) return nullptr;
     PictureStore& store = Store();
     if (auto it = store.published.find(name); it != store.published.end()) return it->second.picture;
+    if (VideoPicture video = VideoPictureNamed(name); video.picture) return video.picture;
     if (name.starts_with(kPagePictures)) {
         if (auto it = store.files.find(name); it != store.files.end()) return it->second;
         return store.files[std::string(name)] = PagePicture(std::string(name.substr(kPagePictures.size())));
@@ -159,15 +208,7 @@ void SetPicture(const std::string& name, PictureSurface picture) {
 }
 
 PictureSurface PictureFile(std::string_view name) {
-    PictureStore& store = Store();
-    if (auto it = store.files.find(name); it != store.files.end()) return it->second;
-    PictureSurface picture;
-    const std::optional<std::string> file = Assets::Resolve("pictures/" + std::string(name) + ".png");
-    std::error_code error;
-    if (file && std::filesystem::is_regular_file(*file, error))
-        picture = AdoptSurface(cairo_image_surface_create_from_png(file->c_str()));
-    store.files.emplace(std::string(name), picture);
-    return picture;
+    return CachedPictureFile("pictures/" + std::string(name) + ".png");
 }
 
 void PaintElementsWithPictures(cairo_t* cr, const std::vector<DrawnElement>& elements,
@@ -198,7 +239,10 @@ std::uint64_t PictureDigest(const DrawnElement& element, std::uint64_t digest) {
         const std::string* name = graphic ? PictureNameOf(*graphic) : nullptr;
         if (!name || name->empty()) continue;
         mix(std::hash<std::string>{}(*name));
-        if (auto it = store.published.find(*name); it != store.published.end()) mix(it->second.generation);
+        if (auto it = store.published.find(*name); it != store.published.end())
+            mix(it->second.generation);
+        else if (name->starts_with(kVideoPictures))
+            mix(static_cast<std::uint64_t>(VideoPictureNamed(*name).index + 1));
     }
     return digest;
 }

@@ -5,10 +5,12 @@
 #include "player/PictureStudio.h"
 
 #include "player/HintPictures.h"
+#include "player/IntroClip.h"
 
 #include "app/ui/CharacterPictures.h"
 #include "engine/render/Pictures.h"
 #include "engine/scene/Assets.h"
+#include "engine/ui/VideoPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,26 @@ TEST_F(PictureStudioTest, TheShippedPicturesAreThePicturesTheToolMakesToday) {
         EXPECT_LT(StudioMeanDifference(image.get(), shipped.get()), 2.0)
             << file << " differs from what it is made of: run build/tools/pictures/storybook_pictures";
     }
+}
+
+TEST_F(PictureStudioTest, TheIntroVideosPicturesAreTheClipAsRenderedToday) {
+    std::string error;
+    player::PictureImage made = player::RenderIntroTrack(error);
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(cairo_image_surface_get_width(made.get()), player::kIntroWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(made.get()), player::kIntroHeight * player::kIntroPictures);
+    const std::string file = std::string(STORYBOOK_ASSETS) + "/" + player::kIntroTrack;
+    player::PictureImage shipped(cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(shipped.get()), CAIRO_STATUS_SUCCESS) << file;
+    ASSERT_EQ(cairo_image_surface_get_height(made.get()), cairo_image_surface_get_height(shipped.get()));
+    EXPECT_LT(StudioMeanDifference(made.get(), shipped.get()), 2.0)
+        << file << " differs from the clip: run build/tools/pictures/storybook_pictures";
+    // The clip the splash scene plays names this track at its size.
+    engine::VideoClipLoadResult clip = engine::VideoClip::TryLoad("video/Intro.json");
+    ASSERT_TRUE(clip.clip) << clip.error;
+    EXPECT_EQ(clip.clip->pictures(), player::kIntroTrack);
+    EXPECT_EQ(clip.clip->width(), player::kIntroWidth);
+    EXPECT_EQ(clip.clip->height(), player::kIntroHeight);
 }
 
 TEST_F(PictureStudioTest, APortraitShowsItsFigureOnAClearBackground) {

@@ -8,6 +8,8 @@
 #include "engine/render/FrameRenderer.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/VideoPlayer.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -136,6 +138,50 @@ TEST_F(PicturesTest, APagesNameShowsThatPrintedPage) {
     // The page's paper shows in the slot's corner, not the slot's own white.
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(Near(frame.At(103, 394), 0xFB / 255.0f, 0xF6 / 255.0f, 0xEA / 255.0f)) << frame.At(103, 394);
+}
+
+TEST_F(PicturesTest, AVideosRawImageShowsThePictureOfItsTrackForThePlayersTime) {
+    // A track of two pictures of 64 × 32: red over blue.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pictures-test-video";
+    std::filesystem::create_directories(root / "video");
+    render::PictureSurface track(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64),
+                                 cairo_surface_destroy);
+    cairo_t* cr = cairo_create(track.get());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 64, 32);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 0, 32, 64, 32);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(track.get(), (root / "video/track.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    const std::string oldRoot = Assets::root();
+    Assets::SetRoot(root.string());
+
+    BuildUi(
+        world,
+        R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
+            R"(], "children": [{"name": "Screen", "components": [)" +
+            Rect(
+                R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [100, 100], "sizeDelta": [200, 100])") +
+            R"(, {"type": "RawImage", "fields": {"color": "#FFFFFF"}}, {"type": "VideoPlayer", "fields": {"playOnAwake": false}}]}]}])");
+    SceneObject& screen = *world.FindObject("Ui/Screen", true);
+    auto* player = screen.GetComponent<VideoPlayer>();
+    player->clip = VideoClip::Make("clip", 64, 32, 1.0f, 30.0f, nullptr, "video/track.png");
+    screen.GetComponent<RawImage>()->texture = player->texture();
+    player->Play();
+    world.Run(2, 1.0f / 60.0f);
+    const RenderedFrame first = RenderedFrame::Render();
+    world.Run(40, 1.0f / 60.0f); // past half the clip
+    const RenderedFrame second = RenderedFrame::Render();
+    const bool repainted = FrameRenderer::lastStats().overlayRepainted;
+    Assets::SetRoot(oldRoot);
+    Assets::UnloadUnusedAssets();
+    std::filesystem::remove_all(root);
+    EXPECT_TRUE(Near(first.At(200, 150), 1, 0, 0)) << first.At(200, 150);
+    EXPECT_TRUE(Near(second.At(200, 150), 0, 0, 1)) << second.At(200, 150);
+    EXPECT_TRUE(repainted);
 }
 
 } // namespace
