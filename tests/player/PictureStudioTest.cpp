@@ -121,7 +121,8 @@ TEST_F(PictureStudioTest, AFigureThatIsNotThereIsReported) {
 TEST_F(PictureStudioTest, EveryCharacterPictureTheScreensNameIsShipped) {
     for (const char* sprite :
          {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer, pictures::kTapHand,
-          pictures::kTapFinger, pictures::kTapLines, pictures::kSplashLogo, pictures::kSplashWarning})
+          pictures::kTapFinger, pictures::kTapLines, pictures::kPortalPoint, pictures::kSpeaker,
+          pictures::kSplashLogo, pictures::kSplashWarning})
         EXPECT_NE(engine::render::PictureFile(sprite), nullptr) << sprite;
 }
 
