@@ -226,13 +226,16 @@ std::vector<MadePicture> MakePictures(int size, std::string& error) {
         made.push_back({drawn.sprite, drawn.draw()});
     for (const SceneTileSpec& tile : SceneTiles()) {
         PictureImage image = RenderSceneTile(tile, error);
-        if (!image) return {};
+        PictureImage splash = image ? RenderSceneSplash(tile, error) : nullptr;
+        if (!splash) return {};
         made.push_back({tile.sprite, std::move(image)});
+        made.push_back({tile.splash, std::move(splash)});
     }
     made.push_back(
         {pictures::kSplashLogo, DrawSplashLogo(portraits[pictures::kGrom], portraits[pictures::kSelka],
                                                portraits[pictures::kBramble])});
     made.push_back({pictures::kSplashWarning, DrawSplashWarning(portraits[pictures::kViewer])});
+    made.push_back({kBackToTheBookSplash, made[made.size() - 2].image}); // the title and the three
     return made;
 }
 

@@ -56,20 +56,20 @@ void DrawTileName(cairo_t* cr, const std::string& name) {
 
 const std::vector<SceneTileSpec>& SceneTiles() {
     static const std::vector<SceneTileSpec> tiles = {
-        {"Scene_LetsGetCruising", "Let's Get Cruisin'!",
+        {"Scene_LetsGetCruising", "Splash_LetsGetCruising", "Let's Get Cruisin'!",
          nlohmann::json::array({TileGround("#2E7FB8"), TileFigure("Model_Ship", {0, 0, 0}, -30)}),
          TileSky(0.56f, 0.83f, 0.96f)},
-        {"Scene_MonsterVolleyball", "Monster Volleyball",
+        {"Scene_MonsterVolleyball", "Splash_MonsterVolleyball", "Monster Volleyball",
          nlohmann::json::array({TileGround("#E8D29A"), TileFigure("Model_Grom", {0, 0, 0}, -10),
                                 TileFigure("Model_Volleyball", {0.9f, 2.3f, -0.2f}, 0),
                                 TileFigure("Model_Fenna", {1.8f, 0, 0.4f}, -30)}),
          TileSky(0.56f, 0.83f, 0.96f)},
-        {"Scene_DolphinSurfing", "Go Dolphin Surfin'!",
+        {"Scene_DolphinSurfing", "Splash_DolphinSurfing", "Go Dolphin Surfin'!",
          nlohmann::json::array({TileGround("#2E7FB8"), TileFigure("Model_Dolphin", {0, 0.3f, 0}, -60),
                                 TileFigure("Model_Surfboard", {1.6f, 0.1f, 0}, 0),
                                 TileFigure("Model_Selka", {1.6f, 0.2f, 0}, -20)}),
          TileSky(0.62f, 0.85f, 0.95f)},
-        {"Scene_Fireworks", "Fireworks Finale",
+        {"Scene_Fireworks", "Splash_Fireworks", "Fireworks Finale",
          nlohmann::json::array(
              {TileGround("#1F2A44"), TileFigure("Model_Grom", {-0.8f, 0, 0}, -15),
               TileFigure("Model_Selka", {0.9f, 0, 0}, 15),
@@ -77,12 +77,12 @@ const std::vector<SceneTileSpec>& SceneTiles() {
               TileBackdrop("BurstB", "Sphere", {2.4f, 4.8f, 7}, {1.9f, 1.9f, 1.9f}, "#FFE066", true),
               TileBackdrop("BurstC", "Sphere", {0.2f, 5.6f, 9}, {1.4f, 1.4f, 1.4f}, "#7FE0FF", true)}),
          TileSky(0.07f, 0.09f, 0.24f)},
-        {"Scene_SailAway", "Toys and Treats",
+        {"Scene_SailAway", "Splash_SailAway", "Toys and Treats",
          nlohmann::json::array({TileGround("#B0763A"), TileFigure("Model_Bramble", {0, 0, 0}, -30),
                                 TileFigure("Model_Frisbee", {1.3f, 0.9f, -0.3f}, 0),
                                 TileFigure("Model_Bone", {-1.1f, 0.1f, -0.5f}, 20)}),
          TileSky(0.62f, 0.85f, 0.95f)},
-        {"Scene_DJ", "DJ Battle",
+        {"Scene_DJ", "Splash_DJBattle", "DJ Battle",
          nlohmann::json::array({TileGround("#3B1F5C"), TileFigure("Model_DJDesk", {0, 0, 0}, 0),
                                 TileFigure("Model_Selka", {0, 0, 0.8f}, 0),
                                 TileFigure("Model_Speaker", {-1.6f, 0, 0.3f}, 10),
@@ -109,6 +109,16 @@ PictureImage RenderSceneTile(const SceneTileSpec& spec, std::string& error) {
     cairo_destroy(cr);
     cairo_surface_flush(tile.get());
     return tile;
+}
+
+PictureImage RenderSceneSplash(const SceneTileSpec& spec, std::string& error) {
+    std::vector<PictureImage> renders =
+        RenderFramed(spec.objects, kSceneSplashWidth, kSceneSplashHeight, {spec.sky}, error);
+    if (renders.size() != 1) {
+        error = spec.splash + ": " + error;
+        return nullptr;
+    }
+    return renders[0];
 }
 
 } // namespace player

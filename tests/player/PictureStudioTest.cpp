@@ -54,8 +54,8 @@ TEST_F(PictureStudioTest, TheShippedPicturesAreThePicturesTheToolMakesToday) {
     std::string error;
     const std::vector<player::MadePicture> made = player::MakePictures(player::kPortraitSize, error);
     ASSERT_FALSE(made.empty()) << error;
-    EXPECT_EQ(made.size(),
-              player::Portraits().size() + player::HintPictures().size() + player::SceneTiles().size() + 2);
+    EXPECT_EQ(made.size(), player::Portraits().size() + player::HintPictures().size() +
+                               2 * player::SceneTiles().size() + 3);
     for (const auto& [sprite, image] : made) {
         SCOPED_TRACE(sprite);
         const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + sprite + ".png";
