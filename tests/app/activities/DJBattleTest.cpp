@@ -71,7 +71,7 @@ protected:
 
     // The live record every frame from now on: threshold t, pruned flux p, and a peak or not.
     void Live(float threshold, float pruned, bool peak) {
-        SpectralFluxAnalyzer& live = analysis->realTimeSpectralFluxAnalyzer;
+        engine::SpectralFluxAnalyzer& live = analysis->realTimeSpectralFluxAnalyzer;
         if (live.spectralFluxSamples.empty()) live.spectralFluxSamples.emplace_back();
         live.curInfo.threshold = threshold;
         live.curInfo.prunedSpectralFlux = pruned;
