@@ -92,8 +92,9 @@ bool Session::SetUp(std::string& error) {
         return error = "--camera must be granted or denied, not '" + options_.camera + "'", false;
     if (options_.assets.empty()) return error = "no asset folder (--assets)", false;
     if (!options_.logFile.empty()) {
-        logFile_.open(options_.logFile, std::ios::out | std::ios::trunc);
-        if (!logFile_) return error = "--log " + options_.logFile + ": cannot be written", false;
+        std::string why;
+        if (!logFile_.Open(options_.logFile, why))
+            return error = "--log " + options_.logFile + ": cannot be written (" + why + ")", false;
     }
 
     memory_ = std::make_shared<engine::MemorySink>();
@@ -247,7 +248,15 @@ int Session::Finish() {
     for (auto& sink : sinks_)
         engine::Log::RemoveSink(sink);
     sinks_.clear();
+    if (framesFailed_) outputFailed = true;
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
+    if (logFile_.isOpen()) {
+        // The transcript is whole on stdout; only the copy is lost.
+        if (std::string why; !logFile_.Commit(why)) {
+            err_ << "--log " << options_.logFile << ": " << why << '\n';
+            outputFailed = true;
+        }
+    }
     return failed_ == 0 && !stopped_ && !quit_ && !outputFailed ? kExitPassed : kExitFailed;
 }
 
@@ -292,6 +301,7 @@ void Session::CaptureFrame(const ScriptLine& line) {
     // Once for each reason: a renderer that cannot draw would say so at every check.
     const std::size_t cut = error.find("): ");
     const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
+    if (!error.empty()) framesFailed_ = true;
     if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
     lastFrameError_ = reason;
 }
@@ -299,10 +309,7 @@ void Session::CaptureFrame(const ScriptLine& line) {
 void Session::Print(std::string_view text) {
     out_ << text << '\n';
     out_.flush();
-    if (logFile_.is_open()) {
-        logFile_ << text << '\n';
-        logFile_.flush();
-    }
+    if (logFile_.isOpen()) logFile_.Write(std::string(text) + '\n');
 }
 
 } // namespace player

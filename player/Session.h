@@ -6,12 +6,12 @@
 #include "player/Script.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -114,7 +114,7 @@ private:
     Script script_;
     std::ostream& out_;
     std::ostream& err_;
-    std::ofstream logFile_;
+    engine::AtomicFile logFile_; // --log: in place once the run ends
     std::shared_ptr<engine::MemorySink> memory_;
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
@@ -123,6 +123,7 @@ private:
     std::unique_ptr<engine::WavFileOutput> wavPending_; // by the session until the world has one
     std::unique_ptr<Storyboard> storyboard_;
     std::string lastFrameError_; // why the last frame was not written; "" when it was
+    bool framesFailed_ = false;  // a --frames file could not be written
 
     std::uint64_t frame_ = 0;
     double time_ = 0;

@@ -151,10 +151,11 @@ Preferences Preferences::Open(fs::path file) {
     Preferences prefs;
     prefs.file_ = std::move(file);
 
-    // A temporary file left beside it is a save that never reached its rename (the process died):
-    // never a record, so it goes at start rather than waiting for the next save.
+    // A temporary file left beside it by a process that died is a save that never reached its
+    // rename: never a record, so it goes at start. Another live process's is its save in progress.
     std::error_code ec;
-    fs::remove(AtomicWriteTempName(prefs.file_), ec);
+    for (const fs::path& stale : StaleAtomicWriteTemps(prefs.file_))
+        fs::remove(stale, ec);
     if (!fs::exists(fs::symlink_status(prefs.file_, ec))) return prefs;
 
     std::string why;

@@ -203,6 +203,27 @@ TEST_F(SessionRun, FlagsLineAppliesAndTheCommandLineWins) {
         << overridden.out;
 }
 
+TEST_F(SessionRun, FlagsLineMayNotWriteFiles) {
+    // A shared or recorded script is played as it is: its flags line must not choose where the
+    // player writes. The same flags on the command line are the user's own.
+    const fs::path target = dir_ / "victim";
+    for (const std::string flag : {"--log", "--wav", "--frames", "--data-dir"}) {
+        SCOPED_TRACE(flag);
+        for (const std::string& words : {flag + " " + target.string(), flag + "=" + target.string()}) {
+            Played p = Play("# flags: --fps 10 " + words + "\n0.1 expect scene First\n");
+            EXPECT_EQ(p.code, kExitBadInput);
+            EXPECT_EQ(p.err, scriptPath() + ":1: " + flag +
+                                 " writes files and may only be given on the command line, not on a "
+                                 "script's flags line\n");
+            EXPECT_EQ(p.out, "");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+    }
+    Played p = Play("0.1 expect scene First\n", {"--log", target.string()});
+    EXPECT_EQ(p.code, kExitPassed) << p.err;
+    EXPECT_EQ(ReadText(target), p.out);
+}
+
 TEST_F(SessionRun, KeysAndTapsGoDownInTheirFrameAndUpInTheNext) {
     // At 10 fps frame N is at N/10 s; a line acts in the first frame at or past its time.
     Played p = Play("0.5 key space\n"
@@ -323,10 +344,8 @@ TEST_F(SessionRun, PreferenceAndFieldChecks) {
     for (const char* line : {
              "EXPECT ok 1: preference 'volume' is \"0.5\"\n",
              "EXPECT ok 2: preference 'name' is \"Ada Lovelace\"\n",
-             "EXPECT ok 3: preference 'level' is \"3\"\n",
-             "EXPECT FAILED 4: preference 'level' is \"3\"\n",
-             "EXPECT FAILED 5: no preference 'missing'\n",
-             "EXPECT ok 6: PlayerTestState.level is \"7\"\n",
+             "EXPECT ok 3: preference 'level' is \"3\"\n", "EXPECT FAILED 4: preference 'level' is \"3\"\n",
+             "EXPECT FAILED 5: no preference 'missing'\n", "EXPECT ok 6: PlayerTestState.level is \"7\"\n",
              "EXPECT ok 7: PlayerTestState.flag is \"false\"\n",
              "EXPECT FAILED 8: PlayerTestState.nope: PlayerTestState has no field 'nope'\n",
              "EXPECT ok 9: Probe:PlayerTestProbe.label is \"hello\"\n",
