@@ -84,7 +84,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a file";
+        error = S_ISDIR(st.st_mode)                          ? "a folder, not a file"
+                : S_ISFIFO(st.st_mode)                       ? "a FIFO, not a file"
+                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device, not a file"
+                                                             : "not a regular file";
         calls.close(fd);
         return std::nullopt;
     }
