@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,17 +213,20 @@ void Session::FeedWav() {
 }
 
 void Session::RunScheduled() {
-    std::vector<std::function<void()>> due;
-    std::vector<Scheduled> later;
-    for (auto& entry : scheduled_) {
-        if (frame_ >= entry.notBefore && entry.when <= time_ + kTimeSlack)
-            due.push_back(std::move(entry.action));
-        else
-            later.push_back(std::move(entry));
+    // Only what is due is looked at: a hundred thousand pending releases cost nothing per frame.
+    std::vector<Scheduled> due;
+    for (auto it = scheduled_.begin(); it != scheduled_.end() && it->first <= time_ + kTimeSlack;) {
+        if (frame_ >= it->second.notBefore) {
+            due.push_back(std::move(it->second));
+            it = scheduled_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    scheduled_ = std::move(later);
-    for (auto& action : due)
-        action();
+    std::sort(due.begin(), due.end(),
+              [](const Scheduled& a, const Scheduled& b) { return a.order < b.order; });
+    for (auto& entry : due)
+        entry.action();
 }
 
 int Session::Finish() {
@@ -232,6 +236,11 @@ int Session::Finish() {
             storyboard_ ? storyboard_->Write(options_.storyboardFile) : "no checks to show";
         if (!error.empty()) {
             Print("storyboard " + options_.storyboardFile + ": " + error);
+            outputFailed = true;
+        } else if (storyboard_->leftOff() > 0) {
+            Print("storyboard " + options_.storyboardFile + ": written with the first " +
+                  std::to_string(storyboard_->size()) + " checked frames; " +
+                  std::to_string(storyboard_->leftOff()) + " later ones did not fit");
             outputFailed = true;
         }
     }
@@ -266,7 +275,7 @@ glm::vec2 Session::ScreenPoint(double x, double y) const {
 }
 
 void Session::Schedule(double when, std::function<void()> action) {
-    scheduled_.push_back({frame_ + 1, when, std::move(action)});
+    scheduled_.emplace(when, Scheduled{frame_ + 1, scheduledCount_++, std::move(action)});
 }
 
 void Session::AfterFrame(std::function<void()> action) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,7 +100,7 @@ public:
 private:
     struct Scheduled {
         std::uint64_t notBefore;
-        double when;
+        std::uint64_t order; // actions due together run in the order they were scheduled
         std::function<void()> action;
     };
     class TranscriptSink;
@@ -128,7 +129,8 @@ private:
     std::uint64_t frame_ = 0;
     double time_ = 0;
     std::size_t nextLine_ = 0;
-    std::vector<Scheduled> scheduled_;
+    std::multimap<double, Scheduled> scheduled_; // by when they are due
+    std::uint64_t scheduledCount_ = 0;
     std::vector<std::function<void()>> afterFrame_;
     int passed_ = 0;
     int failed_ = 0;
