@@ -147,6 +147,20 @@ void MoveAside(const fs::path& file, const std::string& problem) {
 
 } // namespace
 
+std::optional<Preferences> Preferences::ReadStored(const fs::path& file, std::string& error) {
+    Preferences stored;
+    stored.file_ = file;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return stored;
+    auto text = ReadWholeFile(file, error);
+    if (!text) return std::nullopt;
+    std::vector<std::string> dropped;
+    auto entries = ParseEntries(*text, error, dropped);
+    if (!entries) return std::nullopt;
+    stored.entries_ = std::move(*entries);
+    return stored;
+}
+
 Preferences Preferences::Open(fs::path file) {
     Preferences prefs;
     prefs.file_ = std::move(file);

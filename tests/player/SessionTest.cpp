@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Permissions.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -316,6 +317,40 @@ TEST_F(SessionRun, PermissionLinesAnswerTheDevice) {
                                      "camera denied at frame 10",
                                      "gone after frame 10",
                                  }));
+}
+
+// Saves a preference when it starts, as the app saves progress.
+class PrefSaver : public engine::Behaviour {
+public:
+    void Start() override {
+        engine::Preferences::Current().SetInt("level", 5);
+        engine::Preferences::Current().Save();
+    }
+};
+REGISTER_TYPE_NAMED(PrefSaver, "PlayerTestPrefSaver") {}
+
+// A save that never reached the disk (here every rename fails, as in a folder that cannot be
+// written) fails the check, though the app's memory holds the value.
+TEST_F(SessionRun, PreferenceChecksLookAtWhatIsOnDisk) {
+    WriteText(build() / "build.json", R"({"scenes": ["scenes/Saver.json"]})");
+    WriteText(build() / "scenes/Saver.json",
+              R"({"objects": [{"name": "Saver", "components": [{"type": "PlayerTestPrefSaver"}]}]})");
+    const std::string script = "0.1 expect pref level 5\n";
+    Played saved = Play(script);
+    EXPECT_EQ(saved.code, kExitPassed) << saved.out;
+    EXPECT_NE(saved.out.find("EXPECT ok 1: preference 'level' is \"5\"\n"), std::string::npos) << saved.out;
+
+    engine::FileCalls failing = engine::FileCalls::System();
+    failing.rename = [](const char*, const char*) { return errno = EACCES, -1; };
+    Played lost;
+    {
+        engine::ScopedFileCalls scoped(failing);
+        lost = Play(script);
+    }
+    EXPECT_EQ(lost.code, kExitFailed);
+    EXPECT_NE(lost.out.find("EXPECT FAILED 1: preference 'level' is \"5\", but nothing in "),
+              std::string::npos)
+        << lost.out;
 }
 
 TEST_F(SessionRun, PreferenceAndFieldChecks) {
