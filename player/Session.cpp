@@ -86,6 +86,11 @@ int Session::Run() {
 
 bool Session::SetUp(std::string& error) {
     if (options_.fps < 1) return error = "--fps must be at least 1", false;
+    // A NaN passes every range check; it would be ignored rather than refused.
+    if (!(options_.until >= 0.0 && options_.until <= kMaxSessionSeconds))
+        return error = "--until must be a number of seconds from 0 to " +
+                       engine::math::ToText(kMaxSessionSeconds),
+               false;
     const bool android = options_.platform == "android";
     if (!android && options_.platform != "desktop")
         return error = "--platform must be desktop or android, not '" + options_.platform + "'", false;
@@ -132,7 +137,8 @@ bool Session::SetUp(std::string& error) {
 
     engine::SceneManager& scenes = world_->scenes();
     auto buildFile = engine::Assets::Resolve("build.json");
-    if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return false;
+    if (!buildFile) return error = "build.json: " + engine::Assets::WhyUnresolved("build.json"), false;
+    if (!scenes.LoadBuildList(*buildFile, error)) return false;
     int start = 0;
     if (!options_.start.empty()) {
         start = FindStartScene(scenes, options_.start, error);

@@ -5,9 +5,12 @@
 #include "player/Script.h"
 
 #include "engine/math/Math.h"
+#include "engine/platform/FileSystem.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace player {
 namespace {
@@ -54,6 +57,21 @@ TEST(Recording, ARecordingPlaysBack) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"1 key|left shift", "2.5 key|#", "2.5 tap|0.5|0.25",
                                                "14399 page|show|Page One", "14400 wait"}));
+}
+
+// A disk that is full: the recording says so at its end, and no half script is left.
+TEST(Recording, AWriteThatFailsIsSaidAtTheEnd) {
+    engine::test::TempDir dir;
+    const fs::path file = dir / "rec.session";
+    Recording recording;
+    std::string error;
+    engine::FileCalls full = engine::FileCalls::System();
+    full.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    engine::ScopedFileCalls scoped(full);
+    ASSERT_TRUE(recording.Open(file.string(), Options{}, error)) << error;
+    recording.Line(1.0, {"key", "space"});
+    EXPECT_NE(recording.Close(2.0).find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 } // namespace
