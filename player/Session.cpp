@@ -312,11 +312,15 @@ void Session::CaptureFrame(const ScriptLine& line) {
     std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
                   line.number);
     // Not through the engine log: frames must not change what the checks read.
-    const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
+    bool diskFailed = false;
+    const std::string error =
+        engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name, 1, &diskFailed);
     // Once for each reason: a renderer that cannot draw would say so at every check.
     const std::size_t cut = error.find("): ");
     const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
-    if (!error.empty()) framesFailed_ = true;
+    // A frame drawn but not written is a lost output; a renderer that cannot draw is said once and
+    // the checks go on.
+    if (diskFailed) framesFailed_ = true;
     if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
     lastFrameError_ = reason;
 }

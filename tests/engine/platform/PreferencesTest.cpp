@@ -306,7 +306,7 @@ TEST(PreferencesFile, ADirectoryInPlaceOfTheFileIsMovedAside) {
     fs::create_directories(dir / "prefs.json" / "inner");
     ScopedLogCapture log;
     Preferences prefs = Preferences::Open(dir / "prefs.json");
-    EXPECT_EQ(log.Count("is unreadable (not a file); moved aside to"), 1u);
+    EXPECT_EQ(log.Count("is unreadable (a folder, not a file); moved aside to"), 1u);
     EXPECT_TRUE(fs::is_directory(dir / "prefs.json.corrupt" / "inner"));
     prefs.SetInt("A", 1);
     EXPECT_TRUE(prefs.Save());
