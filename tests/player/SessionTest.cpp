@@ -194,6 +194,17 @@ TEST_F(SessionRun, BadSetupStopsBeforeTheFirstFrame) {
     EXPECT_EQ(err.str(), (dir_ / "missing.session").string() + ": no such file\n");
 }
 
+// A refused build file says why, rather than an empty line.
+TEST_F(SessionRun, ABuildFileThatLeadsOutOfItsFolderSaysSo) {
+    WriteText(dir_ / "elsewhere/build.json", R"({"scenes": ["scenes/First.json"]})");
+    fs::remove(build() / "build.json");
+    fs::create_symlink(dir_ / "elsewhere/build.json", build() / "build.json");
+    Played p = Play("1 wait\n");
+    EXPECT_EQ(p.code, kExitBadInput);
+    EXPECT_EQ(p.err, "build.json: " + (build() / "build.json").string() +
+                         " leads out of the asset folder (through a link)\n");
+}
+
 TEST_F(SessionRun, FlagsLineAppliesAndTheCommandLineWins) {
     const std::string script = "# flags: --start Second --fps 10\n0 expect scene Second\n";
     Played fromScript = Play(script);
