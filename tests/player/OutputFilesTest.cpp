@@ -123,6 +123,9 @@ TEST_F(PlayerOutputs, AFullDiskFailsTheRunAndKeepsTheOldFile) {
     } cases[] = {
         {{"--log", at("run.log").string()}, "run.log", "--log " + at("run.log").string() + ": cannot write"},
         {{"--frames", at("frames").string()}, nullptr, "frame not written: "},
+        {{"storyboard", at("sheet.png").string()},
+         "sheet.png",
+         "storyboard " + at("sheet.png").string() + ": cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -135,7 +138,8 @@ TEST_F(PlayerOutputs, AFullDiskFailsTheRunAndKeepsTheOldFile) {
         Ran ran;
         {
             engine::ScopedFileCalls scoped(full);
-            ran = Play(c.flags);
+            ran = c.flags[0] == "storyboard" ? Run({"storyboard", script().string(), c.flags[1]})
+                                             : Play(c.flags);
         }
         EXPECT_EQ(ran.code, kExitFailed) << ran.out << ran.err;
         EXPECT_NE((ran.out + ran.err).find(c.said), std::string::npos) << ran.out << ran.err;
