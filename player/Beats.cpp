@@ -70,8 +70,13 @@ int RunBeats(const std::string& file, std::ostream& out, std::ostream& err) {
     if (analyzer.spectralFluxSamples.size() < 50)
         out << "# too short for a threshold: " << analyzer.spectralFluxSamples.size()
             << " spectra of the 50 one needs\n";
+    else if (silent && clip.replacedSamples() > 0)
+        out << "# no flux at all: the clip's samples are not numbers (" << clip.replacedSamples()
+            << " read as silence)\n";
     else if (silent)
         out << "# the clip is silent: no flux at all\n";
+    if (!silent && clip.replacedSamples() > 0)
+        out << "# " << clip.replacedSamples() << " samples were not numbers and were read as silence\n";
     out << peaks.size() << " peaks\n";
     out << "analysis time " << Fixed(ms, 1) << " ms\n";
     return kExitPassed;
