@@ -8,9 +8,11 @@
 
 #include "tests/app/core/AppFixture.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/Camera.h"
+#include "engine/xr/GazePointer.h"
 
 #include <functional>
 
@@ -97,6 +99,28 @@ TEST_F(VRRig, EveryMenuPartLiesAboveTheFloorAndStayHereInsideItsPanel) {
             EXPECT_LE(inner[1].y, outer[1].y);
         }
     }
+}
+
+// The rig's head camera carries the one gaze pointer; the gaze interface the UI scene lays over
+// the view brings none of its own, also after the loading scene.
+TEST_F(VRRig, OneGazePointerLivesInAnActivityReachedThroughTheLoadingScene) {
+    world->scenes().LoadScene("MonsterVolleyball");
+    Frames(2);
+    GameData::LoadSceneWithLoadingBar(SceneName::ZV4_DolphinSurfing);
+    for (int i = 0; i < 1200 && ActiveScene() != "DolphinSurfing"; ++i)
+        Frames(1);
+    ASSERT_EQ(ActiveScene(), "DolphinSurfing");
+    Frames(2);
+    ASSERT_NE(engine::SceneObject::Find("UIController"), nullptr) << "the gaze interface is loaded";
+    std::vector<engine::GazePointer*> pointers;
+    world->ForEachScene([&](engine::Scene& scene) {
+        for (const auto& root : scene.roots())
+            for (auto* pointer : root->GetComponentsInChildren<engine::GazePointer>(true))
+                pointers.push_back(pointer);
+    });
+    ASSERT_EQ(pointers.size(), 1u);
+    EXPECT_EQ(pointers[0]->sceneObject().path(), "VR_Rig/Main Camera");
+    EXPECT_EQ(engine::GazePointer::current(), pointers[0]);
 }
 
 } // namespace
