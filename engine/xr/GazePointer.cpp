@@ -175,5 +175,6 @@ REGISTER_TYPE_NAMED(engine::GazePointer, "GazePointer") {
     type.Property("target",
                   [](const GazePointer& p) { return engine::Ref<engine::SceneObject>(p.target()); });
     type.Property("withholding", [](const GazePointer& p) { return p.withholding(); });
+    type.Property("hit", [](const GazePointer& p) { return p.lastHit().object; });
     type.Operation("Click", &GazePointer::Click);
 }
