@@ -4,12 +4,15 @@
 #include "player/Recording.h"
 #include "player/StartScene.h"
 
+#include "app/ar/PageTitles.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tracking/TrackerDataset.h"
@@ -207,7 +210,8 @@ void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state)
         y += 22 * scale;
     };
     for (std::size_t i = 0; i < state.pages.targets.size(); ++i)
-        line(state.pages.keys[i], "page " + state.pages.targets[i]);
+        line(state.pages.keys[i], engine::render::PageTitle(state.pages.targets[i]) + ", " +
+                                      std::string(PageEditionOf(state.pages.targets[i])));
     line("click", "tap");
     line("right", "drag: turn the head");
     line(kViewKey, "viewing mode: flat, 360, stereo");
