@@ -101,9 +101,10 @@ TEST_P(SubcommandHelp, OneLineAnArgumentAndExamplesThatUseThem) {
     for (const std::string& example : examples) {
         EXPECT_EQ(example.rfind(std::string("storybook ") + c.subcommand, 0), 0u) << example;
         std::istringstream words(example);
-        for (std::string word; words >> word;) {
-            if (word.rfind("--", 0) == 0) EXPECT_TRUE(named.count(word)) << word << " in " << example;
-        }
+        for (std::string word; words >> word;)
+            if (word.rfind("--", 0) == 0) {
+                EXPECT_TRUE(named.count(word)) << word << " in " << example;
+            }
     }
 }
 
