@@ -343,10 +343,10 @@ bool WorldSpace_UIManager::canGoToSubscreen() {
 void WorldSpace_UIManager::GoTo_ExitConfirm() {
     if (!canGoToSubscreen() || !wsuiScreen_Confrim) return;
     WSUIScreen_Confirm& screen = *wsuiScreen_Confrim;
-    screen.Populate(
-        "EXIT VR",
-        "Do you want to remove your VR Goggle and return to the AR experience or STAY HERE in VR ?",
-        "EXIT VR", "STAY HERE");
+    // Said to a child, and true in 360 mode too, where no viewer is worn.
+    screen.Populate("BACK TO THE BOOK?",
+                    "Do you want to go back to your book, or STAY HERE and keep playing?", "GO BACK",
+                    "STAY HERE");
     // A screen takes a click only once it has come in, however it was left last time.
     screen.isReady = false;
     engine::Ref<WSUIScreen> target(&screen);
