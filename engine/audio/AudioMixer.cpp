@@ -288,18 +288,21 @@ void MixingAudioOutput::Render(std::span<const AudioVoice> voices, float seconds
 
 std::unique_ptr<WavFileOutput> WavFileOutput::Create(const std::string& path, std::string& error,
                                                      int sampleRate) {
+    std::unique_ptr<WavFileOutput> output(new WavFileOutput(sampleRate));
+    if (!output->out_.Open(path, error)) return nullptr;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = AudioMixer::kChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open_fd(output->out_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = sf_strerror(nullptr);
         return nullptr;
     }
     // The limiter keeps the mix under full scale; clipping rather than wrapping is the guard.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return std::unique_ptr<WavFileOutput>(new WavFileOutput(file, sampleRate));
+    output->file_ = file;
+    return output;
 }
 
 WavFileOutput::~WavFileOutput() {
@@ -320,6 +323,11 @@ std::string WavFileOutput::Close() {
         sf_write_sync(file);
         if (sf_close(file) != 0 && error_.empty()) error_ = "the file could not be finished";
         file_ = nullptr;
+        std::string why;
+        if (!error_.empty())
+            out_.Discard();
+        else if (!out_.Commit(why))
+            error_ = why;
     }
     return error_;
 }

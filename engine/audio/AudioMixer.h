@@ -28,6 +28,7 @@
 //   goes past -1 dBFS and a loud stretch is held down as a whole rather than bent on each peak.
 
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -139,7 +140,8 @@ private:
     std::vector<float> frame_;
 };
 
-// Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`).
+// Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`), under a
+// temporary name until Close.
 class WavFileOutput final : public MixingAudioOutput {
 public:
     // Null, with why in error, when the file cannot be made.
@@ -154,8 +156,9 @@ protected:
     void Consume(std::span<const float> frame) override;
 
 private:
-    WavFileOutput(void* file, int sampleRate) : MixingAudioOutput(sampleRate), file_(file) {}
-    void* file_; // SNDFILE
+    explicit WavFileOutput(int sampleRate) : MixingAudioOutput(sampleRate) {}
+    AtomicFile out_;       // the file appears whole, at Close
+    void* file_ = nullptr; // SNDFILE, over out_
     std::string error_;
 };
 
