@@ -10,11 +10,15 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,39 @@ TEST_F(VRRig, EveryMenuPartLiesAboveTheFloorAndStayHereInsideItsPanel) {
             EXPECT_GE(inner[0].y, outer[0].y);
             EXPECT_LE(inner[1].y, outer[1].y);
         }
+    }
+}
+
+// The next-activity button shows its scene's picture beside its words: the picture carries a
+// caption of its own, so words laid over it could not be read.
+TEST_F(VRRig, TheNextActivityPictureSitsBesideItsWords) {
+    for (const char* scene : {"DJBook", "Fireworks"}) {
+        SCOPED_TRACE(scene);
+        world->scenes().LoadScene(scene);
+        Frames(2);
+        ASSERT_EQ(ActiveScene(), scene);
+        WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+        ASSERT_TRUE(manager && manager->val_VRButton_Image && manager->val_VRButton_Info);
+        EXPECT_FALSE(manager->val_VRButton_Image->sprite.empty());
+        EXPECT_EQ(manager->val_VRButton_Info->text.rfind("Next Activity: ", 0), 0u);
+        const engine::SceneObject& button = *manager->val_VRButton_Info->sceneObject().parent();
+        // Both rectangles in the button's own plane: x to the right, y up.
+        auto span = [&](const engine::SceneObject& object) {
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (const glm::vec3& corner : object.GetComponent<engine::RectTransform>()->GetWorldCorners()) {
+                const glm::vec3 local = button.transform().InverseTransformPoint(corner);
+                lo = glm::min(lo, glm::vec2(local));
+                hi = glm::max(hi, glm::vec2(local));
+            }
+            return std::pair(lo, hi);
+        };
+        const auto [pictureLo, pictureHi] = span(manager->val_VRButton_Image->sceneObject());
+        const auto [wordsLo, wordsHi] = span(manager->val_VRButton_Info->sceneObject());
+        const bool apart = pictureHi.x <= wordsLo.x || wordsHi.x <= pictureLo.x || pictureHi.y <= wordsLo.y ||
+                           wordsHi.y <= pictureLo.y;
+        EXPECT_TRUE(apart) << "picture " << pictureLo.x << ".." << pictureHi.x << ", words " << wordsLo.x
+                           << ".." << wordsHi.x;
+        EXPECT_GT(pictureHi.x - pictureLo.x, 0.0f);
     }
 }
 
