@@ -235,7 +235,9 @@ std::vector<MadePicture> MakePictures(int size, std::string& error) {
         {pictures::kSplashLogo, DrawSplashLogo(portraits[pictures::kGrom], portraits[pictures::kSelka],
                                                portraits[pictures::kBramble])});
     made.push_back({pictures::kSplashWarning, DrawSplashWarning(portraits[pictures::kViewer])});
-    made.push_back({kBackToTheBookSplash, made[made.size() - 2].image}); // the title and the three
+    made.push_back({kBackToTheBookSplash,
+                    DrawBackToTheBookSplash(portraits[pictures::kGrom], portraits[pictures::kSelka],
+                                            portraits[pictures::kBramble])});
     return made;
 }
 

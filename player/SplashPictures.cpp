@@ -53,13 +53,10 @@ PictureImage FinishSplash(PictureImage image, cairo_t* cr) {
     return image;
 }
 
-} // namespace
-
-PictureImage DrawSplashLogo(const PictureImage& grom, const PictureImage& selka,
+// The three on their hill under the sky, the top free for words.
+PictureImage DrawSplashCast(cairo_t*& cr, const PictureImage& grom, const PictureImage& selka,
                             const PictureImage& bramble) {
-    cairo_t* cr = nullptr;
     PictureImage image = SplashCanvas(cr, 0.78, 0.9);
-    // A hill for the three to stand on.
     cairo_set_source_rgb(cr, 0.42, 0.74, 0.42);
     cairo_move_to(cr, 0, kLogoHeight);
     cairo_curve_to(cr, 200, 400, 760, 400, kLogoWidth, kLogoHeight);
@@ -68,9 +65,25 @@ PictureImage DrawSplashLogo(const PictureImage& grom, const PictureImage& selka,
     PlaceFigure(cr, bramble, 250, 470, 200);
     PlaceFigure(cr, grom, 480, 480, 260);
     PlaceFigure(cr, selka, 710, 470, 240);
-    cairo_set_source_rgb(cr, 0.2, 0.14, 0.36);
+    return image;
+}
+
+} // namespace
+
+PictureImage DrawSplashLogo(const PictureImage& grom, const PictureImage& selka,
+                            const PictureImage& bramble) {
+    cairo_t* cr = nullptr;
+    PictureImage image = DrawSplashCast(cr, grom, selka, bramble);
+    cairo_set_source_rgb(cr, kTitleInk.r, kTitleInk.g, kTitleInk.b);
     CentredText(cr, kAppTitle, 120, 96, true);
     CentredText(cr, kAppSubtitle, 172, 34, false);
+    return FinishSplash(std::move(image), cr);
+}
+
+PictureImage DrawBackToTheBookSplash(const PictureImage& grom, const PictureImage& selka,
+                                     const PictureImage& bramble) {
+    cairo_t* cr = nullptr;
+    PictureImage image = DrawSplashCast(cr, grom, selka, bramble);
     return FinishSplash(std::move(image), cr);
 }
 
@@ -78,7 +91,7 @@ PictureImage DrawSplashWarning(const PictureImage& viewer) {
     cairo_t* cr = nullptr;
     PictureImage image = SplashCanvas(cr, 0.96, 0.92);
     PlaceFigure(cr, viewer, kLogoWidth / 2.0, 250, 120);
-    cairo_set_source_rgb(cr, 0.2, 0.14, 0.36);
+    cairo_set_source_rgb(cr, kTitleInk.r, kTitleInk.g, kTitleInk.b);
     CentredText(cr, "For grown-ups", 320, 40, true);
     CentredText(cr, "Play in a safe, open space, sitting down when you use the viewer.", 380, 26, false);
     CentredText(cr, "Take a break every few minutes, and stop if your child feels unwell.", 420, 26, false);

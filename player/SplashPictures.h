@@ -10,7 +10,17 @@ namespace player {
 inline constexpr const char* kAppTitle = "Orrelin";
 inline constexpr const char* kAppSubtitle = "the storybook that comes alive";
 
+// The words' colour on the splash pictures.
+struct SplashInk {
+    double r, g, b;
+};
+inline constexpr SplashInk kTitleInk{0.2, 0.14, 0.36};
+
 PictureImage DrawSplashLogo(const PictureImage& grom, const PictureImage& selka, const PictureImage& bramble);
+// The loading scene's backdrop on the way back to the book: the three without the title, since
+// the loading scene writes the destination's name across the top.
+PictureImage DrawBackToTheBookSplash(const PictureImage& grom, const PictureImage& selka,
+                                     const PictureImage& bramble);
 PictureImage DrawSplashWarning(const PictureImage& viewer);
 
 } // namespace player

@@ -7,6 +7,7 @@
 #include "player/HintPictures.h"
 #include "player/IntroClip.h"
 #include "player/SceneTiles.h"
+#include "player/SplashPictures.h"
 
 #include "app/ui/CharacterPictures.h"
 #include "engine/render/Pictures.h"
@@ -88,6 +89,37 @@ TEST_F(PictureStudioTest, TheIntroVideosPicturesAreTheClipAsRenderedToday) {
     EXPECT_EQ(clip.clip->pictures(), player::kIntroTrack);
     EXPECT_EQ(clip.clip->width(), player::kIntroWidth);
     EXPECT_EQ(clip.clip->height(), player::kIntroHeight);
+}
+
+// The loading scene writes "Back to the Book" across the top of its backdrop: the title drawn
+// there too would show through the words.
+TEST_F(PictureStudioTest, TheWayBackToTheBookShowsTheCastWithoutTheTitle) {
+    const std::string file =
+        std::string(STORYBOOK_ASSETS) + "/pictures/" + player::kBackToTheBookSplash + ".png";
+    player::PictureImage splash(cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(splash.get()), CAIRO_STATUS_SUCCESS) << file;
+    cairo_surface_flush(splash.get());
+    const int w = cairo_image_surface_get_width(splash.get()),
+              h = cairo_image_surface_get_height(splash.get());
+    const int stride = cairo_image_surface_get_stride(splash.get());
+    const unsigned char* data = cairo_image_surface_get_data(splash.get());
+    const auto ink = [](double unit) { return static_cast<int>(std::lround(unit * 255.0)); };
+    int inked = 0, figure = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data + y * stride + x * 4, 4);
+            const int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+            const bool title = std::abs(r - ink(player::kTitleInk.r)) < 24 &&
+                               std::abs(g - ink(player::kTitleInk.g)) < 24 &&
+                               std::abs(b - ink(player::kTitleInk.b)) < 24;
+            if (y < h * 2 / 5)
+                inked += title;
+            else
+                figure += g > r + 40 && g > b + 40; // Grom's green on the hill
+        }
+    EXPECT_EQ(inked, 0) << "title ink in the top band";
+    EXPECT_GT(figure, 1000);
 }
 
 TEST_F(PictureStudioTest, APortraitShowsItsFigureOnAClearBackground) {
