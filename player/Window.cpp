@@ -4,6 +4,7 @@
 #include "player/Recording.h"
 #include "player/StartScene.h"
 #include "player/ViewingMode.h"
+#include "player/WindowTurns.h"
 
 #include "app/ar/PageTitles.h"
 
@@ -168,6 +169,7 @@ struct PageKeys {
 struct WindowState {
     PageKeys pages;
     Recording recorder;
+    TurnRecording turn;
     bool keyTable = false;
     bool turning = false; // the right button is held: the mouse turns the head
     int shots = 0;
@@ -225,9 +227,11 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
                 // Relative motion while turning: the pointer is held in the window, so a turn goes
                 // on past the screen's edge.
                 SDL_SetRelativeMouseMode(down ? SDL_TRUE : SDL_FALSE);
-                if (!down) {
+                if (down) {
+                    state.turn.Begin(now);
+                } else {
                     const engine::HeadPose& head = world.System<engine::XrSystem>().head();
-                    state.recorder.Line(now, {"look", Number(head.pitch()), Number(head.yaw())});
+                    state.turn.End(now, head.pitch(), head.yaw(), state.recorder);
                 }
                 break;
             }
@@ -293,11 +297,17 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && state.turning) {
                 state.turning = false; // the button's release goes elsewhere: give the pointer back
                 SDL_SetRelativeMouseMode(SDL_FALSE);
+                const engine::HeadPose& head = world.System<engine::XrSystem>().head();
+                state.turn.End(now, head.pitch(), head.yaw(), state.recorder);
             }
             break;
         default:
             break;
         }
+    }
+    if (state.turning) { // every frame of a turn, so a pause in it is a pause in the replay too
+        const engine::HeadPose& head = world.System<engine::XrSystem>().head();
+        state.turn.Move(now, head.pitch(), head.yaw(), state.recorder);
     }
     return true;
 }
