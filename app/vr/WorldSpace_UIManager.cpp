@@ -141,6 +141,7 @@ void WorldSpace_UIManager::Update() {
         ui.SetRotation(head.rotation());
         ReorientUI();
     }
+    PlaceMenuReticle();
     if (TEST_ShowVRHelp) {
         TEST_ShowVRHelp = false;
         ShowVRHelp("Here is some help text about a thing you should do.");

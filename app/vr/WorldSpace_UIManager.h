@@ -143,6 +143,8 @@ private:
     void ShowLookAtClosers(bool isOn);
     // Brings the menu pivot from the head's look-down pitch up to the horizon.
     void RiseFromTheGaze();
+    // Keeps the open menu's reticle where the gaze meets the menu; off the menu it is hidden.
+    void PlaceMenuReticle();
     engine::Sequence OpenSequence();
     engine::Sequence CloseSequence();
     engine::Sequence ForcedOpenSequence(std::string subMenuKey);

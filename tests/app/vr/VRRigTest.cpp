@@ -16,6 +16,9 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/GazePointer.h"
+#include "engine/xr/HeadPose.h"
+#include "engine/xr/XRSettings.h"
+#include "engine/xr/XrSystem.h"
 
 #include <functional>
 #include <utility>
@@ -136,6 +139,38 @@ TEST_F(VRRig, TheNextActivityPictureSitsBesideItsWords) {
                            << ".." << wordsHi.x;
         EXPECT_GT(pictureHi.x - pictureLo.x, 0.0f);
     }
+}
+
+// The open menu's dot is where the gaze meets the menu, not a second dot that stays put while the
+// gaze moves over the buttons; looking off the menu hides it.
+TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
+    world->scenes().LoadScene("DJBook");
+    Frames(2);
+    WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+    ASSERT_NE(manager, nullptr);
+    engine::HeadPose& head = engine::XRSettings::system().head();
+    head.Set(43.5f, 0.0f);
+    Frames(80);
+    head.Set(0.0f, 0.0f);
+    Frames(80);
+    ASSERT_EQ(manager->mainMenuState, MainMenuStates::Open);
+    engine::SceneObject* dot = engine::SceneObject::Find("VR_Rig/WSUI_Canvas/MenuReticle");
+    ASSERT_TRUE(dot && dot->activeInHierarchy());
+    const engine::SceneObject* canvas = engine::SceneObject::Find("VR_Rig/WSUI_Canvas");
+    for (const float yaw : {-12.0f, 12.0f}) { // LEAVE VR, then CHANGE ACTIVITY
+        SCOPED_TRACE(yaw);
+        head.Set(4.0f, yaw);
+        Frames(3);
+        const engine::GazePointer* gaze = engine::GazePointer::current();
+        ASSERT_TRUE(gaze && gaze->target() && gaze->target()->IsChildOf(canvas));
+        const glm::vec3 eye = manager->MainCamera->transform().position();
+        const float reach = glm::distance(eye, gaze->lastHit().point);
+        EXPECT_LT(glm::distance(dot->transform().position(), gaze->lastHit().point), 0.05f * reach);
+        EXPECT_TRUE(dot->GetComponent<engine::Image>()->enabled());
+    }
+    head.Set(0.0f, 90.0f);
+    Frames(3);
+    EXPECT_FALSE(dot->GetComponent<engine::Image>()->enabled()) << "off the menu";
 }
 
 // The rig's head camera carries the one gaze pointer; the gaze interface the UI scene lays over
