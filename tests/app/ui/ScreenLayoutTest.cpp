@@ -37,11 +37,12 @@ std::optional<engine::UiRect> LayoutRectOf(const engine::SceneObject& object) {
     return r;
 }
 
-// The area two rectangles share, in square pixels.
+// The area two rectangles share, in square pixels; a sliver of up to 4 pixels where two edges meet
+// counts as none.
 float SharedArea(const engine::UiRect& a, const engine::UiRect& b) {
     const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
     const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
-    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+    return w > 4.0f && h > 4.0f ? w * h : 0.0f;
 }
 
 TEST_F(ScreenLayout, NoWordsOnTheBooksScreensLieUnderWhatIsDrawnAfterThem) {
@@ -64,8 +65,7 @@ TEST_F(ScreenLayout, NoWordsOnTheBooksScreensLieUnderWhatIsDrawnAfterThem) {
                     const auto* image = later.GetComponent<engine::Image>();
                     const auto laterRect = LayoutRectOf(later);
                     if (!image || !laterRect || !(image->color.a > 0.5f)) continue;
-                    // A sliver where two edges meet is no hiding; a tenth of the words is.
-                    EXPECT_LT(SharedArea(*wordsRect, *laterRect), 0.1f * wordsRect->width * wordsRect->height)
+                    EXPECT_EQ(SharedArea(*wordsRect, *laterRect), 0.0f)
                         << words.path() << " (\"" << label->plainText() << "\") lies under " << later.path();
                 }
             }
@@ -74,6 +74,27 @@ TEST_F(ScreenLayout, NoWordsOnTheBooksScreensLieUnderWhatIsDrawnAfterThem) {
     };
     visit(*manager);
     EXPECT_GT(labels, 20);
+}
+
+// The `i` button stays at the top left over every screen: the book's first banner leaves it room
+// instead of running under it.
+TEST_F(ScreenLayout, TheInfoButtonSitsBesideTheBooksBanner) {
+    world->scenes().LoadScene("ARBook");
+    Frames(120);
+    engine::SceneObject* info =
+        engine::SceneObject::Find("UICanvas/UISCREEN_MANAGER/InfoButtonHolder/InfoButtonPop/InfoButton");
+    engine::SceneObject* banner =
+        engine::SceneObject::Find("UICanvas/UISCREEN_MANAGER/Instruction/InstructionRoot/Banner");
+    ASSERT_TRUE(info && banner);
+    ASSERT_TRUE(info->activeInHierarchy() && banner->activeInHierarchy());
+    const auto infoRect = info->GetComponent<engine::RectTransform>()->ScreenRect();
+    const auto bannerRect = banner->GetComponent<engine::RectTransform>()->ScreenRect();
+    ASSERT_TRUE(infoRect && bannerRect);
+    EXPECT_GT(infoRect->width, 40.0f);
+    EXPECT_GT(bannerRect->width, 600.0f);
+    EXPECT_EQ(SharedArea(*infoRect, *bannerRect), 0.0f)
+        << "i " << infoRect->x << ".." << infoRect->max().x << ", banner " << bannerRect->x << ".."
+        << bannerRect->max().x;
 }
 
 } // namespace
