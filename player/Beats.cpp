@@ -2,7 +2,7 @@
 
 #include "player/Session.h"
 
-#include "app/activities/dj/SongController.h"
+#include "engine/audio/SpectralFlux.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/FrequencyAnalysis.h"
@@ -48,11 +48,11 @@ int RunBeats(const std::string& file, std::ostream& out, std::ostream& err) {
         return kExitBadInput;
     }
 
-    SpectralFluxAnalyzer analyzer;
+    engine::SpectralFluxAnalyzer analyzer;
     analyzer.log = [](const std::string&) {}; // progress lines are for the scene's log
     const auto start = std::chrono::steady_clock::now();
-    AnalyzeWholeClip(clip.data(), clip.channels(), clip.frequency(), *fft, analyzer, {},
-                     [](const std::string&) {});
+    engine::AnalyzeWholeClip(clip.data(), clip.channels(), clip.frequency(), *fft, analyzer, {},
+                             [](const std::string&) {});
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -61,11 +61,11 @@ int RunBeats(const std::string& file, std::ostream& out, std::ostream& err) {
     out << "# time_s\tflux\tthreshold\n";
     const auto peaks = analyzer.PeakIndices();
     for (std::size_t i : peaks) {
-        const SpectralFluxInfo& s = analyzer.spectralFluxSamples[i];
+        const engine::SpectralFluxInfo& s = analyzer.spectralFluxSamples[i];
         out << Fixed(s.time, 3) << '\t' << Fixed(s.spectralFlux, 4) << '\t' << Fixed(s.threshold, 4) << '\n';
     }
     bool silent = true;
-    for (const SpectralFluxInfo& s : analyzer.spectralFluxSamples)
+    for (const engine::SpectralFluxInfo& s : analyzer.spectralFluxSamples)
         if (s.spectralFlux > 0.0f) silent = false;
     if (analyzer.spectralFluxSamples.size() < 50)
         out << "# too short for a threshold: " << analyzer.spectralFluxSamples.size()

@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "player/BuildInfo.h"
 #include "player/Check.h"
 #include "player/Session.h"
 // beats: the whole-clip beat analysis of a sound file
@@ -73,23 +74,41 @@ struct CommandLine {
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
+        app.set_version_flag("--version", VersionText, "print the version and the build's configuration");
         play = app.add_subcommand("play", "play a session script headless");
         play->add_option("SCRIPT", options.script, "the session script")->required();
         AddPlayFlags(*play, options);
+        Examples(*play, {"play tests/sessions/demo.session --frames /tmp/frames",
+                         "play my.session --start ARBook --platform android --seed 7"});
         window = app.add_subcommand("window", "run the build in a desktop window");
         AddWindowFlags(*window, options);
+        Examples(*window, {"window --start ARBook --record /tmp/mine.session"});
         // beats
         beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
         beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
+        Examples(*beats, {"beats assets/clips/dj/DJ_Song_Party_124bpm.flac"});
         storyboard =
             app.add_subcommand("storyboard", "play a session script headless and write its frames at "
                                              "each check on one contact sheet");
         storyboard->add_option("SCRIPT", options.script, "the session script")->required();
         storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
         AddPlayFlags(*storyboard, options);
+        Examples(*storyboard, {"storyboard tests/sessions/ar-volleyball.session /tmp/board.png"});
         // `storybook check`
         check = app.add_subcommand("check", "check a whole build without playing it");
         check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
+        Examples(*check, {"check", "check --assets /path/to/assets"});
+        Examples(app, {"play tests/sessions/demo.session", "SUBCOMMAND --help"});
+        // One line an argument: the names' column is wide enough for the longest.
+        app.get_formatter()->column_width(40);
+    }
+
+    // The help ends with commands to copy.
+    static void Examples(CLI::App& command, std::initializer_list<const char*> lines) {
+        std::string footer = "\nExamples:";
+        for (const char* line : lines)
+            footer += std::string("\n  storybook ") + line;
+        command.footer(footer);
     }
 };
 

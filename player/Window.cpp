@@ -3,6 +3,9 @@
 
 #include "player/Recording.h"
 #include "player/StartScene.h"
+#include "player/ViewingMode.h"
+
+#include "app/ar/PageTitles.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -10,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tracking/TrackerDataset.h"
@@ -174,25 +178,12 @@ struct WindowState {
 constexpr const char* kViewKey = "f11";
 constexpr const char* kShotKey = "f12";
 constexpr const char* kTableKey = "tab";
+constexpr const char* kQuitKey = "escape";
 constexpr float kDegreesPerPixel = 0.25f;
-
-// Flat, then 360 (the viewer loaded, not drawing in stereo), then stereo, then flat again.
-std::string NextViewingMode() {
-    if (engine::XRSettings::enabled()) {
-        engine::XRSettings::LoadDeviceByName("None");
-        return "flat";
-    }
-    if (engine::XRSettings::loadedDeviceName() == "cardboard") {
-        engine::XRSettings::SetEnabled(true);
-        return "stereo";
-    }
-    engine::XRSettings::LoadDeviceByName("cardboard");
-    return "360";
-}
 
 void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state) {
     const double scale = height / 720.0;
-    const int rows = static_cast<int>(state.pages.targets.size()) + 5;
+    const int rows = static_cast<int>(state.pages.targets.size()) + 6;
     cairo_set_source_rgba(cr, 0, 0, 0, 0.72);
     cairo_rectangle(cr, 20 * scale, 20 * scale, 420 * scale, (24 + rows * 22) * scale);
     cairo_fill(cr);
@@ -207,12 +198,14 @@ void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state)
         y += 22 * scale;
     };
     for (std::size_t i = 0; i < state.pages.targets.size(); ++i)
-        line(state.pages.keys[i], "page " + state.pages.targets[i]);
+        line(state.pages.keys[i], engine::render::PageTitle(state.pages.targets[i]) + ", " +
+                                      std::string(PageEditionOf(state.pages.targets[i])));
     line("click", "tap");
     line("right", "drag: turn the head");
     line(kViewKey, "viewing mode: flat, 360, stereo");
     line(kShotKey, "screenshot");
     line(kTableKey, "hide this table");
+    line(kQuitKey, "quit");
     (void)width;
 }
 
@@ -229,6 +222,9 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 state.turning = down;
+                // Relative motion while turning: the pointer is held in the window, so a turn goes
+                // on past the screen's edge.
+                SDL_SetRelativeMouseMode(down ? SDL_TRUE : SDL_FALSE);
                 if (!down) {
                     const engine::HeadPose& head = world.System<engine::XrSystem>().head();
                     state.recorder.Line(now, {"look", Number(head.pitch()), Number(head.yaw())});
@@ -262,6 +258,10 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             if (event.key.repeat) break;
             const std::string key = KeyName(event.key.keysym.sym);
             const bool down = event.type == SDL_KEYDOWN;
+            if (key == kQuitKey) {
+                if (down) return false;
+                break;
+            }
             if (const int page = state.pages.Find(key); page >= 0) {
                 if (!down) break;
                 engine::TrackerDevice& device = world.System<engine::TrackerSystem>().device();
@@ -277,7 +277,7 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             } else if (key == kTableKey) {
                 if (down) state.keyTable = !state.keyTable;
             } else if (key == kViewKey) {
-                if (down) engine::Log::Info("window: viewing mode " + NextViewingMode());
+                if (down) engine::Log::Info("window: viewing mode " + NextViewingMode(world));
             } else if (key == kShotKey) {
                 if (down)
                     engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png");
@@ -290,6 +290,10 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 engine::Screen::SetSize(event.window.data1, event.window.data2);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && state.turning) {
+                state.turning = false; // the button's release goes elsewhere: give the pointer back
+                SDL_SetRelativeMouseMode(SDL_FALSE);
+            }
             break;
         default:
             break;
