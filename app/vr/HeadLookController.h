@@ -50,6 +50,7 @@ public:
     bool HeadtrackingEnabled = true;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
 
@@ -65,6 +66,16 @@ private:
     engine::Sequence FadeEffectIn();
     engine::Sequence FadeEffectOut();
     void Bend(BendingSegment& segment, float dt);
+    // What a bend changed, so the next frame's bend starts from the unbent pose.
+    void RememberUnbent(engine::SceneObject* bone);
+    void RememberBent();
+    void RestoreUnbent();
 
     float effectStored = 1.0f;
+    struct BentBone {
+        engine::Ref<engine::SceneObject> bone;
+        glm::quat unbent;
+        glm::quat bent;
+    };
+    std::vector<BentBone> bent_;
 };
