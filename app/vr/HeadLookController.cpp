@@ -75,6 +75,11 @@ void HeadLookController::Start() {
     effectStored = effect;
 }
 
+// Unbent before the animation step, so an animator sees the pose it left and poses from it.
+void HeadLookController::Update() {
+    if (engine::Time::deltaTime() != 0.0f) RestoreUnbent();
+}
+
 // A bone still holding last frame's bend was not posed again since (an animator poses only the
 // parts its clips name): it goes back to its unbent rotation, so bends never add up.
 void HeadLookController::RestoreUnbent() {

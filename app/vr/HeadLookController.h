@@ -52,6 +52,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
     void LateUpdate() override;
 
     void EnableHeadTracking();

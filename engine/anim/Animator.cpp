@@ -43,11 +43,15 @@ void Animator::Sync() const {
 
 void Animator::Restart() const {
     built_ = controller.shared();
+    hasClips_ = false;
     layers_.clear();
     parameters_.clear();
     warned_.clear();
     if (!built_) return;
+    hasClips_ = false;
     for (const AnimatorLayer& layer : built_->layers) {
+        for (const AnimatorState& state : layer.states)
+            hasClips_ = hasClips_ || state.clip != nullptr;
         LayerRun run;
         run.current.state = layer.defaultState;
         run.weight = layer.weight;
@@ -441,16 +445,26 @@ void Animator::Step(float deltaTime) {
     firedEvents_.clear();
     for (std::size_t l = 0; l < layers_.size(); ++l)
         StepLayer(l, scaled);
+    const bool poses = PosesParts();
+    if (poses) ApplyPose();
     const bool lookAt = std::any_of(built_->layers.begin(), built_->layers.end(),
                                     [](const AnimatorLayer& l) { return l.ikPass; });
-    if (firedEvents_.empty() && !lookAt) return; // nothing calls out: the common case stays cheap
+    if (firedEvents_.empty() && !lookAt) { // nothing calls out: the common case stays cheap
+        if (poses) RememberPose();
+        return;
+    }
 
     // Events may change the controller; the events and states they were read from stay alive.
     const std::shared_ptr<const AnimatorController> stepped = built_;
     Ref<Animator> self(this);
     if (!firedEvents_.empty()) CallEvents(stepped);
     if (!self || !Live() || controller.shared() != stepped) return;
-    if (lookAt) RunLookAtPass();
+    if (lookAt) {
+        RunLookAtPass();
+        if (!self || !Live()) return;
+        ApplyLookAt(scaled);
+    }
+    if (!parts_.empty()) RememberPose();
 }
 
 // ---- the animation step
