@@ -121,6 +121,10 @@ public:
     // The look-at turn as last applied, degrees: to the side (positive right) and up.
     glm::vec2 lookAtTurn() const { return lookAtTurn_; }
 
+    // "file: curve N (part property)" for each curve of the controller's clips whose part is not
+    // under this object (what `storybook check` reports).
+    std::vector<std::string> MissingClipParts() const;
+
     // Parts the clips of the current controller have posed so far, and the memory they hold.
     std::size_t animatedPartCount() const { return parts_.size(); }
     std::size_t poseMemoryBytes() const;

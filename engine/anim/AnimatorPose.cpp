@@ -72,6 +72,23 @@ std::size_t Animator::poseMemoryBytes() const {
     return bytes;
 }
 
+std::vector<std::string> Animator::MissingClipParts() const {
+    std::vector<std::string> missing;
+    if (!controller) return missing;
+    std::vector<const AnimationClip*> seen;
+    for (const AnimatorLayer& layer : controller->layers)
+        for (const AnimatorState& state : layer.states) {
+            const AnimationClip* clip = state.clip.get();
+            if (!clip || std::find(seen.begin(), seen.end(), clip) != seen.end()) continue;
+            seen.push_back(clip);
+            for (const ClipCurve& curve : clip->curves)
+                if (!curve.part.empty() && !sceneObject().FindChild(curve.part))
+                    missing.push_back(clip->file + ": " + curve.place + ": no part '" + curve.part +
+                                      "' under '" + sceneObject().path() + "'");
+        }
+    return missing;
+}
+
 int Animator::PartOf(SceneObject* object) {
     for (std::size_t i = 0; i < parts_.size(); ++i)
         if (parts_[i].object.get() == object) return static_cast<int>(i);
