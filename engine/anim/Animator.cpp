@@ -521,6 +521,11 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     using engine::Animator;
     type.Field("controller", &Animator::controller);
     type.Field("speed", &Animator::speed);
+    type.Field("headBone", &Animator::headBone);
+    type.Field("neckBone", &Animator::neckBone);
+    type.Field("bodyBone", &Animator::bodyBone);
+    type.Field("lookAtForward", &Animator::lookAtForward);
+    type.Field("lookAtResponsiveness", &Animator::lookAtResponsiveness);
     // Layer 0, for checks.
     type.Property("currentState", [](const Animator& a) { return a.GetCurrentStateName(0); });
     type.Property("nextState", [](const Animator& a) { return a.GetNextStateName(0); });
@@ -528,6 +533,7 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     // What this frame's look-at pass set.
     type.Property("lookAtPosition", [](const Animator& a) { return a.lookAtPosition(); });
     type.Property("lookAtWeight", [](const Animator& a) { return a.lookAtWeight().weight; });
+    type.Property("lookAtTurn", [](const Animator& a) { return a.lookAtTurn().x; }); // degrees to the side
     type.Operation("Play", &Animator::PlayByName);
     type.Operation("SetTrigger", &Animator::SetTrigger);
     type.Operation("ResetTrigger", &Animator::ResetTrigger);

@@ -62,6 +62,8 @@ public:
     // The bones the look-at turns, as paths below the object; empty: the first descendants named
     // "Head", "Neck" and "Spine". A figure without a head bone does not look.
     std::string headBone, neckBone, bodyBone;
+    // Where the head looks at rest, in the head bone's own space (figures facing -Z say so).
+    glm::vec3 lookAtForward{0.0f, 0.0f, 1.0f};
     // How fast the look-at follows its goal, per second (the share of the way closed in 1/rate s).
     float lookAtResponsiveness = 8.0f;
 

@@ -261,7 +261,7 @@ void Animator::ApplyLookAt(float deltaTime) {
     const glm::quat toRoot = glm::inverse(root);
     const glm::vec3 toTarget = lookAtPosition_ - head.position();
     if (weight > 0.0f && glm::length(toTarget) > 1e-5f) {
-        const glm::vec3 facing = toRoot * (head.rotation() * math::Forward);
+        const glm::vec3 facing = toRoot * (head.rotation() * lookAtForward);
         const glm::vec3 wanted = toRoot * toTarget;
         const float limit = 180.0f * (1.0f - std::clamp(lookAtWeight_.clamp, 0.0f, 1.0f));
         goal.x = std::clamp(WrapDegrees(YawOf(wanted) - YawOf(facing)), -limit, limit);
@@ -284,7 +284,7 @@ void Animator::ApplyLookAt(float deltaTime) {
         if (lookAtParts_[i] < 0) continue;
         Transform& bone = parts_[static_cast<std::size_t>(lookAtParts_[i])].object->transform();
         bone.SetRotation(math::AngleAxis(turn.x * yawShares[i], up) * bone.rotation());
-        const glm::vec3 forward = head.rotation() * math::Forward;
+        const glm::vec3 forward = head.rotation() * lookAtForward;
         glm::vec3 right = glm::cross(up, forward);
         if (glm::length(right) < 1e-5f) continue;
         right = glm::normalize(right);
