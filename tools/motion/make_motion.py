@@ -374,6 +374,86 @@ def deck_bat_points(flight):
     return a, b
 
 
+# Fetch: Bramble (at (0, 0, 7), turned round) goes to where his mouth (the MouthBone, 1.7 up and
+# 1.95 ahead of him) meets a treat or the frisbee, and comes home again, where the next step of
+# the story expects him. Spots are world positions: the treat spots, and where the frisbee's
+# flights land (their last points).
+FETCH_HOME = (0.0, 0.0, 7.0)
+FETCH_MOUTH = (0.0, 1.7, 1.95)
+FETCH_SPOTS = {"treat0": (-3, 0.3, 5), "treat1": (3, 0.3, 6), "treat2": (-2, 0.3, 9), "treat3": (1.5, 0.3, 3.5),
+               "treat4": (4.5, 0.3, 11), "left": (-3, 0.8, 8), "middle": (0, 0.8, 10), "right": (4, 0.8, 11)}
+# state: (spot, arrive, leave, home) in seconds; arrive None starts at the spot, home None stays.
+FETCH_TRIPS = {
+    "StartGetFirstBone": ("treat0", 3.0, None, None),
+    "GrabFirstBone": ("treat0", None, None, None),
+    "BrambleJumpDownGetBonesPart2": ("treat0", None, 0.8, 2.5),
+    "RunToSecondBone": ("treat1", 1.8, 2.4, 4.0),
+    "StartGetSecondBone": ("treat1", 2.0, 2.7, 4.5),
+    "RunToThirdBone": ("treat2", 1.0, 1.4, 2.5),
+    "StartGetThirdBone": ("treat2", 1.0, 1.4, 2.5),
+    "RunFromThirdBoneToPlayer": ("treat3", 0.8, 1.1, 2.0),
+    "StartGetFourthBone": ("treat3", 0.9, 1.3, 2.35),
+    "RunToFifthBoneOverBoard": ("treat4", 0.6, 0.8, 1.5),
+    "StartGetFifthBone": ("treat4", 0.6, 0.8, 1.5),
+    "StartChaseFrisbeeLeft": ("left", 5.0, 5.6, 8.5),
+    "StartChaseFrisbeeCenter": ("middle", 5.9, 6.5, 9.6),
+    "StartChaseFrisbeeRight": ("right", 1.8, 2.0, 3.0),
+}
+
+
+def fetch_offset(spot):
+    """The animator's offset (in Bramble's turned-round space) that puts his mouth over spot, and
+    how far the mouth must come down to reach it."""
+    s = FETCH_SPOTS[spot]
+    # Turned round: his local x and z run against the world's.
+    world = (s[0] - (FETCH_HOME[0] - FETCH_MOUTH[0]), 0.0, s[2] - (FETCH_HOME[2] - FETCH_MOUTH[2]))
+    return (-world[0], 0.0, -world[2]), s[1] - FETCH_MOUTH[1]
+
+
+def fetch_trip(c, f, head, spot, arrive, leave, home):
+    L = c.length
+    at, dip = fetch_offset(spot)
+    zero = (0.0, 0.0, 0.0)
+    points = []
+    mouth = []
+    if arrive is None:
+        points.append((0, at))
+        mouth.append((0, dip))
+    else:
+        points += [(0, zero), (arrive, at)]
+        mouth += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, dip)]
+    if home is None:
+        points.append((L, at))
+        mouth.append((L, dip))
+    else:
+        points += [(leave, at), (home, zero)]
+        mouth += [(leave, dip), (min(home, leave + 0.4), 0.0)]
+        if home < L:
+            points.append((L, zero))
+            mouth.append((L, 0.0))
+    # Flat keys: he stops at each place.
+    for i, axis in enumerate("xyz"):
+        if axis != "y":
+            c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
+    c.add("MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
+    c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
+    running = [t for t, _ in points]
+    if len(running) > 1 and running[-1] > running[0]:
+        trot(c, f, max(2, round(L * 2)))
+
+
+def fetch_trip_text(spot, arrive, leave, home, L):
+    place = FETCH_SPOTS[spot]
+    where = "the frisbee's landing %s" % (place,) if spot in ("left", "middle", "right") else "the treat at %s" % (place,)
+    if arrive is None and home is None:
+        return "stays with his mouth at %s" % where
+    if arrive is None:
+        return "mouth at %s until %gs, runs home by %gs" % (where, leave, home)
+    if home is None:
+        return "runs until his mouth is at %s at %gs" % (where, arrive)
+    return "runs until his mouth is at %s at %gs, home again by %gs" % (where, arrive, home)
+
+
 def motions(controller, state, L, loop):
     c = Clip(controller + "_" + state, L, loop, "")
     cycles = max(1, round(L / 1.0)) if loop else 1
@@ -410,6 +490,7 @@ def motions(controller, state, L, loop):
         f = bramble("Body/Model_Bramble")
         f["body"] = "Body"
         head = "Body/Model_Bramble/Model_BrambleHead"
+        trip = FETCH_TRIPS.get(state)
         if state.startswith("BramBody_"):
             # The body layer: a light breath under the base layer's runs.
             c.add("Body", "scale.y", wave(L, 0.015, cycles, base=1.0))
@@ -417,20 +498,20 @@ def motions(controller, state, L, loop):
         elif state == "BrambleIdle":
             c.add("Body", "scale.y", wave(L, 0.02, cycles, base=1.0))
             sway(c, f["tail"], 15, cycles * 2, "rotation.y")
-            what = "breathes, tail sways"
-        elif "Run" in state or "Chase" in state or state.startswith("StartGet"):
-            trot(c, f, max(2, round(L * 2)))
-            c.add(head, "rotation.x", wave(L, 5, max(2, round(L * 2))))
-            what = "runs: legs in diagonal pairs, bouncing, tail wagging"
+            what = "breathes at home, tail sways"
+        elif trip:
+            spot, arrive, leave, home = trip
+            fetch_trip(c, f, head, spot, arrive, leave, home)
+            what = fetch_trip_text(spot, arrive, leave, home, L)
         elif "Jump" in state:
             jump(c, "Body", 0.6)
             what = "jumps"
-        elif state == "GrabFirstBone" or "Chomp" in state:
+        elif "Chomp" in state:
             c.add(head, "rotation.x", through([(0, 0), (L * 0.3, 30), (L * 0.5, 10), (L * 0.7, 30), (L, 0)]))
             what = "ducks and chomps"
         else:
             trot(c, f, max(1, round(L * 2)))
-            what = "trots"
+            what = "trots on the spot"
 
     elif controller in ("Frisbee", "Frisbee_Fetch"):
         part = "Model_Frisbee" if controller == "Frisbee" else "Disc"
