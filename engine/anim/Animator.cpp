@@ -35,6 +35,7 @@ double NormalisedEpsilon(const AnimatorState& state) {
 void Animator::SetController(AnimatorControllerRef newController) {
     controller = std::move(newController);
     Restart();
+    ReleaseParts();
 }
 
 void Animator::Sync() const {

@@ -67,7 +67,8 @@ public:
     // How fast the look-at follows its goal, per second (the share of the way closed in 1/rate s).
     float lookAtResponsiveness = 8.0f;
 
-    // Restarts every layer in its default state at time 0, parameters at their defaults.
+    // Restarts every layer in its default state at time 0, parameters at their defaults; the
+    // parts the old controller posed go back to their rest poses and are let go.
     void SetController(AnimatorControllerRef newController);
 
     // Parameters. An unknown name, or one of another type, is ignored (and reads as false or
@@ -204,6 +205,7 @@ private:
     void AddStatePose(const AnimatorState& state, double normalizedTime, float weight);
     void ApplyLookAt(float deltaTime);
     void RememberPose();
+    void ReleaseParts();
 
     std::vector<AnimatedPart> parts_;
     std::vector<ClipBinding> bindings_;

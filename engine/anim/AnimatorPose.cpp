@@ -292,6 +292,23 @@ void Animator::ApplyLookAt(float deltaTime) {
     }
 }
 
+void Animator::ReleaseParts() {
+    for (AnimatedPart& p : parts_) {
+        if (!p.object || !p.posed) continue;
+        Transform& t = p.object->transform();
+        t.SetLocalPosition(p.restPosition);
+        t.SetLocalRotation(p.restRotation);
+        t.SetLocalScale(p.restScale);
+        if (p.channels & kColorBits)
+            if (Material* m = FirstMaterial(*p.object)) m->color = p.restColor;
+    }
+    parts_.clear();
+    bindings_.clear();
+    lookAtBonesFound_ = false;
+    lookAtParts_[0] = lookAtParts_[1] = lookAtParts_[2] = -1;
+    lookAtTurn_ = glm::vec2(0.0f);
+}
+
 void Animator::RememberPose() {
     for (AnimatedPart& p : parts_) {
         if (!p.object) continue;
