@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/scene/Assets.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,30 @@ TEST_F(HeadLook, TheBendApproachesItsGoalAtTheResponsiveness) {
     }
     EXPECT_GT(expected, 30.0f);
     EXPECT_LT(expected, 36.0f);
+}
+
+TEST_F(HeadLook, BendsOverTheAnimatedPoseWithoutAddingUp) {
+    const std::string previousRoot = engine::Assets::root();
+    engine::Assets::SetRoot(STORYBOOK_TEST_DATA);
+    auto* animator = character->AddComponent<engine::Animator>();
+    std::string error;
+    animator->SetController(engine::AnimatorControllerRef::FromJson(
+        nlohmann::json::parse(R"({"layers": [{"name": "Base", "ikPass": false,
+            "states": [{"name": "Nod", "clip": "ClipNod", "loop": true}]}]})"),
+        "nod", &error));
+    ASSERT_TRUE(animator->controller) << error;
+    AddSegment(head, head).responsiveness = 60.0f;
+    character->SetActive(true);
+    TargetAt(60.0f);
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        world.Step(kFrame);
+        const glm::vec3 f = head->transform().forward();
+        EXPECT_NEAR(Yaw(head), 36.0f, 0.1f) << "the bend is not added to last frame's";
+        EXPECT_NEAR(glm::degrees(std::asin(f.y)), 10.0f, 0.1f)
+            << "the clip's nod, not the nod of every frame";
+    }
+    engine::Assets::SetRoot(previousRoot);
 }
 
 TEST(HeadTrackerFade, FadesOverFramesAndSetsTheLookAtWeights) {

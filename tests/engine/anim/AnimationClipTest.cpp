@@ -182,6 +182,19 @@ TEST_F(Clip, EachFramePosesFromRestAndOtherCodeMovesTheRest) {
     EXPECT_NEAR(ArmYaw(), 30.0f, 0.05f);
 }
 
+TEST_F(Clip, ANewControllerLeavesThePartsAtRest) {
+    Use(json::array({{{"name", "Base"}, {"states", States({"ClipHoldA"})}}}));
+    Seconds(0.5f);
+    EXPECT_NEAR(arm->transform().localPosition().x, 3.0f, 1e-4f);
+    Use(json::array({{{"name", "Base"}, {"states", json::array({{{"name", "Still"}}})}}}));
+    EXPECT_NEAR(arm->transform().localPosition().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(ArmYaw(), 0.0f, 1e-3f);
+    EXPECT_EQ(animator->animatedPartCount(), 0u);
+    arm->transform().SetLocalPosition({4, 0, 0});
+    Seconds(0.5f);
+    EXPECT_NEAR(arm->transform().localPosition().x, 4.0f, 1e-4f) << "no longer posed";
+}
+
 TEST_F(Clip, BadContentWarnsOnceWithItsPlaceAndTheRestPlays) {
     ScopedLogCapture log;
     Use(json::array({{{"name", "Base"}, {"states", States({"ClipBroken"})}}}));
