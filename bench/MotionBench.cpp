@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<engine::Animator*> SceneAnimators(engine::World& world) {
+std::vector<engine::Animator*> MotionSceneAnimators(engine::World& world) {
     std::vector<engine::Animator*> animators;
     for (engine::Component* c : world.FindComponents(engine::TypeOf<engine::Animator>(), false))
         animators.push_back(static_cast<engine::Animator*>(c));
@@ -25,7 +25,7 @@ std::vector<engine::Animator*> SceneAnimators(engine::World& world) {
 }
 
 // The controller as its file reads without any state's clip.
-engine::AnimatorControllerRef WithoutClips(const engine::AnimatorControllerRef& controller) {
+engine::AnimatorControllerRef MotionWithoutClips(const engine::AnimatorControllerRef& controller) {
     std::string error;
     auto json = engine::ReadJsonFile(controller->file, error);
     if (!json) return {};
@@ -39,7 +39,7 @@ engine::AnimatorControllerRef WithoutClips(const engine::AnimatorControllerRef& 
     return engine::AnimatorControllerRef::FromJson(*json, controller->name + " (no clips)");
 }
 
-std::size_t ClipBytes(const engine::AnimationClip& clip) {
+std::size_t MotionClipBytes(const engine::AnimationClip& clip) {
     std::size_t bytes = sizeof(clip) + clip.name.capacity() + clip.file.capacity() +
                         clip.curves.capacity() * sizeof(engine::ClipCurve) +
                         clip.events.capacity() * sizeof(engine::AnimatorEvent);
@@ -49,22 +49,22 @@ std::size_t ClipBytes(const engine::AnimationClip& clip) {
     return bytes;
 }
 
-void AnimateScene(benchmark::State& state, const char* scene, bool clips) {
+void MotionAnimateScene(benchmark::State& state, const char* scene, bool clips) {
     bench::SceneRun run;
     if (std::string error = run.Open(scene, 2); !error.empty()) return state.SkipWithError(error.c_str());
-    std::vector<engine::Animator*> animators = SceneAnimators(run.world());
+    std::vector<engine::Animator*> animators = MotionSceneAnimators(run.world());
     if (animators.empty()) return state.SkipWithError("no animators in the scene");
     if (!clips) {
         std::map<std::string, engine::AnimatorControllerRef> stripped;
         for (engine::Animator* a : animators) {
             if (!a->controller) continue;
             auto& copy = stripped[a->controller.name()];
-            if (!copy) copy = WithoutClips(a->controller);
+            if (!copy) copy = MotionWithoutClips(a->controller);
             a->SetController(copy);
         }
     }
     run.Step(120); // the scene's opening: characters in their first states
-    animators = SceneAnimators(run.world());
+    animators = MotionSceneAnimators(run.world());
 
     for (auto _ : state)
         for (engine::Animator* a : animators)
@@ -79,7 +79,7 @@ void AnimateScene(benchmark::State& state, const char* scene, bool clips) {
         if (!a->controller) continue;
         for (const auto& layer : a->controller->layers)
             for (const auto& s : layer.states)
-                if (s.clip && seen.insert(s.clip.get()).second) clipBytes += ClipBytes(*s.clip);
+                if (s.clip && seen.insert(s.clip.get()).second) clipBytes += MotionClipBytes(*s.clip);
     }
     state.counters["animators"] = static_cast<double>(animators.size());
     state.counters["parts"] = static_cast<double>(parts);
@@ -93,16 +93,16 @@ void AnimateScene(benchmark::State& state, const char* scene, bool clips) {
 }
 
 void DeckWithClips(benchmark::State& state) {
-    AnimateScene(state, "LetsGetCruising", true);
+    MotionAnimateScene(state, "LetsGetCruising", true);
 }
 void DeckStateTimers(benchmark::State& state) {
-    AnimateScene(state, "LetsGetCruising", false);
+    MotionAnimateScene(state, "LetsGetCruising", false);
 }
 void VolleyballWithClips(benchmark::State& state) {
-    AnimateScene(state, "MonsterVolleyball", true);
+    MotionAnimateScene(state, "MonsterVolleyball", true);
 }
 void VolleyballStateTimers(benchmark::State& state) {
-    AnimateScene(state, "MonsterVolleyball", false);
+    MotionAnimateScene(state, "MonsterVolleyball", false);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ bool PlainClipName(const std::string& name) {
            name != "." && name != "..";
 }
 
-std::map<std::string, std::shared_ptr<const AnimationClip>>& LoadedClips() {
+std::map<std::string, std::shared_ptr<const AnimationClip>>& LoadedAnimationClips() {
     static std::map<std::string, std::shared_ptr<const AnimationClip>> cache;
     [[maybe_unused]] static const bool hooked =
         (Assets::AddUnloadHook([] { AnimationClip::UnloadUnused(); }), true);
@@ -173,7 +173,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& requ
         error = "animation clip name '" + requested + "' leaves the asset folder";
         return nullptr;
     }
-    auto& cache = LoadedClips();
+    auto& cache = LoadedAnimationClips();
     if (auto it = cache.find(*path); it != cache.end()) return it->second;
     auto json = ReadJsonFile(*path, error);
     if (!json) return nullptr;
@@ -186,7 +186,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& requ
 }
 
 void AnimationClip::UnloadUnused() {
-    std::erase_if(LoadedClips(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(LoadedAnimationClips(), [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 } // namespace engine

@@ -16,47 +16,49 @@
 namespace engine {
 namespace {
 
-constexpr std::uint32_t ChannelBit(ClipChannel c) {
+constexpr std::uint32_t PoseChannelBit(ClipChannel c) {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr std::uint32_t kPositionBits = ChannelBit(ClipChannel::PositionX) |
-                                        ChannelBit(ClipChannel::PositionY) |
-                                        ChannelBit(ClipChannel::PositionZ);
-constexpr std::uint32_t kRotationBits = ChannelBit(ClipChannel::RotationX) |
-                                        ChannelBit(ClipChannel::RotationY) |
-                                        ChannelBit(ClipChannel::RotationZ);
-constexpr std::uint32_t kScaleBits =
-    ChannelBit(ClipChannel::ScaleX) | ChannelBit(ClipChannel::ScaleY) | ChannelBit(ClipChannel::ScaleZ);
-constexpr std::uint32_t kColorBits = ChannelBit(ClipChannel::ColorR) | ChannelBit(ClipChannel::ColorG) |
-                                     ChannelBit(ClipChannel::ColorB) | ChannelBit(ClipChannel::ColorA);
+constexpr std::uint32_t kPosePositionBits = PoseChannelBit(ClipChannel::PositionX) |
+                                            PoseChannelBit(ClipChannel::PositionY) |
+                                            PoseChannelBit(ClipChannel::PositionZ);
+constexpr std::uint32_t kPoseRotationBits = PoseChannelBit(ClipChannel::RotationX) |
+                                            PoseChannelBit(ClipChannel::RotationY) |
+                                            PoseChannelBit(ClipChannel::RotationZ);
+constexpr std::uint32_t kPoseScaleBits = PoseChannelBit(ClipChannel::ScaleX) |
+                                         PoseChannelBit(ClipChannel::ScaleY) |
+                                         PoseChannelBit(ClipChannel::ScaleZ);
+constexpr std::uint32_t kPoseColorBits =
+    PoseChannelBit(ClipChannel::ColorR) | PoseChannelBit(ClipChannel::ColorG) |
+    PoseChannelBit(ClipChannel::ColorB) | PoseChannelBit(ClipChannel::ColorA);
 
-constexpr std::size_t kChannels = kClipChannelCount;
+constexpr std::size_t kPoseChannels = kClipChannelCount;
 
-std::size_t Slot(int part, ClipChannel channel) {
-    return static_cast<std::size_t>(part) * kChannels + static_cast<std::size_t>(channel);
+std::size_t PoseSlot(int part, ClipChannel channel) {
+    return static_cast<std::size_t>(part) * kPoseChannels + static_cast<std::size_t>(channel);
 }
 
-Material* FirstMaterial(SceneObject& object) {
+Material* PoseMaterial(SceneObject& object) {
     Renderer* renderer = object.GetComponent<Renderer>();
     return renderer ? &renderer->material() : nullptr;
 }
 
 // The first descendant with that name, depth first.
-SceneObject* FindBoneNamed(const SceneObject& root, std::string_view name) {
+SceneObject* FindLookAtBone(const SceneObject& root, std::string_view name) {
     for (const auto& child : root.children()) {
         if (child->name() == name && !child->destroyRequested()) return child.get();
-        if (SceneObject* found = FindBoneNamed(*child, name)) return found;
+        if (SceneObject* found = FindLookAtBone(*child, name)) return found;
     }
     return nullptr;
 }
 
-float YawOf(const glm::vec3& v) {
+float LookYawOf(const glm::vec3& v) {
     return glm::degrees(std::atan2(v.x, v.z));
 }
-float PitchOf(const glm::vec3& v) {
+float LookPitchOf(const glm::vec3& v) {
     return glm::degrees(std::asin(std::clamp(v.y / std::max(glm::length(v), 1e-6f), -1.0f, 1.0f)));
 }
-float WrapDegrees(float a) {
+float LookWrapDegrees(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
     return (a < 0.0f ? a + 360.0f : a) - 180.0f;
 }
@@ -98,7 +100,7 @@ int Animator::PartOf(SceneObject* object) {
     part.restPosition = t.localPosition();
     part.restRotation = t.localRotation();
     part.restScale = t.localScale();
-    if (Material* m = FirstMaterial(*object)) part.restColor = m->color;
+    if (Material* m = PoseMaterial(*object)) part.restColor = m->color;
     parts_.push_back(part);
     return static_cast<int>(parts_.size() - 1);
 }
@@ -118,7 +120,7 @@ const Animator::ClipBinding& Animator::Bind(const AnimationClip& clip) {
             continue;
         }
         const int part = PartOf(object);
-        parts_[static_cast<std::size_t>(part)].channels |= ChannelBit(curve.channel);
+        parts_[static_cast<std::size_t>(part)].channels |= PoseChannelBit(curve.channel);
         binding.parts.push_back(part);
     }
     bindings_.push_back(std::move(binding));
@@ -133,8 +135,8 @@ void Animator::TakeRestPoses() {
         if (t.localPosition() != p.wrotePosition) p.restPosition = t.localPosition();
         if (t.localRotation() != p.wroteRotation) p.restRotation = t.localRotation();
         if (t.localScale() != p.wroteScale) p.restScale = t.localScale();
-        if (p.channels & kColorBits)
-            if (Material* m = FirstMaterial(*p.object); m && m->color != p.wroteColor) p.restColor = m->color;
+        if (p.channels & kPoseColorBits)
+            if (Material* m = PoseMaterial(*p.object); m && m->color != p.wroteColor) p.restColor = m->color;
     }
 }
 
@@ -174,7 +176,7 @@ void Animator::AddStatePose(const AnimatorState& state, double normalizedTime, f
         default:
             break;
         }
-        const std::size_t slot = Slot(part, curve.channel);
+        const std::size_t slot = PoseSlot(part, curve.channel);
         layerPose_[slot] += weight * delta;
         layerMask_[slot] = 1;
     }
@@ -194,7 +196,7 @@ void Animator::ApplyPose() {
             if (const auto& clip = layer.states[static_cast<std::size_t>(run.next.state)].clip) Bind(*clip);
     }
     TakeRestPoses();
-    const std::size_t slots = parts_.size() * kChannels;
+    const std::size_t slots = parts_.size() * kPoseChannels;
     pose_.assign(slots, 0.0f);
     activeWeight_.assign(parts_.size(), 0.0f);
     activeValue_.assign(parts_.size(), 0);
@@ -222,14 +224,15 @@ void Animator::ApplyPose() {
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         AnimatedPart& p = parts_[i];
         if (!p.object || p.object->destroyRequested()) continue;
-        const float* d = &pose_[i * kChannels];
+        const float* d = &pose_[i * kPoseChannels];
         Transform& t = p.object->transform();
-        if (p.channels & kPositionBits) t.SetLocalPosition(p.restPosition + glm::vec3(d[0], d[1], d[2]));
-        if (p.channels & kRotationBits) t.SetLocalRotation(p.restRotation * math::Euler(d[3], d[4], d[5]));
-        if (p.channels & kScaleBits)
+        if (p.channels & kPosePositionBits) t.SetLocalPosition(p.restPosition + glm::vec3(d[0], d[1], d[2]));
+        if (p.channels & kPoseRotationBits)
+            t.SetLocalRotation(p.restRotation * math::Euler(d[3], d[4], d[5]));
+        if (p.channels & kPoseScaleBits)
             t.SetLocalScale(p.restScale * (glm::vec3(1.0f) + glm::vec3(d[6], d[7], d[8])));
-        if (p.channels & kColorBits)
-            if (Material* m = FirstMaterial(*p.object))
+        if (p.channels & kPoseColorBits)
+            if (Material* m = PoseMaterial(*p.object))
                 m->color = p.restColor + glm::vec4(d[10], d[11], d[12], d[13]);
         if (activeWeight_[i] > 0.0f && p.object->activeSelf() != (activeValue_[i] != 0))
             p.object->SetActive(activeValue_[i] != 0);
@@ -243,12 +246,12 @@ void Animator::ApplyLookAt(float deltaTime) {
         const std::string* paths[3] = {&bodyBone, &neckBone, &headBone};
         const char* names[3] = {"Spine", "Neck", "Head"};
         for (int i = 0; i < 3; ++i) {
-            SceneObject* bone = paths[i]->empty() ? FindBoneNamed(sceneObject(), names[i])
+            SceneObject* bone = paths[i]->empty() ? FindLookAtBone(sceneObject(), names[i])
                                                   : sceneObject().FindChild(*paths[i]);
             if (!bone && !paths[i]->empty()) WarnOnce("look-at: no bone '" + *paths[i] + "'");
             if (!bone) continue;
             lookAtParts_[i] = PartOf(bone);
-            parts_[static_cast<std::size_t>(lookAtParts_[i])].channels |= kRotationBits;
+            parts_[static_cast<std::size_t>(lookAtParts_[i])].channels |= kPoseRotationBits;
         }
     }
     const int headPart = lookAtParts_[2];
@@ -264,8 +267,8 @@ void Animator::ApplyLookAt(float deltaTime) {
         const glm::vec3 facing = toRoot * (head.rotation() * lookAtForward);
         const glm::vec3 wanted = toRoot * toTarget;
         const float limit = 180.0f * (1.0f - std::clamp(lookAtWeight_.clamp, 0.0f, 1.0f));
-        goal.x = std::clamp(WrapDegrees(YawOf(wanted) - YawOf(facing)), -limit, limit);
-        goal.y = std::clamp(PitchOf(wanted) - PitchOf(facing), -limit / 2.0f, limit / 2.0f);
+        goal.x = std::clamp(LookWrapDegrees(LookYawOf(wanted) - LookYawOf(facing)), -limit, limit);
+        goal.y = std::clamp(LookPitchOf(wanted) - LookPitchOf(facing), -limit / 2.0f, limit / 2.0f);
     }
     lookAtTurn_ += (goal - lookAtTurn_) * (1.0f - std::exp(-lookAtResponsiveness * std::abs(deltaTime)));
     const glm::vec2 turn = lookAtTurn_ * weight;
@@ -299,8 +302,8 @@ void Animator::ReleaseParts() {
         t.SetLocalPosition(p.restPosition);
         t.SetLocalRotation(p.restRotation);
         t.SetLocalScale(p.restScale);
-        if (p.channels & kColorBits)
-            if (Material* m = FirstMaterial(*p.object)) m->color = p.restColor;
+        if (p.channels & kPoseColorBits)
+            if (Material* m = PoseMaterial(*p.object)) m->color = p.restColor;
     }
     parts_.clear();
     bindings_.clear();
@@ -316,8 +319,8 @@ void Animator::RememberPose() {
         p.wrotePosition = t.localPosition();
         p.wroteRotation = t.localRotation();
         p.wroteScale = t.localScale();
-        if (p.channels & kColorBits)
-            if (Material* m = FirstMaterial(*p.object)) p.wroteColor = m->color;
+        if (p.channels & kPoseColorBits)
+            if (Material* m = PoseMaterial(*p.object)) p.wroteColor = m->color;
         p.posed = true;
     }
 }

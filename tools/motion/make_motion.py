@@ -705,12 +705,13 @@ def motions(controller, state, L, loop):
             swim(c, {"body": body, "tail": join(body, "Tail")}, cycles)
             what = "swims: tail beats, body rolls"
         elif state == "DolphinJump":
-            jump(c, "", 0.6, 0.15, 0.85, squash=False)
+            # The show puts him at his landing height under the water: he leaps 1.2 out of it.
+            jump(c, "", 1.2, 0.1, 0.9, squash=False)
             c.add("", "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
             swim(c, {"tail": join(body, "Tail")}, 3)
             what = "leaps out and dives back"
         else:
-            jump(c, "", 0.7, 0.1, 0.9, squash=False)
+            jump(c, "", 1.3, 0.1, 0.9, squash=False)
             spin(c, "", 1, "rotation.z")
             what = "leaps and flips"
 
