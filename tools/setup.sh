@@ -11,6 +11,9 @@ packages=(build-essential cmake ninja-build pkg-config libglm-dev nlohmann-json3
 # without a display. Xvfb and xdotool run the window test.
 packages+=(libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri zlib1g-dev xvfb xdotool)
 packages+=(clang libclang-rt-14-dev) # the fuzz configuration: clang with libFuzzer
+# Labels: Pango over cairo, in DejaVu Sans, with a fallback for the scripts it lacks (CJK).
+packages+=(libpango1.0-dev fonts-dejavu-core fonts-droid-fallback)
+packages+=(python3-matplotlib) # tools/soak/plot.py draws the soak's figures
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -402,12 +402,10 @@ FETCH_TRIPS = {
 
 
 def fetch_offset(spot):
-    """The animator's offset (in Bramble's turned-round space) that puts his mouth over spot, and
-    how far the mouth must come down to reach it."""
+    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, and how
+    far the mouth must come down to reach it. He is turned round: his mouth is 1.95 towards -z."""
     s = FETCH_SPOTS[spot]
-    # Turned round: his local x and z run against the world's.
-    world = (s[0] - (FETCH_HOME[0] - FETCH_MOUTH[0]), 0.0, s[2] - (FETCH_HOME[2] - FETCH_MOUTH[2]))
-    return (-world[0], 0.0, -world[2]), s[1] - FETCH_MOUTH[1]
+    return (s[0] - FETCH_HOME[0], 0.0, s[2] + FETCH_MOUTH[2] - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
 
 
 def fetch_trip(c, f, head, spot, arrive, leave, home):
@@ -435,7 +433,7 @@ def fetch_trip(c, f, head, spot, arrive, leave, home):
     for i, axis in enumerate("xyz"):
         if axis != "y":
             c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
-    c.add("MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
+    c.add("BrambleModel/MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
     c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
     running = [t for t, _ in points]
     if len(running) > 1 and running[-1] > running[0]:
@@ -487,16 +485,17 @@ def motions(controller, state, L, loop):
             what = "rears up to the screen and licks"
 
     elif controller == "Bramble_Fetch":
-        f = bramble("Body/Model_Bramble")
-        f["body"] = "Body"
-        head = "Body/Model_Bramble/Model_BrambleHead"
+        # The animator sits on Bramble himself; his figure is BrambleModel/Body/Model_Bramble.
+        f = bramble("BrambleModel/Body/Model_Bramble")
+        f["body"] = "BrambleModel/Body"
+        head = "BrambleModel/Body/Model_Bramble/Model_BrambleHead"
         trip = FETCH_TRIPS.get(state)
         if state.startswith("BramBody_"):
             # The body layer: a light breath under the base layer's runs.
-            c.add("Body", "scale.y", wave(L, 0.015, cycles, base=1.0))
+            c.add(f["body"], "scale.y", wave(L, 0.015, cycles, base=1.0))
             what = "breathes (body layer)"
         elif state == "BrambleIdle":
-            c.add("Body", "scale.y", wave(L, 0.02, cycles, base=1.0))
+            c.add(f["body"], "scale.y", wave(L, 0.02, cycles, base=1.0))
             sway(c, f["tail"], 15, cycles * 2, "rotation.y")
             what = "breathes at home, tail sways"
         elif trip:
@@ -504,7 +503,7 @@ def motions(controller, state, L, loop):
             fetch_trip(c, f, head, spot, arrive, leave, home)
             what = fetch_trip_text(spot, arrive, leave, home, L)
         elif "Jump" in state:
-            jump(c, "Body", 0.6)
+            jump(c, f["body"], 0.6)
             what = "jumps"
         elif "Chomp" in state:
             c.add(head, "rotation.x", through([(0, 0), (L * 0.3, 30), (L * 0.5, 10), (L * 0.7, 30), (L, 0)]))
@@ -768,13 +767,8 @@ def motions(controller, state, L, loop):
             what = "floats, rocking on the waves"
 
     elif controller == "Surf_Wave":
-        if state == "WaveFlat":
-            c.add("WaveCrest", "position.y", wave(L, 0.03, cycles))
-            what = "ripples"
-        else:
-            c.add("WaveCrest", "position.y", wave(L, 0.15, round(L / 4)))
-            c.add("WaveBody", "scale.y", wave(L, 0.08, round(L / 4), base=1.0))
-            what = "swells and breaks every 4 s"
+        # The wave's surface shapes itself (its WaveSurface); the states only time it.
+        return None, "shaped by its WaveSurface, not by a clip"
 
     if not c.curves:
         return None, ""
@@ -800,7 +794,7 @@ def main():
                 clip, what = motions(controller, state["name"], L, state.get("loop", False))
                 if clip is None:
                     state.pop("clip", None)
-                    rows.append((controller, state["name"], L, "(nothing yet)"))
+                    rows.append((controller, state["name"], L, what or "(nothing yet)"))
                     continue
                 write(os.path.join(ANIMATIONS, clip.name + ".json"), clip.json())
                 state["clip"] = clip.name
@@ -815,7 +809,7 @@ def main():
         for controller, state, L, what in rows:
             f.write("| %s | %s | %s | %s |\n" % (controller, state, ("%g" % L), what))
     print("joints added to: %s" % (", ".join(changed) or "none"))
-    print("%d states, %d with clips" % (len(rows), sum(1 for r in rows if r[3] != "(nothing yet)")))
+    print("%d states, %d with clips" % (len(rows), len([f for f in os.listdir(ANIMATIONS) if f.endswith(".json")])))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,49 @@
+#pragma once
+// Pictures of the app made by its own renderer, shipped as PNG files under assets/pictures/ for
+// the 2D screens' picture slots (Image sprites): each character's figure template rendered off
+// screen, alone, on a clear background, so the screens show the same Grom, Selka and Bramble
+// the child meets on the page. tools/pictures writes them; a unit test renders them again and
+// compares them with the shipped files.
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct PortraitSpec {
+    std::string sprite; // the picture's sprite name, "portraits/Grom"
+    std::string figure; // the figure template, "Model_Grom"
+    float yaw = 0.0f;   // degrees the figure turns about its up axis before the camera
+};
+
+// Every character picture of the build.
+const std::vector<PortraitSpec>& Portraits();
+
+using PictureImage = std::shared_ptr<cairo_surface_t>;
+
+// The figure alone, framed whole in a square of `size` pixels and cut to what it shows: an
+// ARGB32 image whose background is clear. Null with the reason in error when the template
+// cannot be built or nothing is drawn. Uses the assets folder as set (engine::Assets::root())
+// and a world of its own.
+PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error);
+
+struct MadePicture {
+    std::string sprite;
+    PictureImage image;
+};
+
+// Every picture the tool ships: the portraits (at `size`), the hint pictures (HintPictures.h)
+// and the splash pictures made from the portraits (SplashPictures.h). Empty with the reason in
+// error when one cannot be made.
+std::vector<MadePicture> MakePictures(int size, std::string& error);
+// MakePictures into assetsDir/pictures/SPRITE.png, and the intro video's picture track
+// (IntroClip.h) into assetsDir/video; "" or why not.
+std::string WritePictures(const std::filesystem::path& assetsDir, int size);
+
+inline constexpr int kPortraitSize = 256;
+
+} // namespace player
