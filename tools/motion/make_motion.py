@@ -374,9 +374,9 @@ def deck_bat_points(flight):
     return a, b
 
 
-# Fetch: Bramble (at (0, 0, 7), turned round) goes to where his mouth (the MouthBone, 1.7 up and
-# 1.95 ahead of him) meets a treat or the frisbee, and comes home again, where the next step of
-# the story expects him. Spots are world positions: the treat spots, and where the frisbee's
+# Fetch: Bramble (at (0, 0, 7), turned round) runs, facing the way he goes, to where his mouth
+# (the MouthBone, 1.7 up and 1.95 ahead of him) meets a treat or the frisbee, and comes home
+# again, facing the player, where the next step of the story expects him. Spots are world positions: the treat spots, and where the frisbee's
 # flights land (their last points).
 FETCH_HOME = (0.0, 0.0, 7.0)
 FETCH_MOUTH = (0.0, 1.7, 1.95)
@@ -401,38 +401,57 @@ FETCH_TRIPS = {
 }
 
 
-def fetch_offset(spot):
-    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, and how
-    far the mouth must come down to reach it. He is turned round: his mouth is 1.95 towards -z."""
+def fetch_heading(spot):
+    """The way Bramble runs from home to spot (x, z), and the turns (degrees over his rest
+    rotation) that face him that way and back: at rest he faces -z."""
     s = FETCH_SPOTS[spot]
-    return (s[0] - FETCH_HOME[0], 0.0, s[2] + FETCH_MOUTH[2] - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
+    dx, dz = s[0] - FETCH_HOME[0], s[2] - (FETCH_HOME[2] - FETCH_MOUTH[2])
+    n = math.hypot(dx, dz) or 1.0
+    dx, dz = dx / n, dz / n
+    return (dx, dz), math.degrees(math.atan2(-dx, -dz)), math.degrees(math.atan2(dx, dz))
+
+
+def fetch_offset(spot):
+    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, facing
+    the way he ran, and how far the mouth must come down to reach it."""
+    s = FETCH_SPOTS[spot]
+    (dx, dz), _, _ = fetch_heading(spot)
+    reach = FETCH_MOUTH[2]
+    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
 
 
 def fetch_trip(c, f, head, spot, arrive, leave, home):
     L = c.length
     at, dip = fetch_offset(spot)
+    _, out, back = fetch_heading(spot)
     zero = (0.0, 0.0, 0.0)
-    points = []
-    mouth = []
+    points, mouth, turn = [], [], []
     if arrive is None:
         points.append((0, at))
         mouth.append((0, dip))
+        turn.append((0, out))
     else:
         points += [(0, zero), (arrive, at)]
         mouth += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, dip)]
+        turn += [(0, 0.0), (min(0.3, arrive / 3), out), (arrive, out)]
     if home is None:
         points.append((L, at))
         mouth.append((L, dip))
+        turn.append((L, out))
     else:
         points += [(leave, at), (home, zero)]
         mouth += [(leave, dip), (min(home, leave + 0.4), 0.0)]
+        step = min(0.4, (home - leave) / 3)
+        turn += [(leave, out), (leave + step, back), (home - step, back), (home, 0.0)]
         if home < L:
             points.append((L, zero))
             mouth.append((L, 0.0))
-    # Flat keys: he stops at each place.
+            turn.append((L, 0.0))
+    # Flat keys: he stops at each place and each heading.
     for i, axis in enumerate("xyz"):
         if axis != "y":
             c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
+    c.add("", "rotation.y", [[r(t), r(v)] for t, v in turn])
     c.add("BrambleModel/MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
     c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
     running = [t for t, _ in points]
