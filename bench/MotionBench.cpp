@@ -1,7 +1,7 @@
-// Animating every character of a scene: each animator of the running deck (and of the VR
-// volleyball scene) stepped once per frame, with its clips posing the figures, beside the same
-// animators on copies of their controllers without clips (state time, transitions and events
-// only, as the animator was before clips). Counters: the share of a 90 Hz frame one frame of
+// Animating every character of a scene: each animator of the running deck, of the VR volleyball
+// scene and of the AR book with its volleyball page shown, stepped once per frame, with its clips posing the
+// figures, beside the same animators on copies of their controllers without clips (state time, transitions
+// and events only, as the animator was before clips). Counters: the share of a 90 Hz frame one frame of
 // animation takes, the animators and animated parts, and memory per clip and per part.
 
 #include "BenchSupport.h"
@@ -9,6 +9,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/tracking/TrackerRuntime.h"
 
 #include <map>
 #include <set>
@@ -17,9 +18,9 @@
 
 namespace {
 
-std::vector<engine::Animator*> MotionSceneAnimators(engine::World& world) {
+std::vector<engine::Animator*> MotionSceneAnimators(engine::World& world, bool inactiveToo = false) {
     std::vector<engine::Animator*> animators;
-    for (engine::Component* c : world.FindComponents(engine::TypeOf<engine::Animator>(), false))
+    for (engine::Component* c : world.FindComponents(engine::TypeOf<engine::Animator>(), inactiveToo))
         animators.push_back(static_cast<engine::Animator*>(c));
     return animators;
 }
@@ -49,10 +50,11 @@ std::size_t MotionClipBytes(const engine::AnimationClip& clip) {
     return bytes;
 }
 
-void MotionAnimateScene(benchmark::State& state, const char* scene, bool clips) {
+// page: a printed page to show first (the AR book), or null.
+void MotionAnimateScene(benchmark::State& state, const char* scene, bool clips, const char* page = nullptr) {
     bench::SceneRun run;
     if (std::string error = run.Open(scene, 2); !error.empty()) return state.SkipWithError(error.c_str());
-    std::vector<engine::Animator*> animators = MotionSceneAnimators(run.world());
+    std::vector<engine::Animator*> animators = MotionSceneAnimators(run.world(), true);
     if (animators.empty()) return state.SkipWithError("no animators in the scene");
     if (!clips) {
         std::map<std::string, engine::AnimatorControllerRef> stripped;
@@ -63,7 +65,8 @@ void MotionAnimateScene(benchmark::State& state, const char* scene, bool clips) 
             a->SetController(copy);
         }
     }
-    run.Step(120); // the scene's opening: characters in their first states
+    if (page) run.world().System<engine::TrackerSystem>().device().ShowPage(page);
+    run.Step(120); // the scene's opening (or the page's show): characters in their first states
     animators = MotionSceneAnimators(run.world());
 
     for (auto _ : state)
@@ -105,8 +108,17 @@ void VolleyballStateTimers(benchmark::State& state) {
     MotionAnimateScene(state, "MonsterVolleyball", false);
 }
 
+void VolleyballPageWithClips(benchmark::State& state) {
+    MotionAnimateScene(state, "ARBook", true, "ZV4_VolleyballBook");
+}
+void VolleyballPageStateTimers(benchmark::State& state) {
+    MotionAnimateScene(state, "ARBook", false, "ZV4_VolleyballBook");
+}
+
 } // namespace
 
+BENCHMARK(VolleyballPageWithClips)->Name("Motion/ARVolleyballPage/clips");
+BENCHMARK(VolleyballPageStateTimers)->Name("Motion/ARVolleyballPage/stateTimers");
 BENCHMARK(DeckWithClips)->Name("Motion/Deck/clips");
 BENCHMARK(DeckStateTimers)->Name("Motion/Deck/stateTimers");
 BENCHMARK(VolleyballWithClips)->Name("Motion/Volleyball/clips");
