@@ -98,13 +98,50 @@ PictureImage DrawTapLines() {
     return FinishHint(std::move(image), cr);
 }
 
+// The portal point as the book prints it: a ring round a dot, on a light disc.
+PictureImage DrawPortalPoint() {
+    cairo_t* cr = nullptr;
+    PictureImage image = HintCanvas(100, 100, cr);
+    cairo_arc(cr, 50, 50, 47, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgb(cr, 0.98, 0.96, 0.92);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.23, 0.18, 0.36);
+    cairo_arc(cr, 50, 50, 32, 0, 2 * std::numbers::pi);
+    cairo_set_line_width(cr, 9);
+    cairo_stroke(cr);
+    cairo_arc(cr, 50, 50, 13, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    return FinishHint(std::move(image), cr);
+}
+
+// A loudspeaker with its sound waves: turn the sound up.
+PictureImage DrawSpeaker() {
+    cairo_t* cr = nullptr;
+    PictureImage image = HintCanvas(60, 60, cr);
+    cairo_set_source_rgb(cr, 1.0, 0.88, 0.4);
+    cairo_move_to(cr, 6, 22);
+    cairo_line_to(cr, 18, 22);
+    cairo_line_to(cr, 32, 8);
+    cairo_line_to(cr, 32, 52);
+    cairo_line_to(cr, 18, 38);
+    cairo_line_to(cr, 6, 38);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 4);
+    for (double r : {10.0, 18.0}) {
+        cairo_arc(cr, 34, 30, r, -0.9, 0.9);
+        cairo_stroke(cr);
+    }
+    return FinishHint(std::move(image), cr);
+}
+
 } // namespace
 
 const std::vector<DrawnPicture>& HintPictures() {
     static const std::vector<DrawnPicture> drawn = {
-        {pictures::kTapHand, DrawHand},
-        {pictures::kTapFinger, DrawFinger},
-        {pictures::kTapLines, DrawTapLines},
+        {pictures::kTapHand, DrawHand},      {pictures::kTapFinger, DrawFinger},
+        {pictures::kTapLines, DrawTapLines}, {pictures::kPortalPoint, DrawPortalPoint},
+        {pictures::kSpeaker, DrawSpeaker},
     };
     return drawn;
 }

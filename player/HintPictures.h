@@ -1,6 +1,7 @@
 #pragma once
-// The tap hint's pictures, drawn with cairo: the hand (a fist with its sleeve), the pointing
-// finger that taps, and the ripple lines where it taps. Shipped under assets/pictures/hints/
+// The hints' pictures, drawn with cairo: the tap hint's hand (a fist with its sleeve), the
+// pointing finger that taps and the ripple lines where it taps; the portal point as the book
+// prints it; the audio hint's loudspeaker. Shipped under assets/pictures/hints/
 // with the character pictures (PictureStudio.h), by the same tool and the same test.
 
 #include "player/PictureStudio.h"

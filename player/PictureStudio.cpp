@@ -1,6 +1,7 @@
 #include "player/PictureStudio.h"
 #include "player/HintPictures.h"
 #include "player/IntroClip.h"
+#include "player/SceneTiles.h"
 #include "player/SplashPictures.h"
 
 #include "app/ui/CharacterPictures.h"
@@ -31,6 +32,7 @@ namespace player {
 namespace {
 
 constexpr float kStudioFieldOfView = 30.0f;
+constexpr std::string_view kUnframed = "Backdrop"; // roots the framing leaves out
 
 struct StudioBounds {
     glm::vec3 lo{1e30f};
@@ -61,8 +63,9 @@ StudioBounds FigureBounds(engine::SceneObject& figure) {
 
 using StudioSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-StudioSurface RenderStudio(int size, std::string& error) {
-    StudioSurface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
+StudioSurface RenderStudio(int width, int height, std::string& error) {
+    StudioSurface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                        cairo_surface_destroy);
     error = engine::FrameRenderer::Render(image.get());
     cairo_surface_flush(image.get());
     return image;
@@ -137,54 +140,74 @@ const std::vector<PortraitSpec>& Portraits() {
     return portraits;
 }
 
-PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error) {
+std::vector<PictureImage> RenderFramed(const nlohmann::json& objects, int width, int height,
+                                       const std::vector<engine::Color>& backgrounds, std::string& error) {
     const int oldWidth = engine::Screen::width(), oldHeight = engine::Screen::height();
-    engine::Screen::SetSize(size, size);
+    engine::Screen::SetSize(width, height);
     struct RestoreScreen {
         int w, h;
         ~RestoreScreen() { engine::Screen::SetSize(w, h); }
     } restore{oldWidth, oldHeight};
 
     engine::World world;
-    const nlohmann::json entries = nlohmann::json::array(
-        {{{"name", "Studio"},
-          {"tag", "MainCamera"},
-          {"components", {{{"type", "Camera"}, {"fields", {{"fieldOfView", kStudioFieldOfView}}}}}}},
-         {{"template", spec.figure},
-          {"name", "Figure"},
-          {"transform", {{"rotation", {0.0f, spec.yaw, 0.0f}}}}}});
-    engine::LoadContext context("pictures/" + spec.sprite);
+    nlohmann::json entries = objects;
+    entries.push_back(
+        {{"name", "Studio"},
+         {"tag", "MainCamera"},
+         {"components", {{{"type", "Camera"}, {"fields", {{"fieldOfView", kStudioFieldOfView}}}}}}});
+    engine::LoadContext context("the picture studio");
     std::vector<std::unique_ptr<engine::SceneObject>> built;
-    if (!engine::SceneBuilder::BuildTrees(entries, context, built, error)) return nullptr;
+    if (!engine::SceneBuilder::BuildTrees(entries, context, built, error)) return {};
+    std::vector<engine::SceneObject*> framed;
+    for (const auto& root : built)
+        if (root->name() != "Studio" && !root->name().starts_with(kUnframed)) framed.push_back(root.get());
     world.AttachAll(std::move(built), *world.activeScene());
     world.Run(1, 1.0f / 60.0f);
 
-    engine::SceneObject* figure = world.FindObject("Figure", true);
     engine::Camera* camera = engine::Camera::main();
-    if (!figure || !camera) {
-        error = "the studio has no figure or camera";
-        return nullptr;
+    StudioBounds box;
+    for (engine::SceneObject* root : framed) {
+        const StudioBounds part = FigureBounds(*root);
+        if (part.empty()) continue;
+        box.lo = glm::min(box.lo, part.lo);
+        box.hi = glm::max(box.hi, part.hi);
     }
-    const StudioBounds box = FigureBounds(*figure);
-    if (box.empty()) {
-        error = spec.figure + " has no shape to draw";
-        return nullptr;
+    if (!camera || box.empty()) {
+        error = "nothing in the studio to draw";
+        return {};
     }
-    // The whole figure fills the frame's height with a little room, seen from slightly above.
+    // Everything framed fills the frame with a little room, seen from slightly above.
     const glm::vec3 centre = (box.lo + box.hi) * 0.5f;
     const glm::vec3 extent = box.hi - box.lo;
-    const float reach = std::max(extent.x, extent.y) * 0.58f;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float reach = std::max(extent.x / aspect, extent.y) * 0.58f;
     const float distance = reach / std::tan(glm::radians(kStudioFieldOfView * 0.5f)) + extent.z * 0.5f;
     camera->transform().SetPosition(centre + glm::vec3(0.0f, distance * 0.12f, -distance));
     camera->transform().LookAt(centre);
 
-    camera->backgroundColor = engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
-    StudioSurface overBlack = RenderStudio(size, error);
-    if (!error.empty()) return nullptr;
-    camera->backgroundColor = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    StudioSurface overWhite = RenderStudio(size, error);
-    if (!error.empty()) return nullptr;
-    return TrimToFigure(ClearBackground(overBlack.get(), overWhite.get()));
+    std::vector<PictureImage> renders;
+    for (const engine::Color& background : backgrounds) {
+        camera->backgroundColor = background;
+        StudioSurface image = RenderStudio(width, height, error);
+        if (!error.empty()) return {};
+        renders.push_back(PictureImage(image.release(), cairo_surface_destroy));
+    }
+    return renders;
+}
+
+PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error) {
+    const nlohmann::json figure =
+        nlohmann::json::array({{{"template", spec.figure},
+                                {"name", "Figure"},
+                                {"transform", {{"rotation", {0.0f, spec.yaw, 0.0f}}}}}});
+    const std::vector<PictureImage> renders =
+        RenderFramed(figure, size, size,
+                     {engine::Color(0.0f, 0.0f, 0.0f, 1.0f), engine::Color(1.0f, 1.0f, 1.0f, 1.0f)}, error);
+    if (renders.size() != 2) {
+        if (error.find(spec.figure) == std::string::npos) error = spec.figure + ": " + error;
+        return nullptr;
+    }
+    return TrimToFigure(ClearBackground(renders[0].get(), renders[1].get()));
 }
 
 std::vector<MadePicture> MakePictures(int size, std::string& error) {
@@ -201,10 +224,18 @@ std::vector<MadePicture> MakePictures(int size, std::string& error) {
     }
     for (const DrawnPicture& drawn : HintPictures())
         made.push_back({drawn.sprite, drawn.draw()});
+    for (const SceneTileSpec& tile : SceneTiles()) {
+        PictureImage image = RenderSceneTile(tile, error);
+        PictureImage splash = image ? RenderSceneSplash(tile, error) : nullptr;
+        if (!splash) return {};
+        made.push_back({tile.sprite, std::move(image)});
+        made.push_back({tile.splash, std::move(splash)});
+    }
     made.push_back(
         {pictures::kSplashLogo, DrawSplashLogo(portraits[pictures::kGrom], portraits[pictures::kSelka],
                                                portraits[pictures::kBramble])});
     made.push_back({pictures::kSplashWarning, DrawSplashWarning(portraits[pictures::kViewer])});
+    made.push_back({kBackToTheBookSplash, made[made.size() - 2].image}); // the title and the three
     return made;
 }
 

@@ -5,7 +5,10 @@
 // the child meets on the page. tools/pictures writes them; a unit test renders them again and
 // compares them with the shipped files.
 
+#include "engine/math/Types.h"
+
 #include <cairo.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -30,6 +33,13 @@ using PictureImage = std::shared_ptr<cairo_surface_t>;
 // cannot be built or nothing is drawn. Uses the assets folder as set (engine::Assets::root())
 // and a world of its own.
 PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error);
+
+// Builds `objects` (scene-file object entries) in a world of its own and renders them through
+// a camera that frames every drawn shape of them, from the front (-z) and a little above, once
+// over each background colour: width × height ARGB32 pictures. Roots named "Backdrop..." are
+// drawn but not framed (a ground, a sky). Empty with the reason in error on failure.
+std::vector<PictureImage> RenderFramed(const nlohmann::json& objects, int width, int height,
+                                       const std::vector<engine::Color>& backgrounds, std::string& error);
 
 struct MadePicture {
     std::string sprite;

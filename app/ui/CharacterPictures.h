@@ -13,6 +13,9 @@ inline constexpr const char* kViewer = "portraits/VRGoggles";
 inline constexpr const char* kTapHand = "hints/Hand";
 inline constexpr const char* kTapFinger = "hints/Finger";
 inline constexpr const char* kTapLines = "hints/TapLines";
+// The portal point printed in the book, and the audio hint's loudspeaker.
+inline constexpr const char* kPortalPoint = "hints/PortalPoint";
+inline constexpr const char* kSpeaker = "hints/Speaker";
 // The splash screens' logo (the title and the characters) and warning.
 inline constexpr const char* kSplashLogo = "splash/Logo";
 inline constexpr const char* kSplashWarning = "splash/Warning";

@@ -255,10 +255,10 @@ PcmBuffer Whistles(float seconds, float from, float to, int count, float amplitu
         const double length = random.Range(0.25f, 0.5f);
         const double start = random.Range(0.0f, std::max(0.0f, seconds - static_cast<float>(length) - 0.1f));
         const double top = std::min(nyquist, static_cast<double>(to) * random.Range(0.85f, 1.0f));
-        // Clicks: short decaying ticks just before the whistle.
-        for (int c = 0; c < 4; ++c) {
+        // Clicks: short decaying ticks just before the whistle, when there is room for them.
+        for (int c = 0; c < 4 && start > 0.1; ++c) {
             const auto at = static_cast<std::size_t>((start - 0.09 + 0.02 * c) * rate);
-            for (int i = 0; i < rate / 400 && at + i < mono.size() && start > 0.1; ++i)
+            for (int i = 0; i < rate / 400 && at + i < mono.size(); ++i)
                 mono[at + i] += static_cast<float>(0.5 * amplitude * std::exp(-i / (0.0008 * rate)) *
                                                    (2.0 * random.Value() - 1.0));
         }

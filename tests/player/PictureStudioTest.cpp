@@ -6,6 +6,7 @@
 
 #include "player/HintPictures.h"
 #include "player/IntroClip.h"
+#include "player/SceneTiles.h"
 
 #include "app/ui/CharacterPictures.h"
 #include "engine/render/Pictures.h"
@@ -53,7 +54,8 @@ TEST_F(PictureStudioTest, TheShippedPicturesAreThePicturesTheToolMakesToday) {
     std::string error;
     const std::vector<player::MadePicture> made = player::MakePictures(player::kPortraitSize, error);
     ASSERT_FALSE(made.empty()) << error;
-    EXPECT_EQ(made.size(), player::Portraits().size() + player::HintPictures().size() + 2);
+    EXPECT_EQ(made.size(), player::Portraits().size() + player::HintPictures().size() +
+                               2 * player::SceneTiles().size() + 3);
     for (const auto& [sprite, image] : made) {
         SCOPED_TRACE(sprite);
         const std::string file = std::string(STORYBOOK_ASSETS) + "/pictures/" + sprite + ".png";
@@ -119,7 +121,8 @@ TEST_F(PictureStudioTest, AFigureThatIsNotThereIsReported) {
 TEST_F(PictureStudioTest, EveryCharacterPictureTheScreensNameIsShipped) {
     for (const char* sprite :
          {pictures::kGrom, pictures::kSelka, pictures::kBramble, pictures::kViewer, pictures::kTapHand,
-          pictures::kTapFinger, pictures::kTapLines, pictures::kSplashLogo, pictures::kSplashWarning})
+          pictures::kTapFinger, pictures::kTapLines, pictures::kPortalPoint, pictures::kSpeaker,
+          pictures::kSplashLogo, pictures::kSplashWarning})
         EXPECT_NE(engine::render::PictureFile(sprite), nullptr) << sprite;
 }
 

@@ -24,7 +24,7 @@ class WorldSpace_UIManager;
 
 class BrambleTargetControllerAndMover : public engine::Behaviour {
 public:
-    static constexpr const char* kTreatHelp = "Help Bramble find his treats!";
+    static constexpr const char* kTreatHelp = "Help Bramble Find His Treats!";
     static constexpr const char* kPickupHelp = "Pick up Bramble's toy!";
     static constexpr const char* kThrowHelp = "Look at a target to play fetch with Bramble!";
 
