@@ -288,6 +288,25 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     for (const auto& [relative, doc] : docs)
         if (relative.starts_with("templates/") && !namedAnywhere.contains(fs::path(relative).stem().string()))
             CollectUses(doc, usesInTemplates);
+    // Looked up by name, and each template read once: the pass is linear in scenes and templates
+    // named, not scenes times scenes.
+    std::multimap<std::string, std::size_t> sceneByName;
+    for (std::size_t index = 0; index < build.size(); ++index)
+        sceneByName.emplace(build[index].name, index);
+    struct TemplateText {
+        std::set<std::string> strings;
+        CodeUses uses;
+    };
+    std::map<std::string, TemplateText, std::less<>> templateTexts;
+    auto templateText = [&](const std::string& name) -> const TemplateText* {
+        if (auto it = templateTexts.find(name); it != templateTexts.end()) return &it->second;
+        auto doc = docs.find("templates/" + name + ".json");
+        if (doc == docs.end()) return nullptr;
+        TemplateText& text = templateTexts[name];
+        Checker::Strings(doc->second, text.strings);
+        CollectUses(doc->second, text.uses);
+        return &text;
+    };
     while (!pending.empty()) {
         const std::size_t index = pending.back();
         pending.pop_back();
@@ -308,23 +327,22 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
         while (!templates.empty()) {
             const std::string name = templates.back();
             templates.pop_back();
-            auto doc = docs.find("templates/" + name + ".json");
-            if (doc == docs.end() || !seenTemplates.insert(name).second) continue;
-            std::set<std::string> inner;
-            Checker::Strings(doc->second, inner);
-            CollectUses(doc->second, uses);
-            for (const std::string& s : inner)
+            const TemplateText* text = templateText(name);
+            if (!text || !seenTemplates.insert(name).second) continue;
+            uses.components.insert(text->uses.components.begin(), text->uses.components.end());
+            uses.calls.insert(text->uses.calls.begin(), text->uses.calls.end());
+            for (const std::string& s : text->strings)
                 if (strings.insert(s).second) templates.push_back(s);
         }
         std::set<std::string> names;
         for (const std::string& text : strings)
             AddSceneNames(text, names);
         AddCodeLoads(uses, index + 1 < build.size() ? build[index + 1].name : "", names);
-        for (std::size_t other = 0; other < build.size(); ++other)
-            if (!reached.contains(other) && names.contains(build[other].name)) {
-                reached.insert(other);
-                pending.push_back(other);
-            }
+        for (const std::string& name : names) {
+            const auto [first, last] = sceneByName.equal_range(name);
+            for (auto it = first; it != last; ++it)
+                if (reached.insert(it->second).second) pending.push_back(it->second);
+        }
     }
     for (std::size_t index = 0; index < build.size(); ++index)
         if (!reached.contains(index))

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace player {
 namespace {
@@ -111,6 +112,56 @@ struct CommandLine {
     }
 };
 
+// The flags that make or overwrite files. A script is often someone else's (shared, recorded), so
+// its flags line may only choose how the session plays; where it writes is the user's to say.
+std::string FlagThatWrites(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        const std::string name = word.substr(0, word.find('='));
+        for (const char* writes : {"--log", "--wav", "--frames", "--data-dir"})
+            if (name == writes) return name;
+    }
+    return {};
+}
+
+// Every file the run writes, by the flag that names it; "" when the outputs are sound, else why not
+// (an output named empty, or one that is the script or another output: writing it would destroy
+// the other).
+std::string CheckOutputs(const CLI::App& command, const Options& o) {
+    struct Output {
+        const char* flag;
+        const std::string& file;
+    };
+    const std::vector<Output> outputs{{"--log", o.logFile},
+                                      {"--wav", o.wavFile},
+                                      {"--frames", o.framesDir},
+                                      {"--record", o.recordFile},
+                                      {"OUT", o.storyboardFile}};
+    auto sameFile = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(a, b, ec)) return true;
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec) ==
+               std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    };
+    auto named = [&command](const char* flag) {
+        const CLI::Option* option = command.get_option_no_throw(flag);
+        return option && option->count() > 0;
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& out = outputs[i];
+        if (out.file.empty()) {
+            if (named(out.flag)) return std::string(out.flag) + ": the file name is empty";
+            continue;
+        }
+        if (!o.script.empty() && sameFile(out.file, o.script))
+            return std::string(out.flag) + " " + out.file +
+                   ": is the session script; writing it would destroy it";
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].file.empty() && sameFile(out.file, outputs[j].file))
+                return std::string(outputs[j].flag) + " and " + out.flag + " name the same file, " + out.file;
+    }
+    return {};
+}
+
 // CLI11 takes the words last first.
 void Parse(CLI::App& app, const std::vector<std::string>& args) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -135,6 +186,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;
+        if (std::string bad = CheckOutputs(*first.window, fromCommandLine); !bad.empty()) {
+            err << "window: " << bad << '\n';
+            return kExitBadInput;
+        }
         return RunWindow(std::move(fromCommandLine), out, err);
 #else
         err << "window: this storybook was built without SDL2\n";
@@ -151,6 +206,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
     Options options;
     options.assets = defaultAssets;
+    if (const std::string writes = FlagThatWrites(script->flags); !writes.empty()) {
+        err << script->path << ":1: " << writes
+            << " writes files and may only be given on the command line, not on a script's flags line\n";
+        return kExitBadInput;
+    }
     if (!script->flags.empty()) {
         CLI::App flags{"flags of " + script->path};
         flags.set_help_flag();
@@ -173,6 +233,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return second.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
     }
 
+    CLI::App& command = second.play->parsed() ? *second.play : *second.storyboard;
+    if (std::string bad = CheckOutputs(command, options); !bad.empty()) {
+        err << command.get_name() << ": " << bad << '\n';
+        return kExitBadInput;
+    }
     Session session(std::move(options), std::move(*script), out, err);
     return session.Run();
 }

@@ -4,6 +4,7 @@
 // every machine.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ TextureImage GeneratePattern(std::string_view name);
 bool IsPatternName(std::string_view name);
 // The printed page of an image target: paper, a border, a picture and its title.
 TextureImage GeneratePage(const std::string& targetName);
+// The title a person reads for a printed page ("Monster Volleyball"): what the app names it
+// (SetPageTitles), else the target name without its edition prefix.
+std::string PageTitle(const std::string& targetName);
+// The app's names of its pages: a title for a target name, "" for a target it does not name.
+void SetPageTitles(std::function<std::string(std::string_view targetName)> titles);
 // What a phone's camera would see around the book: a blurred table top.
 TextureImage GenerateCameraFeed();
 
