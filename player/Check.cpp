@@ -1,10 +1,13 @@
 #include "player/Check.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/LoadContext.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
@@ -52,6 +55,13 @@ public:
         ++problems_;
     }
     int problems() const { return problems_; }
+
+    // Curves of the clips an animator in the tree plays that name parts it does not have.
+    void MissingClipParts(const engine::SceneObject& root) {
+        for (const engine::Animator* animator : root.GetComponentsInChildren<engine::Animator>(true))
+            for (const std::string& line : animator->MissingClipParts())
+                Problem(line);
+    }
 
     // Every string value of a JSON tree.
     static void Strings(const json& value, std::set<std::string>& out) {
@@ -240,12 +250,15 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     Checker check(out);
     std::string readError;
     std::map<std::string, json> docs; // relative path -> content, of scenes and templates that read
+    std::vector<std::unique_ptr<engine::SceneObject>> builtScenes;
 
     // Every scene of the build and every template loads, with every reference resolved.
     for (const engine::BuildEntry& entry : world.scenes().build()) {
         std::vector<std::unique_ptr<engine::SceneObject>> built;
         const std::string file = engine::Assets::Resolve(entry.path).value_or(entry.path);
         if (!engine::SceneBuilder::BuildSceneFile(file, built, error)) check.Problem(error);
+        for (auto& root : built)
+            builtScenes.push_back(std::move(root));
         if (auto doc = engine::ReadJsonFile(file, readError)) docs[entry.path] = std::move(*doc);
     }
     for (const auto& [relative, file] : FilesOf("templates", {".json"})) {
@@ -256,6 +269,26 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     for (const auto& [relative, file] : FilesOf("animators", {".json"}))
         if (!engine::AnimatorControllerRef::Load(fs::path(relative).stem().string(), &error))
             check.Problem(error);
+    // Every animation clip reads cleanly, and names parts its animators' objects have.
+    for (const auto& [relative, file] : FilesOf("animations", {".json"})) {
+        std::vector<std::string> warnings;
+        auto doc = engine::ReadJsonFile(file, error);
+        if (!doc ||
+            !engine::AnimationClip::FromJson(*doc, fs::path(relative).stem().string(), file, error, warnings))
+            check.Problem(error);
+        for (const std::string& w : warnings)
+            check.Problem(w);
+    }
+    for (const auto& [relative, file] : FilesOf("templates", {".json"})) {
+        engine::TemplateRef source = engine::TemplateRef::Load(fs::path(relative).stem().string(), &error);
+        if (!source) continue;
+        engine::LoadContext context(file);
+        std::unique_ptr<engine::SceneObject> copy;
+        if (engine::SceneBuilder::BuildTree(source.asset()->root, context, copy, error))
+            check.MissingClipParts(*copy);
+    }
+    for (const std::unique_ptr<engine::SceneObject>& root : builtScenes)
+        check.MissingClipParts(*root);
     // Every clip decodes.
     for (const auto& [relative, file] : FilesOf("clips", {".wav", ".flac", ".ogg"})) {
         engine::ClipLoadResult loaded = engine::AudioClip::TryLoad(relative);
