@@ -1,0 +1,58 @@
+#include "engine/render/gl/ArBackdrop.h"
+
+#include "engine/render/Textures.h"
+#include "engine/render/gl/GlResources.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render::gl {
+namespace {
+
+// The printed page in world units: content on the pages is built at about 14 units a metre.
+constexpr float kPageUnitsPerMetre = 14.3f;
+constexpr glm::vec2 kPageSize{0.210f * kPageUnitsPerMetre, 0.297f * kPageUnitsPerMetre};
+
+} // namespace
+
+void ArBackdrop::DrawCameraPicture(ScreenQuad& screen, FrameStats& stats) {
+    if (!cameraFeed_) {
+        TextureImage feed = GenerateCameraFeed();
+        cameraFeed_ = MakeTexture(feed.width, feed.height, feed.rgba.data(), false);
+    }
+    screen.Draw(cameraFeed_, ScreenQuad::Mode::Picture, stats);
+}
+
+GLuint ArBackdrop::PageTexture(const std::string& name) {
+    auto it = pages_.find(name);
+    if (it != pages_.end()) return it->second;
+    TextureImage image = GeneratePage(name);
+    return pages_[name] = MakeTexture(image.width, image.height, image.rgba.data(), false);
+}
+
+void ArBackdrop::DrawPage(const ImageTargetBehaviour& page, MeshBatcher& meshes) {
+    const SceneObject& object = page.sceneObject();
+    const glm::mat4 model = object.transform().localToWorldMatrix() *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(kPageSize.x, 1.0f, kPageSize.y));
+    // The picture's top row at the page's far edge (+z).
+    meshes.SetSurface(glm::vec4(1.0f), PageTexture(page.targetName), 1, true, glm::vec4(1, -1, 0, 1));
+    // A hair under the content, so feet on the page are not lost in it.
+    meshes.DrawMesh(MeshShape::Plane, glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) * model);
+}
+
+void ArBackdrop::StandInPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation) {
+    const glm::vec3 centre = page.transform().position();
+    const glm::vec3 scale = page.transform().lossyScale();
+    const float size = std::max(std::abs(scale.x), 0.0001f);
+    // From the page's lower edge (-z), where a reader holds the phone.
+    glm::vec3 side = -page.transform().forward();
+    side.y = 0.0f;
+    side = glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(0, 0, -1);
+    position = centre + (side * 4.6f + glm::vec3(0.0f, 3.4f, 0.0f)) * size;
+    const glm::vec3 lookAt = centre + glm::vec3(0.0f, 0.55f, 0.0f) * size;
+    rotation = glm::quatLookAtLH(glm::normalize(lookAt - position), glm::vec3(0, 1, 0));
+}
+
+} // namespace engine::render::gl

@@ -1,0 +1,35 @@
+#pragma once
+// The AR view's backdrop while the tracker has found a page: the camera's picture (today a
+// stand-in) behind everything, the page's own picture as a plane under its content, and the
+// phone's stand-in pose over the page until the tracker has placed the camera.
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/gl/MeshBatcher.h"
+#include "engine/render/gl/ScreenQuad.h"
+#include "engine/tracking/ImageTargetBehaviour.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <string>
+#include <unordered_map>
+
+namespace engine::render::gl {
+
+class ArBackdrop {
+public:
+    // The camera's picture over the whole view, before the scene (no depth).
+    void DrawCameraPicture(ScreenQuad& screen, FrameStats& stats);
+    // The found page's picture a hair under its content, with the mesh program begun.
+    void DrawPage(const ImageTargetBehaviour& page, MeshBatcher& meshes);
+    // The phone's stand-in pose over a found page, looking down at it.
+    static void StandInPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation);
+
+private:
+    GLuint PageTexture(const std::string& name);
+
+    GLuint cameraFeed_ = 0;
+    std::unordered_map<std::string, GLuint> pages_;
+};
+
+} // namespace engine::render::gl

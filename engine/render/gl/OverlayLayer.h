@@ -1,0 +1,42 @@
+#pragma once
+// The screen-space overlay canvases, painted with cairo into one picture over the whole view,
+// painted again only where what they show changed; and the caller's own picture over that (the
+// window's key table).
+
+#include "engine/core/World.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/gl/GlResources.h"
+#include "engine/render/gl/ScreenQuad.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine::render::gl {
+
+class OverlayLayer {
+public:
+    using HudPaint = std::function<void(cairo_t*, int width, int height)>;
+
+    void Draw(World& world, int width, int height, ScreenQuad& screen, FrameStats& stats);
+    void SetHud(HudPaint paint, std::uint64_t digest);
+    void DrawHud(int width, int height, ScreenQuad& screen, FrameStats& stats);
+
+private:
+    // Where each overlay element was drawn last, so that a change repaints only its neighbourhood.
+    struct ElementMark {
+        const SceneObject* object;
+        std::uint64_t digest;
+        glm::ivec4 box; // x0, y0, x1, y1 in device pixels from the top left
+    };
+
+    CairoPicture overlay_;
+    std::vector<ElementMark> marks_;
+    CairoPicture hud_;
+    HudPaint hudPaint_;
+    std::uint64_t hudDigest_ = 0;
+};
+
+} // namespace engine::render::gl
