@@ -3,6 +3,8 @@
 // for AR mode, and the camera-feed stand-in behind it. All are made from code, the same bytes on
 // every machine.
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +22,12 @@ struct TextureImage {
 // name gives an empty image.
 TextureImage GeneratePattern(std::string_view name);
 bool IsPatternName(std::string_view name);
-// The printed page of an image target: paper, a border, a picture and its title.
+// The printed page of an image target: paper, a border, a picture with its printed detail, and
+// its title. DrawPage draws it into cr over kPageWidth × kPageHeight user units (the A-series
+// proportion), so a PDF gets it as drawings; GeneratePage gives it as pixels at that size.
+inline constexpr int kPageWidth = 420;
+inline constexpr int kPageHeight = 594;
+void DrawPage(cairo_t* cr, const std::string& targetName);
 TextureImage GeneratePage(const std::string& targetName);
 // What a phone's camera would see around the book: a blurred table top.
 TextureImage GenerateCameraFeed();
