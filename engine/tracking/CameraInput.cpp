@@ -1,5 +1,6 @@
 #include "engine/tracking/CameraInput.h"
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -51,6 +52,7 @@ public:
             return false;
         }
         FillCameraFrame(bgr, next_++, frame);
+        frame.name.clear();
         return true;
     }
     double fps() const override { return fps_; }
@@ -83,6 +85,7 @@ public:
                 continue;
             }
             FillCameraFrame(bgr, index, frame);
+            frame.name = file.filename().string();
             return true;
         }
         error = "camera: " + source_ + " has no more frames after " + std::to_string(files_.size());
@@ -105,7 +108,22 @@ bool IsImageFile(const std::filesystem::path& path) {
 
 } // namespace
 
+GrayImage ReadGrayImage(const std::string& file, std::string& error) {
+    GrayImage image;
+    const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+    if (gray.empty()) {
+        error = file + " cannot be read as a picture";
+        return image;
+    }
+    image.width = gray.cols;
+    image.height = gray.rows;
+    image.pixels.assign(gray.datastart, gray.dataend);
+    return image;
+}
+
 std::unique_ptr<CameraInput> CameraInput::Open(const std::string& source, std::string& error) {
+    // The video input's own complaints about a file would be a second, unasked-for line.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     std::error_code ec;
     if (source.empty()) {
         error = "camera: no source given";

@@ -17,8 +17,12 @@ struct CameraFrame {
     int height = 0;
     std::vector<std::uint8_t> rgba; // rows from the top, opaque
     GrayImage gray;
-    long index = -1; // in the clip, from 0
+    long index = -1;  // in the clip, from 0
+    std::string name; // the frame's file name when the clip is a folder or a picture, else ""
 };
+
+// A picture file as grey; empty with `error` naming the file when it cannot be read.
+GrayImage ReadGrayImage(const std::string& file, std::string& error);
 
 class CameraInput {
 public:

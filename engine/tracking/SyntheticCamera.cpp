@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <cmath>
 #include <numbers>
@@ -157,6 +158,17 @@ Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const st
     cv::Mat result(camera.height, camera.width, CV_8UC1, out.frame.pixels.data());
     light.convertTo(result, CV_8U);
     return out;
+}
+
+std::string WriteClip(const std::string& file, const std::vector<GrayImage>& frames, double fps) {
+    if (frames.empty()) return "no frames";
+    cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
+                           cv::Size(frames[0].width, frames[0].height), false);
+    if (!writer.isOpened()) return file + " cannot be written as a video";
+    for (const GrayImage& frame : frames)
+        writer.write(
+            cv::Mat(frame.height, frame.width, CV_8UC1, const_cast<std::uint8_t*>(frame.pixels.data())));
+    return "";
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -54,5 +55,8 @@ struct Shot {
 
 Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const std::vector<TablePage>& pages,
                 const ShotLook& look);
+
+// Writes frames (all of one size) as a motion-JPEG video; "" when written, else why not.
+std::string WriteClip(const std::string& file, const std::vector<GrayImage>& frames, double fps);
 
 } // namespace engine
