@@ -449,6 +449,8 @@ struct ImageTracker::Impl {
 
 ImageTracker::ImageTracker(ImageTrackerSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
+    // Everything runs on the engine's main thread: the library's own worker pool stays unused.
+    cv::setNumThreads(0);
 }
 
 ImageTracker::~ImageTracker() = default;
@@ -580,7 +582,9 @@ std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
     int seen = 0;
     for (const Impl::Follow& f : m.follows)
         seen += f.state.seen;
-    if (usable && (seen == 0 || anyMissed || m.frameCount % std::max(1, m.settings.searchEvery) == 0) &&
+    if (usable &&
+        (seen == 0 || anyMissed ||
+         (m.settings.searchEvery > 0 && m.frameCount % m.settings.searchEvery == 0)) &&
         seen < m.settings.maxTargetsInView) {
         std::vector<bool> wanted(m.targets.size(), true);
         for (const Impl::Follow& f : m.follows)

@@ -87,7 +87,7 @@ struct TrackerEvent {
 struct ImageTrackerSettings {
     int framesToFind = 2; // consecutive sightings before a page is reported found
     int framesToLose = 6; // consecutive misses before a found page is reported lost
-    int searchEvery = 6;  // while following, look for further pages every N frames
+    int searchEvery = 6;  // while following, look for further pages every N frames (0: never)
     int maxTargetsInView = 4;
 };
 
