@@ -5,6 +5,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
 #include "engine/render/gl/ArBackdrop.h"
+#include "engine/render/gl/CameraBackdrop.h"
 #include "engine/render/gl/GlFrame.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/MeshBatcher.h"
@@ -15,6 +16,7 @@
 #include "engine/render/gl/StereoEyes.h"
 #include "engine/render/gl/WorldCanvasPass.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
+#include "engine/tracking/TrackerRuntime.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/XrSystem.h"
 
@@ -34,6 +36,7 @@ struct GlRenderer::Impl {
     gl::MeshBatcher meshes;
     gl::ScreenQuad screen;
     gl::ArBackdrop backdrop;
+    gl::CameraBackdrop cameraBackdrop;
     gl::WorldCanvasPass worldCanvases;
     gl::ReticlePass reticle;
     gl::OverlayLayer overlay;
@@ -121,12 +124,20 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        if (page) backdrop.DrawCameraPicture(screen, *stats);
+        // A real camera's picture while it feeds the running tracker (the printed page is in it),
+        // else the stand-in table and the page's own picture while a page is found.
+        const auto* tracker = world.FindSystem<TrackerSystem>();
+        const bool cameraPicture =
+            tracker && tracker->imageTrackerRunning() && !tracker->cameraFrame().rgba.empty();
+        if (cameraPicture)
+            cameraBackdrop.Draw(tracker->cameraFrame(), screen, *stats);
+        else if (page)
+            backdrop.DrawCameraPicture(screen, *stats);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         meshes.Begin(eye, contents.lights, *stats);
-        if (page) backdrop.DrawPage(*page, meshes);
+        if (page && !cameraPicture) backdrop.DrawPage(*page, meshes);
         std::vector<const gl::DrawItem*> opaque, translucent;
         for (gl::DrawItem& item : contents.items) {
             item.depth = glm::dot(glm::vec3(item.model[3]) - eye.position, eye.rotation[2]);

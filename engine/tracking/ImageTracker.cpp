@@ -7,7 +7,9 @@
 #include <opencv2/video/tracking.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine {
@@ -47,6 +49,56 @@ cv::Point2d Apply(const cv::Matx33d& h, const cv::Point2d& p) {
 
 double Cross(const cv::Point2d& a, const cv::Point2d& b, const cv::Point2d& c) {
     return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+}
+
+// The two nearest rows of `train` to each row of `query` by Hamming distance (ORB's 32-byte
+// descriptors), as the ratio test wants them. The image library's brute-force k-nearest matcher
+// spends about 6 ns a pair here; this loop about 1 ns with the processor's popcount.
+struct TwoNearest {
+    int best = -1;
+    int bestDistance = 1 << 30;
+    int secondDistance = 1 << 30;
+};
+
+template <class Popcount>
+void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out,
+                    Popcount popcount) {
+    out.assign(static_cast<std::size_t>(query.rows), {});
+    std::vector<std::uint64_t> words(static_cast<std::size_t>(train.rows) * 4);
+    for (int j = 0; j < train.rows; ++j)
+        std::memcpy(&words[static_cast<std::size_t>(j) * 4], train.ptr(j), 32);
+    for (int q = 0; q < query.rows; ++q) {
+        std::uint64_t a[4];
+        std::memcpy(a, query.ptr(q), 32);
+        TwoNearest& n = out[static_cast<std::size_t>(q)];
+        const std::uint64_t* b = words.data();
+        for (int j = 0; j < train.rows; ++j, b += 4) {
+            const int d =
+                popcount(a[0] ^ b[0]) + popcount(a[1] ^ b[1]) + popcount(a[2] ^ b[2]) + popcount(a[3] ^ b[3]);
+            if (d < n.secondDistance) {
+                if (d < n.bestDistance) {
+                    n.secondDistance = n.bestDistance;
+                    n.bestDistance = d;
+                    n.best = j;
+                } else {
+                    n.secondDistance = d;
+                }
+            }
+        }
+    }
+}
+
+__attribute__((target("popcnt"))) void TwoNearestPopcnt(const cv::Mat& query, const cv::Mat& train,
+                                                        std::vector<TwoNearest>& out) {
+    TwoNearestWith(query, train, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
+}
+
+void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out) {
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    if (hasPopcnt)
+        TwoNearestPopcnt(query, train, out);
+    else
+        TwoNearestWith(query, train, out, [](std::uint64_t v) { return std::popcount(v); });
 }
 
 } // namespace
@@ -116,7 +168,6 @@ struct ImageTracker::Impl {
     std::vector<Target> targets;
     cv::Ptr<cv::ORB> frameOrb = cv::ORB::create(1000, 1.2f, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     cv::Ptr<cv::ORB> pictureOrb = cv::ORB::create(3000, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 20);
-    cv::BFMatcher matcher{cv::NORM_HAMMING};
     cv::Mat allDescriptors;           // every target's descriptors, one after another
     std::vector<int> descriptorOwner; // the target of each row
     std::vector<int> descriptorIndex; // its keypoint in that target
@@ -366,8 +417,8 @@ struct ImageTracker::Impl {
         cv::Mat descriptors;
         frameOrb->detectAndCompute(Contrasted(frame), cv::noArray(), keypoints, descriptors);
         if (descriptors.rows < kTrackerMinMatches) return found;
-        std::vector<std::vector<cv::DMatch>> knn;
-        matcher.knnMatch(descriptors, allDescriptors, knn, 2);
+        std::vector<TwoNearest> nearest;
+        TwoNearestMatches(descriptors, allDescriptors, nearest);
         const int cellsAcross = frame.cols / kTrackerCell + 1;
         std::vector<std::vector<int>> cells(
             static_cast<std::size_t>(cellsAcross * (frame.rows / kTrackerCell + 1)));
@@ -378,15 +429,15 @@ struct ImageTracker::Impl {
             cells[static_cast<std::size_t>(y * cellsAcross + x)].push_back(static_cast<int>(i));
         }
         std::vector<std::vector<cv::Point2f>> modelPts(targets.size()), framePts(targets.size());
-        for (const auto& pair : knn) {
-            if (pair.size() < 2 || pair[0].distance >= kTrackerRatio * pair[1].distance) continue;
-            const int t = descriptorOwner[static_cast<std::size_t>(pair[0].trainIdx)];
+        for (std::size_t q = 0; q < nearest.size(); ++q) {
+            const TwoNearest& pair = nearest[q];
+            if (pair.best < 0 || pair.bestDistance >= kTrackerRatio * pair.secondDistance) continue;
+            const int t = descriptorOwner[static_cast<std::size_t>(pair.best)];
             if (!wanted[static_cast<std::size_t>(t)]) continue;
-            const int k = descriptorIndex[static_cast<std::size_t>(pair[0].trainIdx)];
+            const int k = descriptorIndex[static_cast<std::size_t>(pair.best)];
             modelPts[static_cast<std::size_t>(t)].push_back(
                 targets[static_cast<std::size_t>(t)].keypoints[static_cast<std::size_t>(k)].pt);
-            framePts[static_cast<std::size_t>(t)].push_back(
-                keypoints[static_cast<std::size_t>(pair[0].queryIdx)].pt);
+            framePts[static_cast<std::size_t>(t)].push_back(keypoints[q].pt);
         }
         for (std::size_t t = 0; t < targets.size(); ++t) {
             const auto& model = modelPts[t];
