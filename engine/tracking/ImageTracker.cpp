@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
 
 namespace engine {
 namespace {
@@ -18,9 +19,11 @@ namespace {
 constexpr int kTrackerGrid = 6;
 constexpr int kTrackerCell = 16; // frame keypoints are bucketed in cells this wide for guided matching
 constexpr int kTrackerPictureKeypoints = 500; // per page, spread over the grid
-constexpr int kTrackerPyramidLevels = 4;      // the picture at 1, 1/2, 1/4, 1/8 for alignment
-constexpr int kTrackerPicturePoints = 160;    // corners followed per page
-constexpr double kTrackerRatio = 0.8;         // best match must beat the second best by this much
+constexpr int kTrackerFrameKeypoints = 800;   // per frame, spread over cells of kTrackerFrameCell
+constexpr int kTrackerFrameCell = 64;
+constexpr int kTrackerPyramidLevels = 4;   // the picture at 1, 1/2, 1/4, 1/8 for alignment
+constexpr int kTrackerPicturePoints = 160; // corners followed per page
+constexpr double kTrackerRatio = 0.8;      // best match must beat the second best by this much
 constexpr int kTrackerMinMatches = 12;
 constexpr int kTrackerMinInliers = 10;
 constexpr double kTrackerMinInlierShare = 0.3;
@@ -49,6 +52,30 @@ cv::Point2d Apply(const cv::Matx33d& h, const cv::Point2d& p) {
 
 double Cross(const cv::Point2d& a, const cv::Point2d& b, const cv::Point2d& c) {
     return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+}
+
+// The strongest `count` keypoints, but first the strongest few of every cell of the picture: the
+// boldest corners (a page's title, clutter's edges) would otherwise leave most of a page unmatched.
+std::vector<cv::KeyPoint> SpreadOver(std::vector<cv::KeyPoint> keypoints, cv::Size size, int count) {
+    if (static_cast<int>(keypoints.size()) <= count) return keypoints;
+    std::stable_sort(keypoints.begin(), keypoints.end(),
+                     [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.response > b.response; });
+    const int across = size.width / kTrackerFrameCell + 1, down = size.height / kTrackerFrameCell + 1;
+    const int perCell = std::max(1, count / (2 * across * down));
+    std::vector<int> taken(static_cast<std::size_t>(across * down), 0);
+    std::vector<cv::KeyPoint> kept, rest;
+    kept.reserve(static_cast<std::size_t>(count));
+    for (const cv::KeyPoint& k : keypoints) {
+        const int cell = std::clamp(static_cast<int>(k.pt.y) / kTrackerFrameCell, 0, down - 1) * across +
+                         std::clamp(static_cast<int>(k.pt.x) / kTrackerFrameCell, 0, across - 1);
+        if (taken[static_cast<std::size_t>(cell)] < perCell)
+            ++taken[static_cast<std::size_t>(cell)], kept.push_back(k);
+        else
+            rest.push_back(k);
+    }
+    for (std::size_t i = 0; i < rest.size() && static_cast<int>(kept.size()) < count; ++i)
+        kept.push_back(rest[i]);
+    return kept;
 }
 
 // The two nearest rows of `train` to each row of `query` by Hamming distance (ORB's 32-byte
@@ -91,6 +118,14 @@ void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, std::vector<TwoN
 __attribute__((target("popcnt"))) void TwoNearestPopcnt(const cv::Mat& query, const cv::Mat& train,
                                                         std::vector<TwoNearest>& out) {
     TwoNearestWith(query, train, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
+}
+
+int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t x[4], y[4];
+    std::memcpy(x, a, 32);
+    std::memcpy(y, b, 32);
+    return std::popcount(x[0] ^ y[0]) + std::popcount(x[1] ^ y[1]) + std::popcount(x[2] ^ y[2]) +
+           std::popcount(x[3] ^ y[3]);
 }
 
 void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out) {
@@ -166,7 +201,7 @@ struct ImageTracker::Impl {
     ImageTrackerSettings settings;
     CameraIntrinsics intrinsics = CameraIntrinsics::FromFieldOfView(640, 480);
     std::vector<Target> targets;
-    cv::Ptr<cv::ORB> frameOrb = cv::ORB::create(1000, 1.2f, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+    cv::Ptr<cv::ORB> frameOrb = cv::ORB::create(2500, 1.2f, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     cv::Ptr<cv::ORB> pictureOrb = cv::ORB::create(3000, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 20);
     cv::Mat allDescriptors;           // every target's descriptors, one after another
     std::vector<int> descriptorOwner; // the target of each row
@@ -386,16 +421,18 @@ struct ImageTracker::Impl {
             const int cx = static_cast<int>(std::floor(p.x / kTrackerCell)),
                       cy = static_cast<int>(std::floor(p.y / kTrackerCell));
             int best = 1 << 30, second = 1 << 30, bestIndex = -1;
-            for (int y = cy - 1; y <= cy + 1; ++y)
-                for (int x = cx - 1; x <= cx + 1; ++x) {
+            const int reach = static_cast<int>(std::ceil(radius / kTrackerCell));
+            for (int y = cy - reach; y <= cy + reach; ++y)
+                for (int x = cx - reach; x <= cx + reach; ++x) {
                     if (x < 0 || y < 0 || x >= cellsAcross ||
                         y * cellsAcross + x >= static_cast<int>(cells.size()))
                         continue;
                     for (int i : cells[static_cast<std::size_t>(y * cellsAcross + x)]) {
                         const cv::Point2f& q = keypoints[static_cast<std::size_t>(i)].pt;
-                        if (std::hypot(q.x - p.x, q.y - p.y) > radius) continue;
-                        const int d = static_cast<int>(cv::norm(target.descriptors.row(static_cast<int>(k)),
-                                                                descriptors.row(i), cv::NORM_HAMMING));
+                        const double dx = q.x - p.x, dy = q.y - p.y;
+                        if (dx * dx + dy * dy > radius * radius) continue;
+                        const int d =
+                            HammingDistance(target.descriptors.ptr(static_cast<int>(k)), descriptors.ptr(i));
                         if (d < best)
                             second = best, best = d, bestIndex = i;
                         else if (d < second)
@@ -415,7 +452,10 @@ struct ImageTracker::Impl {
         if (allDescriptors.empty()) return found;
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
-        frameOrb->detectAndCompute(Contrasted(frame), cv::noArray(), keypoints, descriptors);
+        const cv::Mat contrasted = Contrasted(frame);
+        frameOrb->detect(contrasted, keypoints);
+        keypoints = SpreadOver(std::move(keypoints), frame.size(), kTrackerFrameKeypoints);
+        frameOrb->compute(contrasted, keypoints, descriptors);
         if (descriptors.rows < kTrackerMinMatches) return found;
         std::vector<TwoNearest> nearest;
         TwoNearestMatches(descriptors, allDescriptors, nearest);
@@ -449,21 +489,31 @@ struct ImageTracker::Impl {
             if (inliers < kTrackerMinInliers ||
                 inliers < kTrackerMinInlierShare * static_cast<double>(model.size()))
                 continue;
-            // Inliers from one corner of the picture (a shared mark, a title) are no page.
-            cv::Rect2f spanBox;
-            std::vector<cv::Point2f> in;
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (mask[i]) in.push_back(model[i]);
-            spanBox = cv::boundingRect(in);
             const Target& target = targets[t];
-            if (spanBox.width < 0.3f * target.pyramid[0].cols ||
-                spanBox.height < 0.3f * target.pyramid[0].rows)
-                continue;
+            std::vector<cv::Point2f> inModel, inSeen;
+            for (std::size_t i = 0; i < model.size(); ++i)
+                if (mask[i]) inModel.push_back(model[i]), inSeen.push_back(framePts[t][i]);
+            const cv::Rect2f first = cv::boundingRect(inModel);
             cv::Matx33d h = cv::Matx33d(fit) * (1.0 / fit.at<double>(2, 2));
+            // Matches along one line of the picture (its title, mostly) fix a homography poorly
+            // across the line: start then from the similarity they do fix, and gather wider.
+            const bool narrow =
+                first.width < 0.3f * target.pyramid[0].cols || first.height < 0.3f * target.pyramid[0].rows;
+            if (narrow) {
+                const cv::Mat similar =
+                    cv::estimateAffinePartial2D(inModel, inSeen, cv::noArray(), cv::RANSAC, 5.0);
+                if (similar.empty()) continue;
+                h = cv::Matx33d(similar.at<double>(0, 0), similar.at<double>(0, 1), similar.at<double>(0, 2),
+                                similar.at<double>(1, 0), similar.at<double>(1, 1), similar.at<double>(1, 2),
+                                0, 0, 1);
+            }
             if (!Plausible(target, h, frame.size())) continue;
-            // Gather the whole page's matches about the first fit, twice, closer the second time.
+            // Gather the whole page's matches about the first fit, closer each time.
             bool gathered = true;
-            for (const double radius : {24.0, 8.0}) {
+            cv::Rect2f span;
+            static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
+            for (const double radius :
+                 narrow ? std::span<const double>(kWide) : std::span<const double>(kClose)) {
                 std::vector<cv::Point2f> guidedModel, guidedSeen;
                 Guided(target, keypoints, descriptors, cells, cellsAcross, h, radius, guidedModel,
                        guidedSeen);
@@ -478,9 +528,23 @@ struct ImageTracker::Impl {
                     gathered = false;
                     break;
                 }
+                std::vector<cv::Point2f> in;
+                for (std::size_t i = 0; i < guidedModel.size(); ++i)
+                    if (guidedMask[i]) in.push_back(guidedModel[i]);
+                const cv::Rect2f wider = cv::boundingRect(in);
+                // A consensus that shrank to one line (a title's many corners agreeing more
+                // closely than the coarse ones elsewhere) is worse than the fit it came from.
+                if (!narrow && (wider.width < 0.3f * target.pyramid[0].cols ||
+                                wider.height < 0.3f * target.pyramid[0].rows))
+                    break;
                 h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
+                span = wider;
             }
-            if (!gathered || !Plausible(target, h, frame.size())) continue;
+            if (!narrow && span.empty()) span = first;
+            // Inliers from one part of the picture (a shared mark, a title) are no page.
+            if (!gathered || span.width < 0.3f * target.pyramid[0].cols ||
+                span.height < 0.3f * target.pyramid[0].rows || !Plausible(target, h, frame.size()))
+                continue;
             int aligned = 0;
             double share = 0;
             if (!Refine(target, frame, h, aligned, share) || share < kTrackerMinFollowShare ||
