@@ -60,6 +60,8 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    // With a camera: its picture uploaded and the tracker following the page (tracking_ms).
+    {"ar-frame-volleyball-camera/90hz-frame", "ARBook/Frame/VolleyballCamera", k90HzFrame, 1.0},
     {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
     {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
     {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},

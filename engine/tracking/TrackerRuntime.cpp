@@ -11,6 +11,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -50,6 +51,7 @@ void TrackerSystem::AttachCamera(std::unique_ptr<CameraInput> camera, const Came
     intrinsics_ = intrinsics;
     frame_ = {};
     cameraStart_ = -1.0;
+    cameraSeconds_ = 0.0;
     if (imageTrackerOf_) imageTrackerOf_->SetIntrinsics(intrinsics_);
 }
 
@@ -72,6 +74,14 @@ void TrackerSystem::BuildImageTracker() {
 void TrackerSystem::ReadCamera() {
     if (!camera_ || !runtime_ || !imageTracker_) return;
     if (!imageTrackerOf_) BuildImageTracker();
+    const auto began = std::chrono::steady_clock::now();
+    struct Clock {
+        std::chrono::steady_clock::time_point began;
+        double& seconds;
+        ~Clock() {
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        }
+    } clock{began, cameraSeconds_};
     const double now = Time::unscaledTime();
     if (cameraStart_ < 0) cameraStart_ = now;
     const long due = camera_->live()

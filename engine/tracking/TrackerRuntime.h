@@ -65,6 +65,8 @@ public:
     const CameraFrame& cameraFrame() const { return frame_; }
     // Pages the camera's tracker has found, by dataset name.
     bool CameraSees(std::string_view target) const;
+    // Seconds spent reading and tracking camera pictures since the camera was attached.
+    double cameraSeconds() const { return cameraSeconds_; }
 
 private:
     friend class ImageTargetBehaviour;
@@ -90,7 +92,7 @@ private:
     std::vector<std::string> trackerNames_;        // its targets' names, by index
     CameraFrame frame_;
     double cameraStart_ = -1.0; // when the clip began playing (unscaled seconds)
-    bool cameraReported_ = false;
+    double cameraSeconds_ = 0.0;
 };
 
 // What app code calls: the tracker of the current world.
