@@ -184,6 +184,12 @@ void TrackerSystem::StopRuntime() {
     imageTrackerOf_.reset(); // built again from the datasets the next start loads
 }
 
+void TrackerSystem::StopImageTracker() {
+    imageTracker_ = false;
+    // What the camera's tracker held is stale by the time it starts again.
+    if (imageTrackerOf_) imageTrackerOf_->Reset();
+}
+
 bool TrackerSystem::StartImageTracker() {
     if (!runtime_) return false;
     imageTracker_ = true;

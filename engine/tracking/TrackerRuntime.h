@@ -47,7 +47,7 @@ public:
     bool StartImageTracker();
     // Nothing is found while stopped: found targets are reported lost at the next frame, and
     // pages still in view are found again once it starts.
-    void StopImageTracker() { imageTracker_ = false; }
+    void StopImageTracker();
     bool imageTrackerRunning() const { return imageTracker_; }
 
     const std::vector<TrackerDataset>& datasets() const { return datasets_; }
