@@ -157,8 +157,11 @@ std::unique_ptr<CameraInput> CameraInput::Open(const std::string& source, std::s
         error = "camera: " + source + " does not exist";
         return nullptr;
     }
+    // Files through the decoders that read them (asking every back end would also wake the
+    // camera libraries, for nothing).
     cv::VideoCapture capture;
-    if (!capture.open(source, cv::CAP_ANY) || !capture.isOpened()) {
+    const bool opened = capture.open(source, cv::CAP_FFMPEG) || capture.open(source, cv::CAP_OPENCV_MJPEG);
+    if (!opened || !capture.isOpened()) {
         // A single picture is a clip of one frame.
         if (IsImageFile(source) && !cv::imread(source).empty())
             return std::make_unique<FolderCameraInput>(source, std::vector<std::filesystem::path>{source});
