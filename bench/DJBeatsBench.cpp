@@ -11,10 +11,10 @@
 
 #include "BenchSupport.h"
 
-#include "app/activities/dj/BeatDetector.h"
 #include "app/activities/dj/DJMusicFXController.h"
 #include "app/activities/dj/SongController.h"
 #include "app/core/GameData.h"
+#include "engine/audio/SpectralFlux.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -88,11 +88,11 @@ double FMeasure(const std::vector<float>& truth, const std::vector<float>& found
 }
 
 std::vector<float> WholeClipPeaks(const engine::synth::PcmBuffer& pcm) {
-    SpectralFluxAnalyzer analyzer;
+    engine::SpectralFluxAnalyzer analyzer;
     analyzer.log = [](const std::string&) {};
     auto fft = engine::SpectrumAnalyzer::Create(512);
-    AnalyzeWholeClip(pcm.samples, pcm.channels, pcm.sampleRate, *fft, analyzer, {},
-                     [](const std::string&) {});
+    engine::AnalyzeWholeClip(pcm.samples, pcm.channels, pcm.sampleRate, *fft, analyzer, {},
+                             [](const std::string&) {});
     std::vector<float> peaks;
     for (std::size_t i : analyzer.PeakIndices())
         peaks.push_back(analyzer.spectralFluxSamples[i].time);
@@ -104,7 +104,7 @@ std::vector<float> LivePeaks(const engine::synth::PcmBuffer& pcm) {
     engine::World world;
     auto* source = engine::SceneObject::Create("Player")->AddComponent<engine::AudioSource>();
     source->clip = engine::AudioClip::FromPcm("clip", pcm.channels, pcm.sampleRate, pcm.samples);
-    SpectralFluxAnalyzer analyzer;
+    engine::SpectralFluxAnalyzer analyzer;
     analyzer.log = [](const std::string&) {};
     std::vector<float> spectrum(1024);
     world.Step(bench::kFrameTime);
@@ -195,7 +195,7 @@ BENCHMARK(SpectrumOnly)->Name("DJ/SpectrumOnly");
 
 void LiveAnalysis(benchmark::State& state) {
     LivePlayer player;
-    SpectralFluxAnalyzer analyzer;
+    engine::SpectralFluxAnalyzer analyzer;
     analyzer.log = [](const std::string&) {};
     // Warm: the list is past its first window, as in a song under way, and grows as it would.
     for (int i = 0; i < 600; ++i) {
@@ -222,12 +222,12 @@ void WholeClip3Min(benchmark::State& state) {
     const auto& song = ThreeMinuteSong();
     std::size_t peaks = 0;
     for (auto _ : state) {
-        SpectralFluxAnalyzer analyzer;
+        engine::SpectralFluxAnalyzer analyzer;
         analyzer.log = [](const std::string&) {};
         auto fft = engine::SpectrumAnalyzer::Create(512);
         std::jthread worker([&](std::stop_token stop) {
-            AnalyzeWholeClip(song.samples, song.channels, song.sampleRate, *fft, analyzer, stop,
-                             [](const std::string&) {});
+            engine::AnalyzeWholeClip(song.samples, song.channels, song.sampleRate, *fft, analyzer, stop,
+                                     [](const std::string&) {});
         });
         worker.join();
         peaks = analyzer.PeakIndices().size();

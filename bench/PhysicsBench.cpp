@@ -186,5 +186,33 @@ void RawBulletStep(benchmark::State& state) {
 
 } // namespace
 
+// A scene of N resting bodies, apart, unloaded as a scene change does. Per body, so equal figures at 1k and
+// 10k mean the teardown is linear.
+void UnloadBodies(benchmark::State& state) {
+    const int bodies = static_cast<int>(state.range(0));
+    std::vector<engine::SceneObject*> objects;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>(engine::WorldConfig{1, kFixedStep});
+        objects.clear();
+        for (int i = 0; i < bodies; ++i) {
+            engine::SceneObject* body = engine::SceneObject::Create("Body");
+            body->transform().SetPosition(
+                {static_cast<float>(i % 100) * 2.0f, 0.0f, static_cast<float>(i / 100) * 2.0f});
+            body->AddComponent<engine::BoxCollider>()->size = glm::vec3(0.5f);
+            body->AddComponent<engine::Rigidbody>()->useGravity = false;
+            objects.push_back(body);
+        }
+        world->System<engine::PhysicsSystem>().Sync();
+        state.ResumeTiming();
+        world->UnloadScene(*objects.front()->scene());
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    bench::ReportPerItem(state, bodies);
+}
+
 BENCHMARK(EngineFixedStep)->Name("Physics/FixedStep/bodies:100");
+BENCHMARK(UnloadBodies)->Name("Physics/Unload/bodies")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawBulletStep)->Name("Physics/RawBullet/bodies:100");

@@ -35,6 +35,16 @@ constexpr RatioGoal kRatios[] = {
     {"animators-full/bare", "Anim/Animators/full", "Anim/Animators/bare", 0.0},
     {"physics/raw-bullet", "Physics/FixedStep/bodies:100", "Physics/RawBullet/bodies:100", 0.0},
     {"render-png/paint", "Render/UiFrameToPng", "Render/UiFrame", 0.0},
+    // The PNG encoder: each library's time over ours on the same frame (sizes are on the console).
+    {"png-ui-libdeflate1/ours", "Png/Libdeflate1/ui", "Png/Ours/ui", 0.0},
+    {"png-ar-libdeflate1/ours", "Png/Libdeflate1/ar", "Png/Ours/ar", 0.0},
+    {"png-vr-libdeflate1/ours", "Png/Libdeflate1/vr", "Png/Ours/vr", 0.0},
+    {"png-ui-libdeflate6/ours", "Png/Libdeflate6/ui", "Png/Ours/ui", 0.0},
+    {"png-ar-libdeflate6/ours", "Png/Libdeflate6/ar", "Png/Ours/ar", 0.0},
+    {"png-vr-libdeflate6/ours", "Png/Libdeflate6/vr", "Png/Ours/vr", 0.0},
+    {"png-ui-libspng-up/ours", "Png/LibspngUp/ui", "Png/Ours/ui", 0.0},
+    {"png-ar-libspng-up/ours", "Png/LibspngUp/ar", "Png/Ours/ar", 0.0},
+    {"png-vr-libspng-up/ours", "Png/LibspngUp/vr", "Png/Ours/vr", 0.0},
     // DJ battle
     {"dj-live-analysis/spectrum", "DJ/LiveAnalysis", "DJ/SpectrumOnly", 1.2},
     {"dj-whole-clip-3min/aubio", "DJ/WholeClip/3min", "DJ/AubioOnset/3min", 1.0},

@@ -2,7 +2,7 @@
 
 #include "player/Session.h"
 
-#include "app/activities/dj/SongController.h"
+#include "engine/audio/SpectralFlux.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/FrequencyAnalysis.h"
@@ -48,11 +48,11 @@ int RunBeats(const std::string& file, std::ostream& out, std::ostream& err) {
         return kExitBadInput;
     }
 
-    SpectralFluxAnalyzer analyzer;
+    engine::SpectralFluxAnalyzer analyzer;
     analyzer.log = [](const std::string&) {}; // progress lines are for the scene's log
     const auto start = std::chrono::steady_clock::now();
-    AnalyzeWholeClip(clip.data(), clip.channels(), clip.frequency(), *fft, analyzer, {},
-                     [](const std::string&) {});
+    engine::AnalyzeWholeClip(clip.data(), clip.channels(), clip.frequency(), *fft, analyzer, {},
+                             [](const std::string&) {});
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -61,17 +61,22 @@ int RunBeats(const std::string& file, std::ostream& out, std::ostream& err) {
     out << "# time_s\tflux\tthreshold\n";
     const auto peaks = analyzer.PeakIndices();
     for (std::size_t i : peaks) {
-        const SpectralFluxInfo& s = analyzer.spectralFluxSamples[i];
+        const engine::SpectralFluxInfo& s = analyzer.spectralFluxSamples[i];
         out << Fixed(s.time, 3) << '\t' << Fixed(s.spectralFlux, 4) << '\t' << Fixed(s.threshold, 4) << '\n';
     }
     bool silent = true;
-    for (const SpectralFluxInfo& s : analyzer.spectralFluxSamples)
+    for (const engine::SpectralFluxInfo& s : analyzer.spectralFluxSamples)
         if (s.spectralFlux > 0.0f) silent = false;
     if (analyzer.spectralFluxSamples.size() < 50)
         out << "# too short for a threshold: " << analyzer.spectralFluxSamples.size()
             << " spectra of the 50 one needs\n";
+    else if (silent && clip.replacedSamples() > 0)
+        out << "# no flux at all: the clip's samples are not numbers (" << clip.replacedSamples()
+            << " read as silence)\n";
     else if (silent)
         out << "# the clip is silent: no flux at all\n";
+    if (!silent && clip.replacedSamples() > 0)
+        out << "# " << clip.replacedSamples() << " samples were not numbers and were read as silence\n";
     out << peaks.size() << " peaks\n";
     out << "analysis time " << Fixed(ms, 1) << " ms\n";
     return kExitPassed;

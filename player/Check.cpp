@@ -1,11 +1,14 @@
 #include "player/Check.h"
 #include "player/TrackingCommands.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/LoadContext.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
@@ -53,6 +56,13 @@ public:
         ++problems_;
     }
     int problems() const { return problems_; }
+
+    // Curves of the clips an animator in the tree plays that name parts it does not have.
+    void MissingClipParts(const engine::SceneObject& root) {
+        for (const engine::Animator* animator : root.GetComponentsInChildren<engine::Animator>(true))
+            for (const std::string& line : animator->MissingClipParts())
+                Problem(line);
+    }
 
     // Every string value of a JSON tree.
     static void Strings(const json& value, std::set<std::string>& out) {
@@ -241,12 +251,15 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     Checker check(out);
     std::string readError;
     std::map<std::string, json> docs; // relative path -> content, of scenes and templates that read
+    std::vector<std::unique_ptr<engine::SceneObject>> builtScenes;
 
     // Every scene of the build and every template loads, with every reference resolved.
     for (const engine::BuildEntry& entry : world.scenes().build()) {
         std::vector<std::unique_ptr<engine::SceneObject>> built;
         const std::string file = engine::Assets::Resolve(entry.path).value_or(entry.path);
         if (!engine::SceneBuilder::BuildSceneFile(file, built, error)) check.Problem(error);
+        for (auto& root : built)
+            builtScenes.push_back(std::move(root));
         if (auto doc = engine::ReadJsonFile(file, readError)) docs[entry.path] = std::move(*doc);
     }
     for (const auto& [relative, file] : FilesOf("templates", {".json"})) {
@@ -257,6 +270,26 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     for (const auto& [relative, file] : FilesOf("animators", {".json"}))
         if (!engine::AnimatorControllerRef::Load(fs::path(relative).stem().string(), &error))
             check.Problem(error);
+    // Every animation clip reads cleanly, and names parts its animators' objects have.
+    for (const auto& [relative, file] : FilesOf("animations", {".json"})) {
+        std::vector<std::string> warnings;
+        auto doc = engine::ReadJsonFile(file, error);
+        if (!doc ||
+            !engine::AnimationClip::FromJson(*doc, fs::path(relative).stem().string(), file, error, warnings))
+            check.Problem(error);
+        for (const std::string& w : warnings)
+            check.Problem(w);
+    }
+    for (const auto& [relative, file] : FilesOf("templates", {".json"})) {
+        engine::TemplateRef source = engine::TemplateRef::Load(fs::path(relative).stem().string(), &error);
+        if (!source) continue;
+        engine::LoadContext context(file);
+        std::unique_ptr<engine::SceneObject> copy;
+        if (engine::SceneBuilder::BuildTree(source.asset()->root, context, copy, error))
+            check.MissingClipParts(*copy);
+    }
+    for (const std::unique_ptr<engine::SceneObject>& root : builtScenes)
+        check.MissingClipParts(*root);
     // Every clip decodes.
     for (const auto& [relative, file] : FilesOf("clips", {".wav", ".flac", ".ogg"})) {
         engine::ClipLoadResult loaded = engine::AudioClip::TryLoad(relative);
@@ -289,6 +322,25 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     for (const auto& [relative, doc] : docs)
         if (relative.starts_with("templates/") && !namedAnywhere.contains(fs::path(relative).stem().string()))
             CollectUses(doc, usesInTemplates);
+    // Looked up by name, and each template read once: the pass is linear in scenes and templates
+    // named, not scenes times scenes.
+    std::multimap<std::string, std::size_t> sceneByName;
+    for (std::size_t index = 0; index < build.size(); ++index)
+        sceneByName.emplace(build[index].name, index);
+    struct TemplateText {
+        std::set<std::string> strings;
+        CodeUses uses;
+    };
+    std::map<std::string, TemplateText, std::less<>> templateTexts;
+    auto templateText = [&](const std::string& name) -> const TemplateText* {
+        if (auto it = templateTexts.find(name); it != templateTexts.end()) return &it->second;
+        auto doc = docs.find("templates/" + name + ".json");
+        if (doc == docs.end()) return nullptr;
+        TemplateText& text = templateTexts[name];
+        Checker::Strings(doc->second, text.strings);
+        CollectUses(doc->second, text.uses);
+        return &text;
+    };
     while (!pending.empty()) {
         const std::size_t index = pending.back();
         pending.pop_back();
@@ -309,23 +361,22 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
         while (!templates.empty()) {
             const std::string name = templates.back();
             templates.pop_back();
-            auto doc = docs.find("templates/" + name + ".json");
-            if (doc == docs.end() || !seenTemplates.insert(name).second) continue;
-            std::set<std::string> inner;
-            Checker::Strings(doc->second, inner);
-            CollectUses(doc->second, uses);
-            for (const std::string& s : inner)
+            const TemplateText* text = templateText(name);
+            if (!text || !seenTemplates.insert(name).second) continue;
+            uses.components.insert(text->uses.components.begin(), text->uses.components.end());
+            uses.calls.insert(text->uses.calls.begin(), text->uses.calls.end());
+            for (const std::string& s : text->strings)
                 if (strings.insert(s).second) templates.push_back(s);
         }
         std::set<std::string> names;
         for (const std::string& text : strings)
             AddSceneNames(text, names);
         AddCodeLoads(uses, index + 1 < build.size() ? build[index + 1].name : "", names);
-        for (std::size_t other = 0; other < build.size(); ++other)
-            if (!reached.contains(other) && names.contains(build[other].name)) {
-                reached.insert(other);
-                pending.push_back(other);
-            }
+        for (const std::string& name : names) {
+            const auto [first, last] = sceneByName.equal_range(name);
+            for (auto it = first; it != last; ++it)
+                if (reached.insert(it->second).second) pending.push_back(it->second);
+        }
     }
     for (std::size_t index = 0; index < build.size(); ++index)
         if (!reached.contains(index))

@@ -103,13 +103,31 @@ void ExpectNear(Session& s, const ScriptLine& line) {
              line.args[0] + " is " + Quoted(text));
 }
 
+// What the app holds, and what its file holds: a save that failed (a full disk, a folder that
+// cannot be written) must not pass for progress kept.
 void ExpectPref(Session& s, const ScriptLine& line) {
-    auto text = PreferenceText(engine::Preferences::Current(), line.args[0]);
+    const engine::Preferences& current = engine::Preferences::Current();
+    auto text = PreferenceText(current, line.args[0]);
     if (!text) {
         s.Report(line, false, "no preference '" + line.args[0] + "'");
         return;
     }
-    s.Report(line, *text == line.args[1], "preference '" + line.args[0] + "' is " + Quoted(*text));
+    const std::string seen = "preference '" + line.args[0] + "' is " + Quoted(*text);
+    std::string why;
+    auto stored = engine::Preferences::ReadStored(current.file(), why);
+    if (!stored) {
+        s.Report(line, false,
+                 seen + ", but its file " + current.file().string() + " cannot be read (" + why + ")");
+        return;
+    }
+    auto storedText = PreferenceText(*stored, line.args[0]);
+    if (storedText != text) {
+        s.Report(line, false,
+                 seen + ", but " + (storedText ? Quoted(*storedText) : std::string("nothing")) + " in " +
+                     current.file().string());
+        return;
+    }
+    s.Report(line, *text == line.args[1], seen);
 }
 
 void Add(VerbTable& table, std::string name, std::string_view signature, VerbHandler handler) {

@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "player/BuildInfo.h"
 #include "player/Check.h"
 #include "player/Session.h"
 #include "player/TrackingCommands.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace player {
 namespace {
@@ -88,20 +90,26 @@ struct CommandLine {
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
+        app.set_version_flag("--version", VersionText, "print the version and the build's configuration");
         play = app.add_subcommand("play", "play a session script headless");
         play->add_option("SCRIPT", options.script, "the session script")->required();
         AddPlayFlags(*play, options);
+        Examples(*play, {"play tests/sessions/demo.session --frames /tmp/frames",
+                         "play my.session --start ARBook --platform android --seed 7"});
         window = app.add_subcommand("window", "run the build in a desktop window");
         AddWindowFlags(*window, options);
+        Examples(*window, {"window --start ARBook --record /tmp/mine.session"});
         // beats
         beats = app.add_subcommand("beats", "print the beat peaks of a sound file (whole-clip analysis)");
         beats->add_option("FILE", beatsFile, "any sound file the engine decodes")->required();
+        Examples(*beats, {"beats assets/clips/dj/DJ_Song_Party_124bpm.flac"});
         storyboard =
             app.add_subcommand("storyboard", "play a session script headless and write its frames at "
                                              "each check on one contact sheet");
         storyboard->add_option("SCRIPT", options.script, "the session script")->required();
         storyboard->add_option("OUT", options.storyboardFile, "the contact sheet (PNG)")->required();
         AddPlayFlags(*storyboard, options);
+        Examples(*storyboard, {"storyboard tests/sessions/ar-volleyball.session /tmp/board.png"});
         // `storybook check`
         check = app.add_subcommand("check", "check a whole build without playing it");
         check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
@@ -114,9 +122,11 @@ struct CommandLine {
         track->add_option("--camera-file", trackOptions.cameraFile, "the camera's intrinsics");
         track->add_option("INPUT", trackOptions.inputs, "pictures, videos or folders of frames, as one clip")
             ->required();
+        Examples(*track, {"track --dataset /tmp/clip.avi", "track --target page.png photos/"});
         pages = app.add_subcommand("pages", "write the book's pages at their printed size as a PDF");
         pages->add_option("OUT", pagesFile, "the PDF to write")->required();
         pages->add_option("--assets", pagesAssets, "the build's folder (default: the app's)");
+        Examples(*pages, {"pages /tmp/book.pdf"});
         calibrate =
             app.add_subcommand("calibrate", "measure a camera from chessboard photos and write its camera "
                                             "file");
@@ -125,8 +135,71 @@ struct CommandLine {
         calibrate->add_option("--columns", boardColumns, "inner corners across the board (default 9)");
         calibrate->add_option("--rows", boardRows, "inner corners down the board (default 6)");
         calibrate->add_option("--out", calibrateOut, "the camera file to write (default camera.json)");
+        Examples(*calibrate, {"calibrate photos/*.jpg --columns 9 --rows 6 --out camera.json"});
+        Examples(*check, {"check", "check --assets /path/to/assets"});
+        Examples(app, {"play tests/sessions/demo.session", "SUBCOMMAND --help"});
+        // One line an argument: the names' column is wide enough for the longest.
+        app.get_formatter()->column_width(40);
+    }
+
+    // The help ends with commands to copy.
+    static void Examples(CLI::App& command, std::initializer_list<const char*> lines) {
+        std::string footer = "\nExamples:";
+        for (const char* line : lines)
+            footer += std::string("\n  storybook ") + line;
+        command.footer(footer);
     }
 };
+
+// The flags that make or overwrite files. A script is often someone else's (shared, recorded), so
+// its flags line may only choose how the session plays; where it writes is the user's to say.
+std::string FlagThatWrites(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        const std::string name = word.substr(0, word.find('='));
+        for (const char* writes : {"--log", "--wav", "--frames", "--data-dir"})
+            if (name == writes) return name;
+    }
+    return {};
+}
+
+// Every file the run writes, by the flag that names it; "" when the outputs are sound, else why not
+// (an output named empty, or one that is the script or another output: writing it would destroy
+// the other).
+std::string CheckOutputs(const CLI::App& command, const Options& o) {
+    struct Output {
+        const char* flag;
+        const std::string& file;
+    };
+    const std::vector<Output> outputs{{"--log", o.logFile},
+                                      {"--wav", o.wavFile},
+                                      {"--frames", o.framesDir},
+                                      {"--record", o.recordFile},
+                                      {"OUT", o.storyboardFile}};
+    auto sameFile = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(a, b, ec)) return true;
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec) ==
+               std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    };
+    auto named = [&command](const char* flag) {
+        const CLI::Option* option = command.get_option_no_throw(flag);
+        return option && option->count() > 0;
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& out = outputs[i];
+        if (out.file.empty()) {
+            if (named(out.flag)) return std::string(out.flag) + ": the file name is empty";
+            continue;
+        }
+        if (!o.script.empty() && sameFile(out.file, o.script))
+            return std::string(out.flag) + " " + out.file +
+                   ": is the session script; writing it would destroy it";
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].file.empty() && sameFile(out.file, outputs[j].file))
+                return std::string(outputs[j].flag) + " and " + out.flag + " name the same file, " + out.file;
+    }
+    return {};
+}
 
 // CLI11 takes the words last first.
 void Parse(CLI::App& app, const std::vector<std::string>& args) {
@@ -162,6 +235,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;
+        if (std::string bad = CheckOutputs(*first.window, fromCommandLine); !bad.empty()) {
+            err << "window: " << bad << '\n';
+            return kExitBadInput;
+        }
         return RunWindow(std::move(fromCommandLine), out, err);
 #else
         err << "window: this storybook was built without SDL2\n";
@@ -178,6 +255,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
     Options options;
     options.assets = defaultAssets;
+    if (const std::string writes = FlagThatWrites(script->flags); !writes.empty()) {
+        err << script->path << ":1: " << writes
+            << " writes files and may only be given on the command line, not on a script's flags line\n";
+        return kExitBadInput;
+    }
     if (!script->flags.empty()) {
         CLI::App flags{"flags of " + script->path};
         flags.set_help_flag();
@@ -200,6 +282,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return second.app.exit(e, out, err) == 0 ? kExitPassed : kExitBadInput;
     }
 
+    CLI::App& command = second.play->parsed() ? *second.play : *second.storyboard;
+    if (std::string bad = CheckOutputs(command, options); !bad.empty()) {
+        err << command.get_name() << ": " << bad << '\n';
+        return kExitBadInput;
+    }
     Session session(std::move(options), std::move(*script), out, err);
     return session.Run();
 }

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace player {
 namespace {
@@ -34,7 +35,8 @@ bool ParseTime(const std::string& word, double previous, double& time, std::stri
     double value = 0;
     if (!ParseNumber(relative ? std::string_view(word).substr(1) : std::string_view(word), value) ||
         value < 0) {
-        error = "bad time '" + word + "': expected seconds (12.5) or seconds after the previous line (+2)";
+        error = "bad time '" + Echoed(word) +
+                "': expected seconds (12.5) or seconds after the previous line (+2)";
         return false;
     }
     time = relative ? previous + value : value;
@@ -51,13 +53,47 @@ std::string CheckDuration(const VerbSpec& verb, const ScriptLine& line) {
     for (std::size_t i = 0; i < verb.params.size() && i < line.args.size(); ++i) {
         if (verb.params[i].kind != Param::Kind::Seconds) continue;
         if (line.time + line.Number(i) > kMaxSessionSeconds)
-            return "'" + line.args[i] + "' seconds would end beyond the longest session (" +
+            return "'" + Echoed(line.args[i]) + "' seconds would end beyond the longest session (" +
                    engine::math::ToText(kMaxSessionSeconds) + " s)";
     }
     return {};
 }
 
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xe  ? 3
+                               : (lead >> 3) == 0x1e ? 4
+                                                     : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0;
+    return length;
+}
+
 } // namespace
+
+std::string Echoed(std::string_view text) {
+    const std::string_view shown = text.substr(0, kEchoedBytes);
+    std::string out;
+    for (std::size_t i = 0; i < shown.size();) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        const std::size_t length = Utf8SequenceLength(shown.substr(i));
+        if (length == 0 || c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+            continue;
+        }
+        out.append(shown.substr(i, length));
+        i += length;
+    }
+    if (text.size() > shown.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
 
 double ScriptLine::Number(std::size_t i) const {
     double value = 0;
@@ -105,7 +141,7 @@ bool SplitWords(std::string_view text, std::vector<std::string>& words, std::str
             ++end;
         std::string_view word = text.substr(i, end - i);
         if (word.find('"') != std::string_view::npos) {
-            error = "quote inside the word '" + std::string(word) + "'";
+            error = "quote inside the word '" + Echoed(word) + "'";
             return false;
         }
         words.emplace_back(word);
@@ -126,6 +162,9 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& path
         return std::nullopt;
     };
 
+    // A byte-order mark is no part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         ++number;
         std::size_t newline = text.find('\n');

@@ -44,6 +44,12 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& path
 std::optional<Script> LoadScript(const std::string& path, std::string& error,
                                  const VerbTable& verbs = VerbTable::Global());
 
+// `text` as a message may quote it: at most kEchoedBytes bytes (then "..." and the full length),
+// with control bytes and bytes that are not UTF-8 written as \xNN, so a junk script cannot put
+// raw bytes or megabytes into an error line.
+inline constexpr std::size_t kEchoedBytes = 60;
+std::string Echoed(std::string_view text);
+
 // Reads a whole number or a finite number from all of `text`.
 bool ParseNumber(std::string_view text, double& value);
 bool ParseInteger(std::string_view text, long long& value);

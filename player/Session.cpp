@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,14 +87,20 @@ int Session::Run() {
 
 bool Session::SetUp(std::string& error) {
     if (options_.fps < 1) return error = "--fps must be at least 1", false;
+    // A NaN passes every range check; it would be ignored rather than refused.
+    if (!(options_.until >= 0.0 && options_.until <= kMaxSessionSeconds))
+        return error = "--until must be a number of seconds from 0 to " +
+                       engine::math::ToText(kMaxSessionSeconds),
+               false;
     const bool android = options_.platform == "android";
     if (!android && options_.platform != "desktop")
         return error = "--platform must be desktop or android, not '" + options_.platform + "'", false;
     SplitCameraOption(options_);
     if (options_.assets.empty()) return error = "no asset folder (--assets)", false;
     if (!options_.logFile.empty()) {
-        logFile_.open(options_.logFile, std::ios::out | std::ios::trunc);
-        if (!logFile_) return error = "--log " + options_.logFile + ": cannot be written", false;
+        std::string why;
+        if (!logFile_.Open(options_.logFile, why))
+            return error = "--log " + options_.logFile + ": cannot be written (" + why + ")", false;
     }
 
     memory_ = std::make_shared<engine::MemorySink>();
@@ -132,7 +139,8 @@ bool Session::SetUp(std::string& error) {
 
     engine::SceneManager& scenes = world_->scenes();
     auto buildFile = engine::Assets::Resolve("build.json");
-    if (!buildFile || !scenes.LoadBuildList(*buildFile, error)) return false;
+    if (!buildFile) return error = "build.json: " + engine::Assets::WhyUnresolved("build.json"), false;
+    if (!scenes.LoadBuildList(*buildFile, error)) return false;
     int start = 0;
     if (!options_.start.empty()) {
         start = FindStartScene(scenes, options_.start, error);
@@ -213,17 +221,20 @@ void Session::FeedWav() {
 }
 
 void Session::RunScheduled() {
-    std::vector<std::function<void()>> due;
-    std::vector<Scheduled> later;
-    for (auto& entry : scheduled_) {
-        if (frame_ >= entry.notBefore && entry.when <= time_ + kTimeSlack)
-            due.push_back(std::move(entry.action));
-        else
-            later.push_back(std::move(entry));
+    // Only what is due is looked at: a hundred thousand pending releases cost nothing per frame.
+    std::vector<Scheduled> due;
+    for (auto it = scheduled_.begin(); it != scheduled_.end() && it->first <= time_ + kTimeSlack;) {
+        if (frame_ >= it->second.notBefore) {
+            due.push_back(std::move(it->second));
+            it = scheduled_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    scheduled_ = std::move(later);
-    for (auto& action : due)
-        action();
+    std::sort(due.begin(), due.end(),
+              [](const Scheduled& a, const Scheduled& b) { return a.order < b.order; });
+    for (auto& entry : due)
+        entry.action();
 }
 
 int Session::Finish() {
@@ -233,6 +244,11 @@ int Session::Finish() {
             storyboard_ ? storyboard_->Write(options_.storyboardFile) : "no checks to show";
         if (!error.empty()) {
             Print("storyboard " + options_.storyboardFile + ": " + error);
+            outputFailed = true;
+        } else if (storyboard_->leftOff() > 0) {
+            Print("storyboard " + options_.storyboardFile + ": written with the first " +
+                  std::to_string(storyboard_->size()) + " checked frames; " +
+                  std::to_string(storyboard_->leftOff()) + " later ones did not fit");
             outputFailed = true;
         }
     }
@@ -249,7 +265,15 @@ int Session::Finish() {
     for (auto& sink : sinks_)
         engine::Log::RemoveSink(sink);
     sinks_.clear();
+    if (framesFailed_) outputFailed = true;
     Print(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed");
+    if (logFile_.isOpen()) {
+        // The transcript is whole on stdout; only the copy is lost.
+        if (std::string why; !logFile_.Commit(why)) {
+            err_ << "--log " << options_.logFile << ": " << why << '\n';
+            outputFailed = true;
+        }
+    }
     return failed_ == 0 && !stopped_ && !quit_ && !outputFailed ? kExitPassed : kExitFailed;
 }
 
@@ -259,7 +283,7 @@ glm::vec2 Session::ScreenPoint(double x, double y) const {
 }
 
 void Session::Schedule(double when, std::function<void()> action) {
-    scheduled_.push_back({frame_ + 1, when, std::move(action)});
+    scheduled_.emplace(when, Scheduled{frame_ + 1, scheduledCount_++, std::move(action)});
 }
 
 void Session::AfterFrame(std::function<void()> action) {
@@ -290,10 +314,15 @@ void Session::CaptureFrame(const ScriptLine& line) {
     std::snprintf(name, sizeof name, "frame-%06llu-line-%d.png", static_cast<unsigned long long>(frame_),
                   line.number);
     // Not through the engine log: frames must not change what the checks read.
-    const std::string error = engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name);
+    bool diskFailed = false;
+    const std::string error =
+        engine::ScreenCapture::WritePng(fs::path(options_.framesDir) / name, 1, &diskFailed);
     // Once for each reason: a renderer that cannot draw would say so at every check.
     const std::size_t cut = error.find("): ");
     const std::string reason = cut == std::string::npos ? error : error.substr(cut + 3);
+    // A frame drawn but not written is a lost output; a renderer that cannot draw is said once and
+    // the checks go on.
+    if (diskFailed) framesFailed_ = true;
     if (!error.empty() && reason != lastFrameError_) Print("frame not written: " + error);
     lastFrameError_ = reason;
 }
@@ -301,10 +330,7 @@ void Session::CaptureFrame(const ScriptLine& line) {
 void Session::Print(std::string_view text) {
     out_ << text << '\n';
     out_.flush();
-    if (logFile_.is_open()) {
-        logFile_ << text << '\n';
-        logFile_.flush();
-    }
+    if (logFile_.isOpen()) logFile_.Write(std::string(text) + '\n');
 }
 
 } // namespace player

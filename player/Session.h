@@ -6,14 +6,15 @@
 #include "player/Script.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,7 +102,7 @@ public:
 private:
     struct Scheduled {
         std::uint64_t notBefore;
-        double when;
+        std::uint64_t order; // actions due together run in the order they were scheduled
         std::function<void()> action;
     };
     class TranscriptSink;
@@ -116,7 +117,7 @@ private:
     Script script_;
     std::ostream& out_;
     std::ostream& err_;
-    std::ofstream logFile_;
+    engine::AtomicFile logFile_; // --log: in place once the run ends
     std::shared_ptr<engine::MemorySink> memory_;
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::string tempDataDir_;
@@ -125,11 +126,13 @@ private:
     std::unique_ptr<engine::WavFileOutput> wavPending_; // by the session until the world has one
     std::unique_ptr<Storyboard> storyboard_;
     std::string lastFrameError_; // why the last frame was not written; "" when it was
+    bool framesFailed_ = false;  // a --frames file could not be written
 
     std::uint64_t frame_ = 0;
     double time_ = 0;
     std::size_t nextLine_ = 0;
-    std::vector<Scheduled> scheduled_;
+    std::multimap<double, Scheduled> scheduled_; // by when they are due
+    std::uint64_t scheduledCount_ = 0;
     std::vector<std::function<void()>> afterFrame_;
     int passed_ = 0;
     int failed_ = 0;

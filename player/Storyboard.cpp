@@ -28,13 +28,32 @@ std::string LinesText(const std::vector<int>& lines) {
 
 } // namespace
 
+namespace {
+int StoryboardThumbHeight() {
+    return std::max(1, Storyboard::kThumbWidth * engine::Screen::height() /
+                           std::max(1, engine::Screen::width()));
+}
+} // namespace
+
+std::size_t Storyboard::Capacity() {
+    const int rows = (kMaxSheetHeight - kGap) / (StoryboardThumbHeight() + kCaption + kGap);
+    return static_cast<std::size_t>(std::max(1, rows)) * kColumns;
+}
+
 std::string Storyboard::Capture(unsigned long long frame, double time, int line) {
     if (!shots_.empty() && shots_.back().frame == frame) {
         shots_.back().lines.push_back(line);
         return {};
     }
-    const int height =
-        std::max(1, kThumbWidth * engine::Screen::height() / std::max(1, engine::Screen::width()));
+    // Each frame kept is a thumbnail in memory: a script of endless checks must not fill it.
+    if (shots_.size() >= Capacity()) {
+        if (lastLeftOff_ == frame) return {};
+        lastLeftOff_ = frame;
+        if (++leftOff_ > 1) return {};
+        return "the sheet is full at " + std::to_string(shots_.size()) +
+               " frames (the tallest picture it may be); the frames of later checks are left off";
+    }
+    const int height = StoryboardThumbHeight();
     Shot shot;
     shot.image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kThumbWidth, height));
     if (std::string error = engine::FrameRenderer::Render(shot.image.get()); !error.empty()) return error;

@@ -79,18 +79,18 @@ std::string CheckArgument(const Param& param, const std::string& word) {
     case Param::Kind::Word:
         return {};
     case Param::Kind::Number:
-        if (!ParseNumber(word, number)) return "bad number '" + word + "' for " + param.name;
+        if (!ParseNumber(word, number)) return "bad number '" + Echoed(word) + "' for " + param.name;
         return {};
     case Param::Kind::Seconds:
-        if (!ParseNumber(word, number)) return "bad number '" + word + "' for " + param.name;
+        if (!ParseNumber(word, number)) return "bad number '" + Echoed(word) + "' for " + param.name;
         if (number < 0) return param.name + " must not be negative, got " + word;
         return {};
     case Param::Kind::Unit:
-        if (!ParseNumber(word, number)) return "bad number '" + word + "' for " + param.name;
+        if (!ParseNumber(word, number)) return "bad number '" + Echoed(word) + "' for " + param.name;
         if (number < 0 || number > 1) return param.name + " must be from 0 to 1, got " + word;
         return {};
     case Param::Kind::Integer:
-        if (!ParseInteger(word, integer)) return "bad whole number '" + word + "' for " + param.name;
+        if (!ParseInteger(word, integer)) return "bad whole number '" + Echoed(word) + "' for " + param.name;
         return {};
     case Param::Kind::Choice:
         for (const auto& choice : param.choices)
@@ -98,7 +98,7 @@ std::string CheckArgument(const Param& param, const std::string& word) {
         std::string listed;
         for (std::size_t i = 0; i < param.choices.size(); ++i)
             listed += (i == 0 ? "" : i + 1 == param.choices.size() ? " or " : ", ") + param.choices[i];
-        return "expected " + listed + ", got '" + word + "'";
+        return "expected " + listed + ", got '" + Echoed(word) + "'";
     }
     return {};
 }
@@ -170,9 +170,9 @@ const VerbSpec* VerbTable::Match(const std::vector<std::string>& words, std::siz
     auto family = verbs_.lower_bound(words[0] + " ");
     if (family != verbs_.end() && family->first.starts_with(words[0] + " ")) {
         if (words.size() < 2) return error = words[0] + ": missing what follows it", nullptr;
-        return error = "unknown verb '" + words[0] + " " + words[1] + "'", nullptr;
+        return error = "unknown verb '" + Echoed(words[0] + " " + words[1]) + "'", nullptr;
     }
-    return error = "unknown verb '" + words[0] + "'", nullptr;
+    return error = "unknown verb '" + Echoed(words[0]) + "'", nullptr;
 }
 
 std::string VerbTable::CheckArguments(const VerbSpec& verbSpec, const std::vector<std::string>& args) {
@@ -187,7 +187,7 @@ std::string VerbTable::CheckArguments(const VerbSpec& verbSpec, const std::vecto
         std::string error = CheckArgument(param, args[next++]);
         if (!error.empty()) return error;
     }
-    if (next < args.size()) return "unexpected argument '" + args[next] + "'";
+    if (next < args.size()) return "unexpected argument '" + Echoed(args[next]) + "'";
     return {};
 }
 

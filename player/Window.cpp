@@ -2,7 +2,11 @@
 #include "player/CameraSetUp.h"
 #include "player/SdlAudioOut.h"
 
+#include "player/Recording.h"
 #include "player/StartScene.h"
+#include "player/ViewingMode.h"
+
+#include "app/ar/PageTitles.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -10,6 +14,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tracking/TrackerDataset.h"
@@ -25,7 +30,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -134,34 +138,6 @@ private:
     std::unique_ptr<engine::render::GlRenderer> renderer_;
 };
 
-// What the person does, written as a session script that `storybook play` replays.
-class Recorder {
-public:
-    bool Open(const std::string& file, const Options& options) {
-        out_.open(file, std::ios::out | std::ios::trunc);
-        if (!out_) return false;
-        std::string flags;
-        if (!options.start.empty()) flags += " --start " + options.start;
-        if (options.vr360) flags += " --vr360";
-        if (options.platform != "desktop") flags += " --platform " + options.platform;
-        if (options.camera != "granted") flags += " --camera " + options.camera;
-        if (!flags.empty()) out_ << "# flags:" << flags << '\n';
-        out_ << "# recorded in the window\n";
-        return true;
-    }
-    bool on() const { return out_.is_open(); }
-    void Line(double time, const std::string& what) {
-        if (!on()) return;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.3f", time);
-        out_ << stamp << ' ' << what << '\n';
-        out_.flush();
-    }
-
-private:
-    std::ofstream out_;
-};
-
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
@@ -192,7 +168,7 @@ struct PageKeys {
 
 struct WindowState {
     PageKeys pages;
-    Recorder recorder;
+    Recording recorder;
     bool keyTable = false;
     bool turning = false; // the right button is held: the mouse turns the head
     int shots = 0;
@@ -203,25 +179,12 @@ struct WindowState {
 constexpr const char* kViewKey = "f11";
 constexpr const char* kShotKey = "f12";
 constexpr const char* kTableKey = "tab";
+constexpr const char* kQuitKey = "escape";
 constexpr float kDegreesPerPixel = 0.25f;
-
-// Flat, then 360 (the viewer loaded, not drawing in stereo), then stereo, then flat again.
-std::string NextViewingMode() {
-    if (engine::XRSettings::enabled()) {
-        engine::XRSettings::LoadDeviceByName("None");
-        return "flat";
-    }
-    if (engine::XRSettings::loadedDeviceName() == "cardboard") {
-        engine::XRSettings::SetEnabled(true);
-        return "stereo";
-    }
-    engine::XRSettings::LoadDeviceByName("cardboard");
-    return "360";
-}
 
 void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state) {
     const double scale = height / 720.0;
-    const int rows = static_cast<int>(state.pages.targets.size()) + 5;
+    const int rows = static_cast<int>(state.pages.targets.size()) + 6;
     cairo_set_source_rgba(cr, 0, 0, 0, 0.72);
     cairo_rectangle(cr, 20 * scale, 20 * scale, 420 * scale, (24 + rows * 22) * scale);
     cairo_fill(cr);
@@ -236,12 +199,14 @@ void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state)
         y += 22 * scale;
     };
     for (std::size_t i = 0; i < state.pages.targets.size(); ++i)
-        line(state.pages.keys[i], "page " + state.pages.targets[i]);
+        line(state.pages.keys[i], engine::render::PageTitle(state.pages.targets[i]) + ", " +
+                                      std::string(PageEditionOf(state.pages.targets[i])));
     line("click", "tap");
     line("right", "drag: turn the head");
     line(kViewKey, "viewing mode: flat, 360, stereo");
     line(kShotKey, "screenshot");
     line(kTableKey, "hide this table");
+    line(kQuitKey, "quit");
     (void)width;
 }
 
@@ -258,9 +223,12 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 state.turning = down;
+                // Relative motion while turning: the pointer is held in the window, so a turn goes
+                // on past the screen's edge.
+                SDL_SetRelativeMouseMode(down ? SDL_TRUE : SDL_FALSE);
                 if (!down) {
                     const engine::HeadPose& head = world.System<engine::XrSystem>().head();
-                    state.recorder.Line(now, "look " + Number(head.pitch()) + " " + Number(head.yaw()));
+                    state.recorder.Line(now, {"look", Number(head.pitch()), Number(head.yaw())});
                 }
                 break;
             }
@@ -273,7 +241,7 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             } else {
                 const double x = state.downAt.x / engine::Screen::width(),
                              y = state.downAt.y / engine::Screen::height();
-                state.recorder.Line(state.downTime, "tap " + Number(x) + " " + Number(y));
+                state.recorder.Line(state.downTime, {"tap", Number(x), Number(y)});
             }
             break;
         }
@@ -291,6 +259,10 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             if (event.key.repeat) break;
             const std::string key = KeyName(event.key.keysym.sym);
             const bool down = event.type == SDL_KEYDOWN;
+            if (key == kQuitKey) {
+                if (down) return false;
+                break;
+            }
             if (const int page = state.pages.Find(key); page >= 0) {
                 if (!down) break;
                 engine::TrackerDevice& device = world.System<engine::TrackerSystem>().device();
@@ -301,24 +273,28 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
                     device.HidePage(target);
                 else
                     device.ShowPage(target);
-                state.recorder.Line(now, std::string("page ") + (shown ? "hide " : "show ") + target);
+                state.recorder.Line(now, {"page", shown ? "hide" : "show", target});
                 engine::Log::Info(std::string("window: page ") + target + (shown ? " hidden" : " shown"));
             } else if (key == kTableKey) {
                 if (down) state.keyTable = !state.keyTable;
             } else if (key == kViewKey) {
-                if (down) engine::Log::Info("window: viewing mode " + NextViewingMode());
+                if (down) engine::Log::Info("window: viewing mode " + NextViewingMode(world));
             } else if (key == kShotKey) {
                 if (down)
                     engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png");
             } else {
                 input.QueueKey(key, down);
-                if (down) state.recorder.Line(now, "key " + key);
+                if (down) state.recorder.Line(now, {"key", key});
             }
             break;
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 engine::Screen::SetSize(event.window.data1, event.window.data2);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && state.turning) {
+                state.turning = false; // the button's release goes elsewhere: give the pointer back
+                SDL_SetRelativeMouseMode(SDL_FALSE);
+            }
             break;
         default:
             break;
@@ -370,8 +346,9 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
             if (!error.empty()) error = "storybook window: " + error;
         }
         WindowState state;
-        if (error.empty() && !options.recordFile.empty() && !state.recorder.Open(options.recordFile, options))
-            error = "--record " + options.recordFile + ": cannot be written";
+        if (std::string why; error.empty() && !options.recordFile.empty() &&
+                             !state.recorder.Open(options.recordFile, options, why))
+            error = "--record " + options.recordFile + ": cannot be written (" + why + ")";
         if (!error.empty()) {
             err << error << '\n';
             code = kExitBadInput;
@@ -409,7 +386,10 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 sessionTime += step;
             }
             // Played back, the session runs as long as this one did.
-            state.recorder.Line(sessionTime, "wait");
+            if (std::string why = state.recorder.Close(sessionTime); !why.empty()) {
+                err << "--record " << options.recordFile << ": " << why << '\n';
+                code = kExitFailed;
+            }
             engine::RenderSystem::Get().Detach();
         }
     }

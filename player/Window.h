@@ -1,7 +1,7 @@
 #pragma once
 // `storybook window`: the build in a desktop window, in real time. The mouse is the primary
-// pointer (the left button touches the screen), keys go to the app by name ("space", "escape",
-// letters), resizing the window resizes the screen, and closing it quits.
+// pointer (the left button touches the screen), keys go to the app by name ("space", letters),
+// resizing the window resizes the screen, and closing it or Escape quits.
 
 #include "player/Session.h"
 

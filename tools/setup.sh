@@ -14,6 +14,9 @@ packages+=(libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri zlib1g-dev xvfb x
 packages+=(libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
   libopencv-video-dev libopencv-videoio-dev)
 packages+=(clang libclang-rt-14-dev) # the fuzz configuration: clang with libFuzzer
+# Labels: Pango over cairo, in DejaVu Sans, with a fallback for the scripts it lacks (CJK).
+packages+=(libpango1.0-dev fonts-dejavu-core fonts-droid-fallback)
+packages+=(python3-matplotlib) # tools/soak/plot.py draws the soak's figures
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include "app/core/GameData.h"
 #include "app/core/PlayAudioSoundGroupOnAnimCall.h"
+#include "app/ui/CharacterPictures.h"
 #include "app/ui/UIScreen_Manager.h"
 
 #include "engine/core/Log.h"
@@ -30,6 +31,23 @@ std::function<void()> Call(ARSceneDirector* director, void (ARSceneDirector::*op
     return [self = engine::Ref<ARSceneDirector>(director), operation] {
         if (ARSceneDirector* d = self.get()) (d->*operation)();
     };
+}
+
+// Who the child sees on each printed page: the scrim's character when the page offers VR.
+const char* PageCharacterPicture(AR_Target target) {
+    switch (target) {
+    case AR_Target::ZV4_FoodFight:
+    case AR_Target::ZV4_FoodFightBook:
+    case AR_Target::ZV4_VolleyballBook:
+    case AR_Target::ZV4_FireWorks:
+    case AR_Target::ZV4_FireWorksBook:
+        return pictures::kGrom;
+    case AR_Target::ZV4_Bramble:
+    case AR_Target::ZV4_BrambleBook:
+        return pictures::kBramble;
+    default:
+        return pictures::kSelka;
+    }
 }
 
 } // namespace
@@ -80,11 +98,19 @@ void ARSceneDirector::Init() {
         manager->TriggerUIEvent(UIEventTrigger::ShowInfoButton);
     }
     TermsAccepted();
+    // A page already in view when the scene began (the book left open while the child was in
+    // VR) was found before AR mode began and already plays: the banner asking for the book goes,
+    // as it goes when a page is found later.
+    if (IsBookTarget(CurrentARTarget()) && UIManager)
+        UIManager->TriggerUIEvent(UIEventTrigger::ClearUIScreen);
 }
 
 void ARSceneDirector::EnterArModeFor(AR_Target target) {
     if (!IsBookTarget(target)) return;
-    if (UIManager) UIManager->TriggerUIEvent(UIEventTrigger::ClearUIScreen);
+    if (UIManager) {
+        UIManager->TriggerUIEvent(UIEventTrigger::ClearUIScreen);
+        UIManager->pageCharacter = PageCharacterPicture(target);
+    }
     SetCurrentARTarget(target);
 }
 

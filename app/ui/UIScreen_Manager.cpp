@@ -1,5 +1,6 @@
 #include "app/ui/UIScreen_Manager.h"
 
+#include "app/ui/CharacterPictures.h"
 #include "app/ui/TweenAnimDirector.h"
 #include "app/ui/UIScreen_2DVoiceSelect.h"
 #include "app/ui/UIScreen_Continue.h"
@@ -90,12 +91,16 @@ void UIScreen_Manager::GoTo_EULAScreen() {
     HideAll();
     if (!uiScreen_EULA) return;
     uiScreen_EULA->Populate(str_EULA_title, str_EULA_info, "ACCEPT", false);
+    // Only the terms page accepts: the same button reads BACK on the credits page.
+    uiScreen_EULA->onActionAccept = Call(&UIScreen_Manager::OnClickActionAcceptTerms);
     uiScreen_EULA->ShowScreen(false);
 }
 
 void UIScreen_Manager::GoTo_CreditsScreen() {
     if (!uiScreen_EULA) return;
     uiScreen_EULA->Populate(str_CreditsEULA_title, str_CreditsEULA_info, "BACK", true);
+    // BACK only closes the credits, over whatever the child opened them from.
+    uiScreen_EULA->onActionAccept = nullptr;
     uiScreen_EULA->ShowScreen(false);
 }
 
@@ -118,9 +123,12 @@ void UIScreen_Manager::ShowInstruction(const std::string& info, const std::strin
 }
 
 void UIScreen_Manager::ShowScrim(const glm::vec4& color, bool showScrim, bool showSplats, bool showTongue,
-                                 float buttonDelay, float fadeTime) {
+                                 float buttonDelay, float fadeTime, const char* character) {
     HideAll();
     if (!uiScreen_VRScrim) return;
+    // The character of the page that offers the activity stands beside its button.
+    if (uiScreen_VRScrim->CharacterImage)
+        uiScreen_VRScrim->CharacterImage->sprite = pageCharacter.empty() ? character : pageCharacter;
     uiScreen_VRScrim->Populate("ENTER VR", buttonDelay, showScrim, showSplats, color, showTongue, fadeTime);
     uiScreen_VRScrim->ShowScreen(false);
 }
@@ -226,14 +234,16 @@ void UIScreen_Manager::TriggerUIEvent(UIEventTrigger eventTrigger) {
         helpPopup(Book_Images::FireworksFinale, false);
         break;
     case E::VR_Button_LetsGetCruising:
-        ShowScrim(GromCakeColor, true, true, false, 2.0f, 0.5f);
+        ShowScrim(GromCakeColor, true, true, false, 2.0f, 0.5f, pictures::kGrom);
         break;
     case E::VR_Button_SailAway:
-        ShowScrim(BrimbleSpitColor, true, true, true, 2.0f, 0.2f);
+        ShowScrim(BrimbleSpitColor, true, true, true, 2.0f, 0.2f, pictures::kBramble);
         break;
     case E::VR_Button_DJBattle:
+        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f, pictures::kSelka);
+        break;
     case E::VR_Button_FireworksFinale:
-        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f);
+        ShowScrim(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), false, false, false, 0.0f, 1.0f, pictures::kGrom);
         break;
     case E::TimeOut_VR:
         if (uiScreen_VRScrim) uiScreen_VRScrim->HideScrim();
@@ -254,9 +264,9 @@ void UIScreen_Manager::TriggerUIEvent(UIEventTrigger eventTrigger) {
         HideAllScreens(false, uiScreen_VRScrim.get());
         if (!uiScreen_VRPrep) break;
         uiScreen_VRPrep->Populate("",
-                                  compatible ? "Please place your Phone in your VR GOGGLE"
+                                  compatible ? "Please place your phone in your VR viewer"
                                              : "Your phone doesn't support VR, but you can play without it!",
-                                  "PLAY WITHOUT VR GOGGLE", compatible, compatible ? 20.0f : 1.0f);
+                                  "PLAY WITHOUT VR VIEWER", compatible, compatible ? 20.0f : 1.0f);
         uiScreen_VRPrep->ShowScreen(false);
         break;
     }

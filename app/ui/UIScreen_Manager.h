@@ -59,6 +59,9 @@ public:
     std::function<void()> onActionStopARTracking;
     std::function<void()> onActionEnterVR;
     std::function<void()> onActionEnter360Mode;
+    // The picture of the character on the page being played (the AR director sets it as a page
+    // becomes current): stands beside the scrim's ENTER VR button. Empty: each VR-button event's own.
+    std::string pageCharacter;
     engine::Ref<engine::SceneObject> TEST_background;
     UIEventTrigger TEST_Event_Selector = UIEventTrigger::ClearUIScreen;
     bool TEST_Event = false;
@@ -68,7 +71,7 @@ public:
     std::string str_CreditsEULA_title = "Credits";
     std::string str_CreditsEULA_info;
     std::string str_SwitchViewer_Instruction =
-        "Find this Symbol on your viewer and point your phones's camera at it";
+        "Find this symbol on your viewer and point your phone's camera at it";
     std::string str_SwitchViewer_ButtonText = "Go Back";
     std::string str_Voice_title = "Choose your Voice";
     std::string str_VoiceEnterButton_text = "OK";
@@ -122,6 +125,6 @@ private:
     void ShowInstruction(const std::string& info, const std::string& buttonText, bool showIcon,
                          bool showCharacter, float showButtonDelay);
     void ShowScrim(const glm::vec4& color, bool showScrim, bool showSplats, bool showTongue,
-                   float buttonDelay, float fadeTime);
+                   float buttonDelay, float fadeTime, const char* character);
     std::function<void()> Call(void (UIScreen_Manager::*operation)());
 };

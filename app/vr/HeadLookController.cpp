@@ -67,14 +67,55 @@ void HeadLookController::OnEnable() {
     }
 }
 
+void HeadLookController::OnDisable() {
+    RestoreUnbent();
+}
+
 void HeadLookController::Start() {
     effectStored = effect;
 }
 
+// Unbent before the animation step, so an animator sees the pose it left and poses from it.
+void HeadLookController::Update() {
+    if (engine::Time::deltaTime() != 0.0f) RestoreUnbent();
+}
+
+// A bone still holding last frame's bend was not posed again since (an animator poses only the
+// parts its clips name): it goes back to its unbent rotation, so bends never add up.
+void HeadLookController::RestoreUnbent() {
+    for (const BentBone& b : bent_)
+        if (b.bone && b.bone->transform().localRotation() == b.bent)
+            b.bone->transform().SetLocalRotation(b.unbent);
+    bent_.clear();
+}
+
+void HeadLookController::RememberUnbent(engine::SceneObject* bone) {
+    for (const BentBone& b : bent_)
+        if (b.bone.get() == bone) return;
+    const glm::quat rotation = bone->transform().localRotation();
+    bent_.push_back({engine::Ref<engine::SceneObject>(bone), rotation, rotation});
+}
+
+void HeadLookController::RememberBent() {
+    for (BentBone& b : bent_)
+        if (b.bone) b.bent = b.bone->transform().localRotation();
+}
+
 void HeadLookController::LateUpdate() {
     const float dt = engine::Time::deltaTime();
-    if (dt == 0.0f || !HeadtrackingEnabled || effect == 0.0f) return;
+    if (dt == 0.0f) return; // paused: the pose stays as it is
+    RestoreUnbent();
+    if (!HeadtrackingEnabled || effect == 0.0f) return;
     if (LookAtTargtObject) target = LookAtTargtObject->transform().position();
+
+    for (BendingSegment& s : segments) {
+        if (!s.firstTransform || !s.lastTransform || s.chainLength <= 0) continue;
+        engine::Transform* t = &s.lastTransform->transform();
+        for (int i = 0; i < s.chainLength && t; ++i, t = t->parent())
+            RememberUnbent(&t->sceneObject());
+    }
+    for (const NonAffectedJoints& j : nonAffectedJoints)
+        if (j.joint) RememberUnbent(j.joint.get());
 
     std::vector<glm::vec3> oldDirections;
     oldDirections.reserve(nonAffectedJoints.size());
@@ -92,6 +133,7 @@ void HeadLookController::LateUpdate() {
         engine::Transform& joint = j.joint->transform();
         joint.SetRotation(math::FromToRotation(newDirection, combined) * joint.rotation());
     }
+    RememberBent();
 }
 
 void HeadLookController::Bend(BendingSegment& s, float dt) {

@@ -50,7 +50,9 @@ public:
     bool HeadtrackingEnabled = true;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
+    void Update() override;
     void LateUpdate() override;
 
     void EnableHeadTracking();
@@ -65,6 +67,16 @@ private:
     engine::Sequence FadeEffectIn();
     engine::Sequence FadeEffectOut();
     void Bend(BendingSegment& segment, float dt);
+    // What a bend changed, so the next frame's bend starts from the unbent pose.
+    void RememberUnbent(engine::SceneObject* bone);
+    void RememberBent();
+    void RestoreUnbent();
 
     float effectStored = 1.0f;
+    struct BentBone {
+        engine::Ref<engine::SceneObject> bone;
+        glm::quat unbent;
+        glm::quat bent;
+    };
+    std::vector<BentBone> bent_;
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/XRSettings.h"
+#include "engine/xr/XrSystem.h"
 
 namespace {
 constexpr const char* kCardboard = "cardboard";
@@ -14,6 +15,9 @@ constexpr const char* kCardboard = "cardboard";
 
 void SetVRModeAtStart::Awake() {
     engine::Log::Info(engine::XRSettings::loadedDeviceName());
+    // Every scene opens facing its action, as its rig is placed, whichever way the head was
+    // turned in the scene before.
+    engine::XRSettings::system().head().Recenter();
     engine::SceneObject* uiController = engine::SceneObject::Find("UIController");
     if (LoadUISceneAtStart) {
         // A copy carried over from an earlier scene serves this one too.

@@ -69,6 +69,16 @@ void VRLoading_Controller::Init() {
     if (!MainCamera)
         engine::Log::Error(Where() + ": no MainCamera; the loading card is not turned to the viewer");
     if (TestLoadScene != SceneName::None) GameData::NextScene = TestLoadScene;
+    // A destination whose scene the build lacks would never load: the child goes back to the
+    // book, as from a destination that names no scene.
+    const std::string file = GameData::GetSceneFileName(GameData::NextScene);
+    if (!file.empty() && GameData::NextScene != SceneName::ZV4_Booklet_AR &&
+        engine::SceneManager::Get().GetBuildIndexByName(file) < 0) {
+        engine::Log::Error(Where() + ": the scene '" + file + "' of destination " +
+                           engine::EnumName(GameData::NextScene) +
+                           " is not in the build; returning to the AR book");
+        GameData::NextScene = SceneName::ZV4_Booklet_AR;
+    }
     splashIndex = SplashIndexOf(GameData::NextScene);
     if (TEST_SplashIndex != -1) splashIndex = TEST_SplashIndex;
     LoadingAudio = LoadingAudio_FullBook;
@@ -205,12 +215,12 @@ engine::Sequence VRLoading_Controller::CompleteSequence(std::shared_ptr<engine::
     // The destination waits for the voice-over to end.
     while (isPlayignAudio)
         co_await engine::NextFrame();
-    if (loadingBar) {
-        loadingBar->SetFill(1.0f);
-        loadingBar->HideScreen(false);
-    }
+    // The full bar stays up while the view fades and goes once the fade has covered it: a bar
+    // without hide tweens would otherwise vanish at 0.9, never seen full.
+    if (loadingBar) loadingBar->SetFill(1.0f);
     if (faderCG) engine::Tween::Alpha(faderCG.get(), 1.0f, 0.25f);
     co_await engine::Wait(0.25f);
+    if (loadingBar) loadingBar->HideScreen(false);
     engine::Log::Info("Loading Screen Faded out");
     co_await engine::Wait(0.1f);
     if (asyncLoad)

@@ -74,11 +74,12 @@ void VRUI_Main::InitMenu(const std::string& configKey, bool vrMode) {
     if (VRUI_Grid_rect)
         if (auto* layout = VRUI_Grid_rect->sceneObject().GetComponent<engine::LayoutGroup>())
             layout->childAlignment = alignment;
+    // Any other key builds no menu: the demonstration menu of an earlier call goes.
+    meunData = VRUI_MenuData();
     if (configKey != "testConfig") return;
 
     if (!actionOpenConfirmModal) actionOpenConfirmModal = Action(&VRUI_Main::OpenConfirmModal);
     if (!actionOpenSceneSelectModal) actionOpenSceneSelectModal = Action(&VRUI_Main::OpenSceneSelectModal);
-    meunData = VRUI_MenuData();
     meunData.initialKeyName = "buttonList";
     meunData.DefinePossibleColumn(VRUI_ColButtonListData::DefineSelf(
         "buttonList", {VRUI_ListButtonData::DefineSelf("buttonOption1", "OPTION 1", 0, actionOpenConfirmModal,
@@ -125,8 +126,9 @@ void VRUI_Main::OpenMainMenu() {
         return;
     }
     lastClickedObject = MenuButtonHolder;
-    OpenButtonList("initial", 0);
+    // Marked open first: an opening that finds nothing to show marks it closed again.
     isMenuOpen = true;
+    OpenButtonList("initial", 0);
 }
 
 void VRUI_Main::OpenButtonList(const std::string& keyName, int depthLevel) {
@@ -159,10 +161,16 @@ engine::Sequence VRUI_Main::OpenColumn(MenuColummnType kind, std::string keyName
     if (kind == MenuColummnType::ButtonList && keyName == "initial") keyName = meunData.initialKeyName;
 
     // A key that names no column of this kind opens nothing: there is nothing to fill it with.
+    // Without a grid there is nowhere to put a column.
     const std::shared_ptr<VRUI_ColumnData> data = meunData.GetColumnDataByKeyName(keyName);
     if (!data || data->columnType != kind || !VRUI_Grid_rect) {
-        engine::Log::Warning(std::string("VRUI_Main: no ") + KindName(kind) + " column named '" + keyName +
-                             "'");
+        if (!VRUI_Grid_rect)
+            engine::Log::Warning("VRUI_Main on '" + engine::ObjectPathText(&sceneObject()) +
+                                 "': no VRUI_Grid_rect to put the " + KindName(kind) + " '" + keyName +
+                                 "' in");
+        else
+            engine::Log::Warning(std::string("VRUI_Main: no ") + KindName(kind) + " column named '" +
+                                 keyName + "'");
         if (currentMenuDepth == 0) {
             isMenuOpen = false;
             if (MenuButton) MenuButton->SetSelected(false);

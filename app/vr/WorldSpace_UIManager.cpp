@@ -189,7 +189,10 @@ void WorldSpace_UIManager::ReorientUI() {
 
     if (atomFill) atomFill->fillAmount = menuOpenTimePassed / menuOpenTimeMax;
 
-    if (mainMenuState == MainMenuStates::Closed && WorldSpaceCanvas)
+    // While it comes in the menu keeps turning with the head too, so it opens where the child
+    // is looking even if the child turns on.
+    if ((mainMenuState == MainMenuStates::Closed || mainMenuState == MainMenuStates::Openning) &&
+        WorldSpaceCanvas)
         WorldSpaceCanvas->transform().SetRotation(
             engine::math::Euler(0.0f, Yaw(MainCamera->transform()), 0.0f));
 
@@ -234,10 +237,33 @@ engine::Sequence WorldSpace_UIManager::OpenSequence() {
     if (vrHelpCG) Tween::Alpha(vrHelpCG.get(), 0.0f, 0.25f);
     if (MainMenuAtom) Tween::Alpha(MainMenuAtom.get(), 0.0f, 0.3f);
     if (MainMenuTween) MainMenuTween->PlayShowTweens();
+    RiseFromTheGaze();
     co_await engine::Wait(1.0f);
     mainMenuState = MainMenuStates::Open;
     if (menuReticle) menuReticle->SetActive(true);
     ShowLookAtClosers(true);
+}
+
+void WorldSpace_UIManager::RiseFromTheGaze() {
+    if (!RotOffset) return;
+    Tween::Cancel(riseTweenID);
+    // The panel comes in where the child looks down and rises to its place at the horizon over
+    // the opening second, drawing the eyes up with it. A forced open from a level head has no
+    // way to rise.
+    const float from = MainCamera ? std::clamp(FoldedPitch(MainCamera->transform().localEulerAngles().x),
+                                               uiMainAngle, uiRevealAngle)
+                                  : uiMainAngle;
+    engine::Ref<engine::SceneObject> pivot(RotOffset.get());
+    const auto pitchTo = [pivot](float pitch) {
+        if (pivot) pivot->transform().SetLocalRotation(engine::math::Euler(pitch, 0.0f, 0.0f));
+    };
+    pitchTo(from);
+    if (from == uiMainAngle) return;
+    // It fades in where the child looks for 0.3 s before it rises.
+    riseTweenID = Tween::Value(RotOffset.get(), from, uiMainAngle, 0.7f, pitchTo)
+                      .SetDelay(0.3f)
+                      .SetEase(engine::Ease::InOutQuad)
+                      .id();
 }
 
 void WorldSpace_UIManager::CloseMainMenu() {
@@ -317,10 +343,10 @@ bool WorldSpace_UIManager::canGoToSubscreen() {
 void WorldSpace_UIManager::GoTo_ExitConfirm() {
     if (!canGoToSubscreen() || !wsuiScreen_Confrim) return;
     WSUIScreen_Confirm& screen = *wsuiScreen_Confrim;
-    screen.Populate(
-        "EXIT VR",
-        "Do you want to remove your VR Goggle and return to the AR experience or STAY HERE in VR ?",
-        "EXIT VR", "STAY HERE");
+    // Said to a child, and true in 360 mode too, where no viewer is worn.
+    screen.Populate("BACK TO THE BOOK?",
+                    "Do you want to go back to your book, or STAY HERE and keep playing?", "GO BACK",
+                    "STAY HERE");
     // A screen takes a click only once it has come in, however it was left last time.
     screen.isReady = false;
     engine::Ref<WSUIScreen> target(&screen);

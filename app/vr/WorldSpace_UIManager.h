@@ -141,6 +141,8 @@ private:
     void OpenMainMenu();
     void CloseMainMenu();
     void ShowLookAtClosers(bool isOn);
+    // Brings the menu pivot from the head's look-down pitch up to the horizon.
+    void RiseFromTheGaze();
     engine::Sequence OpenSequence();
     engine::Sequence CloseSequence();
     engine::Sequence ForcedOpenSequence(std::string subMenuKey);
@@ -149,4 +151,5 @@ private:
     engine::SequenceHandle menuSequence;
     engine::SequenceHandle forcedOpenSequence;
     engine::SequenceHandle flashSequence;
+    int riseTweenID = 0;
 };

@@ -35,6 +35,7 @@ double NormalisedEpsilon(const AnimatorState& state) {
 void Animator::SetController(AnimatorControllerRef newController) {
     controller = std::move(newController);
     Restart();
+    ReleaseParts();
 }
 
 void Animator::Sync() const {
@@ -43,11 +44,15 @@ void Animator::Sync() const {
 
 void Animator::Restart() const {
     built_ = controller.shared();
+    hasClips_ = false;
     layers_.clear();
     parameters_.clear();
     warned_.clear();
     if (!built_) return;
+    hasClips_ = false;
     for (const AnimatorLayer& layer : built_->layers) {
+        for (const AnimatorState& state : layer.states)
+            hasClips_ = hasClips_ || state.clip != nullptr;
         LayerRun run;
         run.current.state = layer.defaultState;
         run.weight = layer.weight;
@@ -441,16 +446,26 @@ void Animator::Step(float deltaTime) {
     firedEvents_.clear();
     for (std::size_t l = 0; l < layers_.size(); ++l)
         StepLayer(l, scaled);
+    const bool poses = PosesParts();
+    if (poses) ApplyPose();
     const bool lookAt = std::any_of(built_->layers.begin(), built_->layers.end(),
                                     [](const AnimatorLayer& l) { return l.ikPass; });
-    if (firedEvents_.empty() && !lookAt) return; // nothing calls out: the common case stays cheap
+    if (firedEvents_.empty() && !lookAt) { // nothing calls out: the common case stays cheap
+        if (poses) RememberPose();
+        return;
+    }
 
     // Events may change the controller; the events and states they were read from stay alive.
     const std::shared_ptr<const AnimatorController> stepped = built_;
     Ref<Animator> self(this);
     if (!firedEvents_.empty()) CallEvents(stepped);
     if (!self || !Live() || controller.shared() != stepped) return;
-    if (lookAt) RunLookAtPass();
+    if (lookAt) {
+        RunLookAtPass();
+        if (!self || !Live()) return;
+        ApplyLookAt(scaled);
+    }
+    if (!parts_.empty()) RememberPose();
 }
 
 // ---- the animation step
@@ -507,6 +522,11 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     using engine::Animator;
     type.Field("controller", &Animator::controller);
     type.Field("speed", &Animator::speed);
+    type.Field("headBone", &Animator::headBone);
+    type.Field("neckBone", &Animator::neckBone);
+    type.Field("bodyBone", &Animator::bodyBone);
+    type.Field("lookAtForward", &Animator::lookAtForward);
+    type.Field("lookAtResponsiveness", &Animator::lookAtResponsiveness);
     // Layer 0, for checks.
     type.Property("currentState", [](const Animator& a) { return a.GetCurrentStateName(0); });
     type.Property("nextState", [](const Animator& a) { return a.GetNextStateName(0); });
@@ -514,6 +534,7 @@ REGISTER_TYPE_NAMED(engine::Animator, "Animator") {
     // What this frame's look-at pass set.
     type.Property("lookAtPosition", [](const Animator& a) { return a.lookAtPosition(); });
     type.Property("lookAtWeight", [](const Animator& a) { return a.lookAtWeight().weight; });
+    type.Property("lookAtTurn", [](const Animator& a) { return a.lookAtTurn().x; }); // degrees to the side
     type.Operation("Play", &Animator::PlayByName);
     type.Operation("SetTrigger", &Animator::SetTrigger);
     type.Operation("ResetTrigger", &Animator::ResetTrigger);

@@ -10,6 +10,12 @@
 // passed are called, then behaviours of the object get OnAnimatorIK(layer) for each layer with
 // the look-at pass.
 //
+// States that play clips (AnimationClip.h) pose the parts their clips name, each frame from the
+// parts' rest poses: the current and next states of a transition blend by its progress, layers
+// over the base layer by their weights; then the look-at pass turns body, neck and head. Nothing
+// carries over from one frame's pose to the next. A part's rest pose is its local pose when the
+// animator first poses it; whatever other code sets on it later becomes its rest pose.
+//
 // Normalised time counts passes: 2.25 is a quarter into the third loop; a one-shot state keeps
 // counting past 1 while it holds its last pose. Negative speeds run time back to 0 and fire no
 // events. Points in time (events, exit times, the end of a transition) are met 10 us early
@@ -24,6 +30,9 @@
 #include "engine/core/World.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -42,6 +51,7 @@ struct LookAtWeight {
 };
 
 class AnimationSystem;
+struct AnimationClip;
 
 class Animator final : public Behaviour {
 public:
@@ -49,8 +59,16 @@ public:
     // controller's defaults the next time it is used.
     AnimatorControllerRef controller;
     float speed = 1.0f;
+    // The bones the look-at turns, as paths below the object; empty: the first descendants named
+    // "Head", "Neck" and "Spine". A figure without a head bone does not look.
+    std::string headBone, neckBone, bodyBone;
+    // Where the head looks at rest, in the head bone's own space (figures facing -Z say so).
+    glm::vec3 lookAtForward{0.0f, 0.0f, 1.0f};
+    // How fast the look-at follows its goal, per second (the share of the way closed in 1/rate s).
+    float lookAtResponsiveness = 8.0f;
 
-    // Restarts every layer in its default state at time 0, parameters at their defaults.
+    // Restarts every layer in its default state at time 0, parameters at their defaults; the
+    // parts the old controller posed go back to their rest poses and are let go.
     void SetController(AnimatorControllerRef newController);
 
     // Parameters. An unknown name, or one of another type, is ignored (and reads as false or
@@ -91,7 +109,11 @@ public:
     float GetLayerWeight(int layer) const;
 
     // The look-at pass: behaviours call these from OnAnimatorIK. Each pass starts with the
-    // weight at 0 (the position stays), so what reads back is what this frame's pass set.
+    // weight at 0 (the position stays), so what reads back is what this frame's pass set. After
+    // the pass the head turns towards the position by weight: body, neck and head share the turn
+    // as body : head (the head's share split with the neck when there is one); the turn is
+    // limited to 180 x (1 - clamp) degrees to the side and half that up or down, and eases
+    // towards its goal at lookAtResponsiveness.
     void SetLookAtPosition(const glm::vec3& position) { lookAtPosition_ = position; }
     void SetLookAtWeight(float weight, float body = 0.0f, float head = 1.0f, float eyes = 0.0f,
                          float clamp = 0.5f) {
@@ -99,6 +121,16 @@ public:
     }
     const glm::vec3& lookAtPosition() const { return lookAtPosition_; }
     const LookAtWeight& lookAtWeight() const { return lookAtWeight_; }
+    // The look-at turn as last applied, degrees: to the side (positive right) and up.
+    glm::vec2 lookAtTurn() const { return lookAtTurn_; }
+
+    // "file: curve N (part property)" for each curve of the controller's clips whose part is not
+    // under this object (what `storybook check` reports).
+    std::vector<std::string> MissingClipParts() const;
+
+    // Parts the clips of the current controller have posed so far, and the memory they hold.
+    std::size_t animatedPartCount() const { return parts_.size(); }
+    std::size_t poseMemoryBytes() const;
 
     // One animation step of deltaTime seconds (before speed): what the system does each frame.
     // Does nothing unless the animator is enabled on an active object.
@@ -149,12 +181,49 @@ private:
     void CallEvents(const std::shared_ptr<const AnimatorController>& stepped);
     void RunLookAtPass();
 
+    // The pose (AnimatorPose.cpp).
+    struct AnimatedPart {
+        Ref<SceneObject> object;
+        std::uint32_t channels = 0; // ClipChannel bits any clip has driven
+        glm::vec3 restPosition{0.0f}, restScale{1.0f};
+        glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec4 restColor{1.0f};
+        bool posed = false; // the wrote values below hold what the animator last set
+        glm::vec3 wrotePosition{0.0f}, wroteScale{1.0f};
+        glm::quat wroteRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec4 wroteColor{1.0f};
+    };
+    struct ClipBinding {
+        std::shared_ptr<const AnimationClip> clip; // held, so the address stays its own
+        std::vector<int> parts;                    // per curve; -1 where the part does not exist
+    };
+    bool PosesParts() const;
+    int PartOf(SceneObject* object);
+    const ClipBinding& Bind(const AnimationClip& clip);
+    void TakeRestPoses();
+    void ApplyPose();
+    void AddStatePose(const AnimatorState& state, double normalizedTime, float weight);
+    void ApplyLookAt(float deltaTime);
+    void RememberPose();
+    void ReleaseParts();
+
+    std::vector<AnimatedPart> parts_;
+    std::vector<ClipBinding> bindings_;
+    std::vector<float> pose_, layerPose_;   // deltas from rest, kClipChannelCount per part
+    std::vector<std::uint8_t> layerMask_;   // channels the layer being added drives
+    std::vector<float> activeWeight_;       // per part: the heaviest vote for its active flag
+    std::vector<std::uint8_t> activeValue_; // and that vote
+    int lookAtParts_[3] = {-1, -1, -1};     // body, neck, head
+    bool lookAtBonesFound_ = false;         // looked up
+    glm::vec2 lookAtTurn_{0.0f};
+
     // Built from controller the first time the animator is used after controller changed;
     // mutable so that the readers work on a freshly loaded animator too.
     mutable std::shared_ptr<const AnimatorController> built_;
     mutable std::vector<LayerRun> layers_;
     mutable std::vector<AnimatorParameterValue> parameters_;
     mutable std::vector<std::string> warned_;
+    mutable bool hasClips_ = false; // some state of the controller plays a clip
 
     struct FiredEvent {
         const AnimatorEvent* event;

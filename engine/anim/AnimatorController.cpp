@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
@@ -63,6 +64,18 @@ public:
             out.layers.emplace_back();
             if (auto e = ReadLayer(layers[i], i, out, out.layers.back()); !e.empty()) return e;
         }
+        return {};
+    }
+
+    std::string ReadEvents(const json& list, const std::string& where, std::vector<AnimatorEvent>& events) {
+        if (!list.is_array()) return Fail(where, "\"events\" must be an array");
+        AnimatorState state;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (auto e = ReadEvent(list[i], where + ", event " + std::to_string(i), state); !e.empty())
+                return e;
+        events.insert(events.end(), state.events.begin(), state.events.end());
+        std::stable_sort(events.begin(), events.end(),
+                         [](const AnimatorEvent& a, const AnimatorEvent& b) { return a.time < b.time; });
         return {};
     }
 
@@ -218,7 +231,8 @@ private:
         AnimatorState state;
         if (auto e = Name(entry, "name", where, state.name); !e.empty()) return e;
         where = layerWhere + ", state '" + state.name + "'";
-        if (auto e = OnlyKeys(entry, where, {"name", "length", "loop", "speed", "events"}); !e.empty())
+        if (auto e = OnlyKeys(entry, where, {"name", "length", "loop", "speed", "events", "clip"});
+            !e.empty())
             return e;
         if (state.name == "any") return Fail(where, "\"any\" is reserved for transitions from any state");
         if (layer.FindState(state.name) >= 0) return Fail(where, "declared twice");
@@ -229,12 +243,17 @@ private:
             return Fail(where, "\"length\" must be a number greater than 0, got " + entry["length"].dump());
         if (auto e = Number(entry, "speed", where, -huge, huge, "", state.speed); !e.empty()) return e;
         if (auto e = Flag(entry, "loop", where, state.loop); !e.empty()) return e;
-        if (entry.contains("events")) {
-            const json& list = entry["events"];
-            if (!list.is_array()) return Fail(where, "\"events\" must be an array");
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (auto e = ReadEvent(list[i], where + ", event " + std::to_string(i), state); !e.empty())
-                    return e;
+        if (entry.contains("events"))
+            if (auto e = ReadEvents(entry["events"], where, state.events); !e.empty()) return e;
+        if (entry.contains("clip")) {
+            std::string clipName, error;
+            if (auto e = Name(entry, "clip", where, clipName); !e.empty()) return e;
+            state.clip = AnimationClip::Load(clipName, error);
+            if (!state.clip) Log::Warning(Fail(where, "clip '" + clipName + "' plays nothing: " + error));
+        }
+        if (state.clip) {
+            if (!entry.contains("length")) state.length = state.clip->length;
+            state.events.insert(state.events.end(), state.clip->events.begin(), state.clip->events.end());
             std::stable_sort(state.events.begin(), state.events.end(),
                              [](const AnimatorEvent& a, const AnimatorEvent& b) { return a.time < b.time; });
         }
@@ -393,6 +412,15 @@ private:
 
     std::string file_;
 };
+
+} // namespace
+
+std::string ReadAnimatorEvents(const nlohmann::json& list, const std::string& file, const std::string& where,
+                               std::vector<AnimatorEvent>& events) {
+    return ControllerReader(file).ReadEvents(list, where, events);
+}
+
+namespace {
 
 bool PlainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&

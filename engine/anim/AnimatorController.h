@@ -27,7 +27,10 @@
 //   ]
 // }
 //
-// States: "loop" (default false) and "speed" (default 1, multiplies the animator's speed).
+// States: "loop" (default false), "speed" (default 1, multiplies the animator's speed) and
+// "clip" (an animation clip, see AnimationClip.h, played in the state's own seconds; a state
+// without "length" takes the clip's; a clip that cannot be read is warned about once and the
+// state plays without it).
 // Events: "time" is normalised (0..1), "operation" is called on every behaviour of the
 // animator's object that has it, with "arg" (an int, a float, a string, or a list of two or
 // three numbers for operations that take that many; optional). An event
@@ -91,13 +94,21 @@ struct AnimatorEvent {
     Argument argument;
 };
 
+struct AnimationClip;
+
 struct AnimatorState {
     std::string name;
     float length = 1.0f; // seconds at speed 1
     bool loop = false;
     float speed = 1.0f;
-    std::vector<AnimatorEvent> events; // sorted by time
+    std::vector<AnimatorEvent> events;         // sorted by time, the clip's among them
+    std::shared_ptr<const AnimationClip> clip; // what it moves; none: it moves nothing
 };
+
+// Reads a list of events (the form above) into events, sorted by time; the message names file
+// and where.
+std::string ReadAnimatorEvents(const nlohmann::json& list, const std::string& file, const std::string& where,
+                               std::vector<AnimatorEvent>& events);
 
 struct AnimatorTransition {
     static constexpr int kAnyState = -1;

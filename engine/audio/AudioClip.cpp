@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,7 +31,27 @@ struct SndFileCloser {
 // Frames read per call. The buffer grows with what the file really holds, so a header that
 // claims a huge length cannot make us allocate it up front.
 constexpr sf_count_t kChunkFrames = 1 << 16;
-constexpr sf_count_t kMaxReservedFrames = 1 << 22;
+
+std::string MegabytesText(std::uint64_t samples) {
+    return std::to_string(samples * sizeof(float) / (1024 * 1024)) + " MB";
+}
+
+// What is at `file` when it is not a regular file, for the message.
+std::string NotAFile(const std::filesystem::file_status& st) {
+    switch (st.type()) {
+    case std::filesystem::file_type::not_found:
+        return "no such file";
+    case std::filesystem::file_type::directory:
+        return "a folder, not a sound file";
+    case std::filesystem::file_type::fifo:
+        return "a FIFO, not a sound file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        return "a device, not a sound file";
+    default:
+        return "not a regular file";
+    }
+}
 
 } // namespace
 
@@ -54,8 +75,8 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
         return result;
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return fail(ClipLoadFailure::NotFound, "Audio clip '" + file + "': no such file");
+    if (const auto st = std::filesystem::status(file, ec); !std::filesystem::is_regular_file(st))
+        return fail(ClipLoadFailure::NotFound, "Audio clip '" + file + "': " + NotAFile(st));
 
     const std::string cannot = "Cannot decode audio clip '" + file + "': ";
     SF_INFO info{};
@@ -64,17 +85,28 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
         return fail(ClipLoadFailure::Undecodable, cannot + "unsupported layout");
 
+    // Refused before decoding when the header says so, else as soon as the data passes the cap.
     const auto channels = static_cast<std::size_t>(info.channels);
+    const auto tooBig = [&](std::string size) {
+        return fail(ClipLoadFailure::Undecodable, cannot + "it decodes to " + size + ", more than the " +
+                                                      MegabytesText(kMaxClipSamples) + " a clip may hold");
+    };
+    if (static_cast<std::uint64_t>(info.frames) > kMaxClipSamples / channels)
+        return tooBig(MegabytesText(static_cast<std::uint64_t>(info.frames) * channels));
+    // The whole clip in one allocation when the header is right; chunks are appended, so the buffer
+    // is never grown past what the file holds and never copied to shrink.
     std::vector<float> data;
-    data.reserve(static_cast<std::size_t>(std::min(info.frames, kMaxReservedFrames)) * channels);
+    data.reserve(static_cast<std::size_t>(info.frames) * channels);
+    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
     sf_count_t frames = 0;
     for (;;) {
-        const std::size_t used = data.size();
-        data.resize(used + static_cast<std::size_t>(kChunkFrames) * channels);
-        const sf_count_t got = sf_readf_float(handle.get(), data.data() + used, kChunkFrames);
-        data.resize(used + static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * channels);
-        frames += std::max<sf_count_t>(got, 0);
-        if (frames > INT32_MAX) return fail(ClipLoadFailure::Undecodable, cannot + "too long");
+        const sf_count_t got =
+            std::max<sf_count_t>(sf_readf_float(handle.get(), chunk.data(), kChunkFrames), 0);
+        frames += got;
+        if (static_cast<std::uint64_t>(frames) * channels > kMaxClipSamples || frames > INT32_MAX)
+            return tooBig("more than its header said");
+        data.insert(data.end(), chunk.begin(),
+                    chunk.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
         if (got < kChunkFrames) break;
     }
     if (sf_error(handle.get()) != SF_ERR_NO_ERROR)
@@ -82,7 +114,16 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
     if (frames < info.frames)
         return fail(ClipLoadFailure::Undecodable, cannot + "the file ends after " + std::to_string(frames) +
                                                       " of " + std::to_string(info.frames) + " frames");
-    data.shrink_to_fit();
+    // One NaN or infinity in the mix would spread through the limiter to every source.
+    std::size_t replaced = 0;
+    for (float& sample : data)
+        if (!std::isfinite(sample)) {
+            sample = 0.0f;
+            ++replaced;
+        }
+    if (replaced > 0)
+        Log::Warning("Audio clip '" + file + "': " + std::to_string(replaced) +
+                     " samples that are not numbers were replaced by silence");
 
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::filesystem::path(file).stem().string();
@@ -90,6 +131,7 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
     clip->frequency_ = info.samplerate;
     clip->samples_ = static_cast<int>(frames);
     clip->data_ = std::move(data);
+    clip->replacedSamples_ = replaced;
     cache.emplace(file, clip);
     result.clip = std::move(clip);
     return result;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,10 @@ struct ClipLoadResult {
 
 class AudioClip {
 public:
+    // The most a decoded clip may hold, in samples (512 MB of floats: 23 minutes of 48 kHz
+    // stereo); a file that decodes to more is refused rather than filling the memory.
+    static constexpr std::uint64_t kMaxClipSamples = std::uint64_t{1} << 27;
+
     // Decodes assets/relativePath (e.g. "clips/voice_01.flac"), once: later loads of the same
     // file share the clip. Any format libsndfile reads (WAV, FLAC, Ogg Vorbis...).
     static ClipLoadResult TryLoad(std::string_view relativePath);
@@ -48,6 +53,8 @@ public:
     int frequency() const { return frequency_; }
     int samples() const { return samples_; }              // frames: one sample per channel each
     std::span<const float> data() const { return data_; } // samples() * channels() values
+    // Samples of the file that were not finite numbers, replaced by silence at decode.
+    std::size_t replacedSamples() const { return replacedSamples_; }
     float Sample(int frame, int channel) const {
         return data_[static_cast<std::size_t>(frame) * channels_ + channel];
     }
@@ -59,6 +66,7 @@ private:
     int frequency_ = 0;
     int samples_ = 0;
     std::vector<float> data_;
+    std::size_t replacedSamples_ = 0;
 };
 
 // Scene files name a clip by its path under the asset folder ("clips/VO_Test_2s.flac"), or

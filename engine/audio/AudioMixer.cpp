@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-constexpr float kLimiterKnee = 0.8f;
-
 // Folding weights of a clip with more than two channels: (left, right) per channel.
 void FoldWeights(int channels, std::vector<float>& weights) {
     weights.assign(static_cast<std::size_t>(channels) * 2, 0.0f);
@@ -95,17 +93,27 @@ StereoGains GainsOf(const AudioVoice& voice) {
     return gains;
 }
 
-float SoftLimit(float sample) {
-    const float size = std::abs(sample);
-    if (size <= kLimiterKnee) return sample;
-    if (std::isnan(sample)) return 0.0f;
-    const float room = 1.0f - kLimiterKnee;
-    return std::copysign(kLimiterKnee + room * std::tanh((size - kLimiterKnee) / room), sample);
+BusLimiter::BusLimiter(int sampleRate)
+    : recovery_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * std::max(sampleRate, 1))))) {}
+
+void BusLimiter::Process(float* stereo, std::int64_t frames) {
+    for (std::int64_t j = 0; j < frames; ++j) {
+        float& left = stereo[j * 2];
+        float& right = stereo[j * 2 + 1];
+        if (std::isnan(left)) left = 0.0f;
+        if (std::isnan(right)) right = 0.0f;
+        const float size = std::max(std::abs(left), std::abs(right));
+        const float allowed = size > kCeiling ? kCeiling / size : 1.0f;
+        gain_ = std::min(allowed, gain_ + (1.0f - gain_) * recovery_);
+        left *= gain_;
+        right *= gain_;
+    }
 }
 
 AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultOutputSampleRate),
-      fadeFrames_(std::max<std::int64_t>(1, std::llround(kFadeSeconds * sampleRate_))) {}
+      fadeFrames_(std::max<std::int64_t>(1, std::llround(kFadeSeconds * sampleRate_))),
+      limiter_(sampleRate_) {}
 
 void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::vector<float>& out) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
@@ -129,8 +137,7 @@ void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::ve
     std::erase_if(tracks_, [](const Track& t) { return !t.seen; });
     MixTails(out.data() + base, count);
 
-    for (std::size_t i = base; i < out.size(); ++i)
-        out[i] = SoftLimit(out[i]);
+    limiter_.Process(out.data() + base, count);
 }
 
 void AudioMixer::StartTail(const Track& track) {
@@ -281,18 +288,21 @@ void MixingAudioOutput::Render(std::span<const AudioVoice> voices, float seconds
 
 std::unique_ptr<WavFileOutput> WavFileOutput::Create(const std::string& path, std::string& error,
                                                      int sampleRate) {
+    std::unique_ptr<WavFileOutput> output(new WavFileOutput(sampleRate));
+    if (!output->out_.Open(path, error)) return nullptr;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = AudioMixer::kChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open_fd(output->out_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         error = sf_strerror(nullptr);
         return nullptr;
     }
-    // The limiter keeps the mix within full scale; clipping rather than wrapping is the guard.
+    // The limiter keeps the mix under full scale; clipping rather than wrapping is the guard.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return std::unique_ptr<WavFileOutput>(new WavFileOutput(file, sampleRate));
+    output->file_ = file;
+    return output;
 }
 
 WavFileOutput::~WavFileOutput() {
@@ -313,6 +323,11 @@ std::string WavFileOutput::Close() {
         sf_write_sync(file);
         if (sf_close(file) != 0 && error_.empty()) error_ = "the file could not be finished";
         file_ = nullptr;
+        std::string why;
+        if (!error_.empty())
+            out_.Discard();
+        else if (!out_.Commit(why))
+            error_ = why;
     }
     return error_;
 }

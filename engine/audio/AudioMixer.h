@@ -23,10 +23,12 @@
 //   they are shorter; a paused sound that plays on fades in over as long. This is the mix's
 //   own: the source's state and clock are not touched. A restarted or newly started sound
 //   plays at once at its full level, beside what may remain of its old fade.
-// - The sum passes a soft limiter: untouched up to 0.8 of full scale, then bent smoothly
-//   towards (never past) full scale.
+// - The sum passes the bus limiter (BusLimiter): untouched while it stays under the ceiling,
+//   turned down at once when a frame would pass it and brought back up slowly, so the mix never
+//   goes past -1 dBFS and a loud stretch is held down as a whole rather than bent on each peak.
 
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,8 +51,21 @@ struct StereoGains {
 // The gains of a voice as the mixer applies them this frame.
 StereoGains GainsOf(const AudioVoice& voice);
 
-// The limiter on the sum.
-float SoftLimit(float sample);
+// The limiter on the sum. A frame whose louder side would pass kCeiling sets the gain to just
+// reach it (no look-ahead, so nothing is delayed); after that the gain recovers towards 1 with a
+// time constant of kReleaseSeconds, never above what the current frame allows. NaN is silence.
+class BusLimiter {
+public:
+    static constexpr float kCeiling = 0.8913f; // -1 dBFS
+    static constexpr double kReleaseSeconds = 0.3;
+    explicit BusLimiter(int sampleRate);
+    void Process(float* stereo, std::int64_t frames);
+    float gain() const { return gain_; }
+
+private:
+    float gain_ = 1.0f;
+    float recovery_; // of the distance back to 1, per frame
+};
 
 class AudioMixer {
 public:
@@ -105,6 +120,7 @@ private:
     std::vector<Track> tracks_; // last frame's sounds, for the glide and the fades
     std::vector<Tail> tails_;
     std::vector<float> fold_; // per clip channel: weight left, weight right
+    BusLimiter limiter_;
 };
 
 // An output that only mixes; what it does with each frame's PCM is up to the device.
@@ -124,7 +140,8 @@ private:
     std::vector<float> frame_;
 };
 
-// Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`).
+// Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`), under a
+// temporary name until Close.
 class WavFileOutput final : public MixingAudioOutput {
 public:
     // Null, with why in error, when the file cannot be made.
@@ -139,8 +156,9 @@ protected:
     void Consume(std::span<const float> frame) override;
 
 private:
-    WavFileOutput(void* file, int sampleRate) : MixingAudioOutput(sampleRate), file_(file) {}
-    void* file_; // SNDFILE
+    explicit WavFileOutput(int sampleRate) : MixingAudioOutput(sampleRate) {}
+    AtomicFile out_;       // the file appears whole, at Close
+    void* file_ = nullptr; // SNDFILE, over out_
     std::string error_;
 };
 

@@ -50,6 +50,16 @@ private:
     double a1_ = 0.0, a2_ = 0.0, gain_ = 1.0, y1_ = 0.0, y2_ = 0.0;
 };
 
+// One-pole low-pass; cascaded twice it takes the hiss off noise.
+class LowPass {
+public:
+    LowPass(double cutoff, int sampleRate) : k_(1.0 - std::exp(-kTwoPi * cutoff / sampleRate)) {}
+    double Process(double x) { return y_ += k_ * (x - y_); }
+
+private:
+    double k_, y_ = 0.0;
+};
+
 } // namespace
 
 PcmBuffer Tone(float frequency, float seconds, float amplitude, Format format) {
@@ -148,6 +158,124 @@ PcmBuffer Song(float seconds, float bpm, SongLayers layers, Format format, std::
         for (float& v : mix)
             v *= 0.95f / peak;
     return Spread(mix, format);
+}
+
+PcmBuffer Ambience(float seconds, AmbienceLayers layers, Format format, std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    const std::size_t frames = static_cast<std::size_t>(FrameCount(seconds, rate));
+    std::vector<float> mono(frames);
+    if (frames == 0) return Spread(mono, format);
+    // The noise runs on past the end by the blend, so its tail can be laid over its head.
+    const std::size_t blend = std::min(frames / 4, static_cast<std::size_t>(0.5 * rate));
+    const double length = static_cast<double>(frames) / rate;
+    const double nyquist = 0.45 * rate;
+    RandomGenerator random(seed);
+    LowPass body1(std::min<double>(layers.cutoff, nyquist), rate),
+        body2(std::min<double>(layers.cutoff, nyquist), rate);
+    LowPass hissLow(std::min(4000.0, nyquist), rate);
+    std::vector<double> noise(frames + blend);
+    // A few samples to settle the filters, so the clip does not start on their rise.
+    for (int i = 0; i < rate / 10; ++i) {
+        const double white = 2.0 * random.Value() - 1.0;
+        body2.Process(body1.Process(white));
+        hissLow.Process(white);
+    }
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        // Swells repeat a whole number of times over the clip; 0 keeps the bed level.
+        const double phase =
+            layers.swells > 0 ? std::sin(std::numbers::pi * layers.swells * t / length) : 0.0;
+        const double swell = layers.swells > 0 ? phase * phase : 0.5;
+        const double white = 2.0 * random.Value() - 1.0;
+        // Two one-pole stages lose about 10 dB of broadband level: the factor brings it back.
+        const double body = 3.0 * body2.Process(body1.Process(white));
+        const double hiss = white - hissLow.Process(white); // what lies above 4 kHz
+        noise[i] = (0.45 + 0.55 * swell) * body + 0.5 * swell * swell * swell * hiss;
+    }
+    for (std::size_t i = 0; i < blend; ++i) {
+        // Equal power: the blended noise keeps its level through the join.
+        const double k = (static_cast<double>(i) + 0.5) / static_cast<double>(blend);
+        noise[i] = noise[i] * std::sqrt(k) + noise[frames + i] * std::sqrt(1.0 - k);
+    }
+    // The chord's notes rounded to whole periods of the clip, so it wraps onto itself.
+    const double notes[3] = {layers.root, layers.root * 1.5, layers.root * 2.0};
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double chord = 0.0;
+        for (int n = 0; n < 3; ++n) {
+            const double cycles = std::max(1.0, std::round(notes[n] * length));
+            if (cycles / length < nyquist) chord += std::sin(kTwoPi * cycles * t / length) / (n + 1.0);
+        }
+        mono[i] = static_cast<float>(layers.noise * noise[i] + layers.pad * chord / 1.8333);
+    }
+    for (float& s : mono)
+        s = std::clamp(s, -0.95f, 0.95f);
+    return Spread(mono, format);
+}
+
+PcmBuffer Burst(float seconds, float from, float to, float attack, float amplitude, Format format,
+                std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    std::vector<double> raw(static_cast<std::size_t>(FrameCount(seconds, rate)));
+    RandomGenerator random(seed);
+    const double nyquist = 0.45 * rate;
+    const double rise = std::max(1e-3, static_cast<double>(attack));
+    const double fall = std::max(1e-3, (seconds - attack) / 4.0);
+    double peak = 1e-9;
+    double y1 = 0.0, y2 = 0.0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double u = raw.size() > 1 ? static_cast<double>(i) / static_cast<double>(raw.size() - 1) : 0.0;
+        // The band's centre glides on a log scale, as pitch is heard.
+        const double centre = std::min(nyquist, from * std::pow(static_cast<double>(to) / from, u));
+        const double r = std::exp(-std::numbers::pi * std::max(80.0, 0.6 * centre) / rate);
+        const double y = (1.0 - r) * (2.0 * random.Value() - 1.0) +
+                         2.0 * r * std::cos(kTwoPi * centre / rate) * y1 - r * r * y2;
+        y2 = y1;
+        y1 = y;
+        const double envelope = t < rise ? t / rise : std::exp(-(t - rise) / fall);
+        // The last 5 ms fade to nothing, so the clip ends on silence.
+        const double tail = std::min(1.0, static_cast<double>(raw.size() - 1 - i) / (0.005 * rate));
+        raw[i] = y * envelope * tail;
+        peak = std::max(peak, std::abs(raw[i]));
+    }
+    std::vector<float> mono(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        mono[i] = static_cast<float>(amplitude * raw[i] / peak);
+    return Spread(mono, format);
+}
+
+PcmBuffer Whistles(float seconds, float from, float to, int count, float amplitude, Format format,
+                   std::uint32_t seed) {
+    const int rate = format.sampleRate;
+    std::vector<float> mono(static_cast<std::size_t>(FrameCount(seconds, rate)));
+    RandomGenerator random(seed);
+    const double nyquist = 0.45 * rate;
+    for (int w = 0; w < count; ++w) {
+        const double length = random.Range(0.25f, 0.5f);
+        const double start = random.Range(0.0f, std::max(0.0f, seconds - static_cast<float>(length) - 0.1f));
+        const double top = std::min(nyquist, static_cast<double>(to) * random.Range(0.85f, 1.0f));
+        // Clicks: short decaying ticks just before the whistle, when there is room for them.
+        for (int c = 0; c < 4 && start > 0.1; ++c) {
+            const auto at = static_cast<std::size_t>((start - 0.09 + 0.02 * c) * rate);
+            for (int i = 0; i < rate / 400 && at + i < mono.size(); ++i)
+                mono[at + i] += static_cast<float>(0.5 * amplitude * std::exp(-i / (0.0008 * rate)) *
+                                                   (2.0 * random.Value() - 1.0));
+        }
+        double phase = 0.0;
+        const auto first = static_cast<std::size_t>(start * rate);
+        const auto n = static_cast<std::size_t>(length * rate);
+        for (std::size_t i = 0; i < n && first + i < mono.size(); ++i) {
+            const double u = static_cast<double>(i) / static_cast<double>(n);
+            const double frequency = from + (top - from) * std::sin(std::numbers::pi * u);
+            phase += kTwoPi * frequency / rate;
+            const double envelope = std::sin(std::numbers::pi * u);
+            mono[first + i] += static_cast<float>(amplitude * envelope * std::sin(phase));
+        }
+    }
+    for (float& s : mono)
+        s = std::clamp(s, -0.95f, 0.95f);
+    return Spread(mono, format);
 }
 
 PcmBuffer Voice(float seconds, Format format, std::uint32_t seed) {

@@ -42,6 +42,31 @@ struct SongLayers {
 PcmBuffer Song(float seconds, float bpm, SongLayers layers, Format format = {},
                std::uint32_t seed = kDefaultSeed);
 
+// A bed that loops without a seam or a dip: noise under a low-pass at `cutoff` Hz, swelling
+// `swells` times over the clip (waves on a shore, wind), with a hiss on each swell's crest and a
+// held chord on root (its fifth and octave) under it; pad and noise are the layers' levels. The
+// chord completes whole periods over the clip and the noise's end is blended into its start, so
+// the loop joins at its own level.
+struct AmbienceLayers {
+    float root = 220.0f;
+    float pad = 0.1f;
+    float noise = 0.3f;
+    int swells = 0;
+    float cutoff = 800.0f;
+};
+PcmBuffer Ambience(float seconds, AmbienceLayers layers, Format format = {},
+                   std::uint32_t seed = kDefaultSeed);
+
+// Noise through a band gliding from `from` to `to` Hz, rising over `attack` seconds and dying
+// away over the rest of the clip: spray, a whoosh, a bang; amplitude is its peak.
+PcmBuffer Burst(float seconds, float from, float to, float attack, float amplitude, Format format = {},
+                std::uint32_t seed = kDefaultSeed);
+
+// `count` whistles gliding up from `from` to `to` Hz and back, each with a few clicks before it,
+// spread over the clip at random (a dolphin's calls); amplitude is their peak.
+PcmBuffer Whistles(float seconds, float from, float to, int count, float amplitude, Format format = {},
+                   std::uint32_t seed = kDefaultSeed);
+
 // Speech-like syllables: buzz and breath through two formant resonators, with short pauses.
 PcmBuffer Voice(float seconds, Format format = {}, std::uint32_t seed = kDefaultSeed);
 

@@ -74,7 +74,8 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
     if (!PlainName(clip.name)) return "'name' may hold only letters, digits, '_' and '-'";
 
     auto kind = entry.find("kind");
-    if (kind == entry.end() || !kind->is_string()) return "'kind' (tone, drums, voice or song) is required";
+    if (kind == entry.end() || !kind->is_string())
+        return "'kind' (tone, drums, voice, song, ambience, burst or whistles) is required";
     const std::string kindName = kind->get<std::string>();
     std::vector<std::string_view> keys{"name", "kind", "seconds", "sampleRate", "channels"};
     if (kindName == "tone") {
@@ -89,8 +90,17 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
     } else if (kindName == "song") {
         clip.kind = ClipKind::Song;
         keys.insert(keys.end(), {"bpm", "frequency", "bass", "pad", "noise", "seed"});
+    } else if (kindName == "ambience") {
+        clip.kind = ClipKind::Ambience;
+        keys.insert(keys.end(), {"frequency", "pad", "noise", "swells", "cutoff", "seed"});
+    } else if (kindName == "burst") {
+        clip.kind = ClipKind::Burst;
+        keys.insert(keys.end(), {"frequency", "to", "attack", "amplitude", "seed"});
+    } else if (kindName == "whistles") {
+        clip.kind = ClipKind::Whistles;
+        keys.insert(keys.end(), {"frequency", "to", "count", "amplitude", "seed"});
     } else {
-        return "'kind' must be tone, drums, voice or song, got '" + kindName + "'";
+        return "'kind' must be tone, drums, voice, song, ambience, burst or whistles, got '" + kindName + "'";
     }
     for (const auto& item : entry.items())
         if (std::find(keys.begin(), keys.end(), item.key()) == keys.end())
@@ -111,6 +121,25 @@ std::string ReadClip(const nlohmann::json& entry, const Format& defaults, Recipe
         if (auto e = ReadNumber(entry, "bass", 0.0, 1.0, false, clip.song.bass); !e.empty()) return e;
         if (auto e = ReadNumber(entry, "pad", 0.0, 1.0, false, clip.song.pad); !e.empty()) return e;
         if (auto e = ReadNumber(entry, "noise", 0.0, 1.0, false, clip.song.noise); !e.empty()) return e;
+    }
+    if (clip.kind == ClipKind::Ambience) {
+        clip.ambience.root = entry.contains("frequency") ? clip.frequency : 220.0f;
+        if (auto e = ReadNumber(entry, "pad", 0.0, 1.0, false, clip.ambience.pad); !e.empty()) return e;
+        if (auto e = ReadNumber(entry, "noise", 0.0, 1.0, false, clip.ambience.noise); !e.empty()) return e;
+        if (auto e = ReadNumber(entry, "cutoff", 20.0, nyquist, false, clip.ambience.cutoff); !e.empty())
+            return e;
+        std::int64_t swells = clip.ambience.swells;
+        if (auto e = ReadInteger(entry, "swells", 0, 100, swells); !e.empty()) return e;
+        clip.ambience.swells = static_cast<int>(swells);
+    }
+    if (clip.kind == ClipKind::Burst || clip.kind == ClipKind::Whistles) {
+        clip.to = clip.frequency;
+        if (auto e = ReadNumber(entry, "to", 0.0, nyquist, true, clip.to); !e.empty()) return e;
+        if (clip.to >= nyquist) return "'to' must be below half the sample rate";
+        if (auto e = ReadNumber(entry, "attack", 0.0, clip.seconds, false, clip.attack); !e.empty()) return e;
+        std::int64_t count = clip.count;
+        if (auto e = ReadInteger(entry, "count", 0, 1000, count); !e.empty()) return e;
+        clip.count = static_cast<int>(count);
     }
     std::int64_t seed = NameSeed(clip.name);
     if (auto e = ReadInteger(entry, "seed", 0, std::numeric_limits<std::uint32_t>::max(), seed); !e.empty())
@@ -170,6 +199,14 @@ PcmBuffer Render(const RecipeClip& clip) {
         return Voice(clip.seconds, clip.format, clip.seed);
     case ClipKind::Song:
         return Song(clip.seconds, clip.bpm, clip.song, clip.format, clip.seed);
+    case ClipKind::Ambience:
+        return Ambience(clip.seconds, clip.ambience, clip.format, clip.seed);
+    case ClipKind::Burst:
+        return Burst(clip.seconds, clip.frequency, clip.to, clip.attack, clip.amplitude, clip.format,
+                     clip.seed);
+    case ClipKind::Whistles:
+        return Whistles(clip.seconds, clip.frequency, clip.to, clip.count, clip.amplitude, clip.format,
+                        clip.seed);
     }
     return {};
 }

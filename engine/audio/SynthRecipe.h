@@ -12,7 +12,7 @@
 
 namespace engine::synth {
 
-enum class ClipKind { Tone, Drums, Voice, Song };
+enum class ClipKind { Tone, Drums, Voice, Song, Ambience, Burst, Whistles };
 
 struct RecipeClip {
     std::string name; // the file name without extension
@@ -22,6 +22,10 @@ struct RecipeClip {
     float amplitude = 0.5f;   // tone
     float bpm = 120.0f;       // drums, song
     SongLayers song;          // song: root (its "frequency"), bass, pad and noise levels
+    AmbienceLayers ambience;  // ambience: root (its "frequency"), pad, noise, swells, cutoff
+    float to = 0.0f;          // burst, whistles: where the glide ends (Hz); 0 = frequency
+    float attack = 0.01f;     // burst
+    int count = 3;            // whistles
     std::uint32_t seed = 0;   // drums and voice; by default a hash of the name
     Format format;
 };

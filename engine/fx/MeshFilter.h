@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class MeshShape { None, Sphere, Box, Capsule, Cylinder, Plane, Quad };
+enum class MeshShape { None, Sphere, Box, Capsule, Cylinder, Plane, Quad, Wave };
 
 class MeshFilter final : public Component {
 public:

@@ -1,5 +1,6 @@
 #include "engine/fx/ParticleSystem.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -173,6 +174,45 @@ void ParticleSystem::Simulate(float seconds) {
         }
         s = cycleEnd;
     }
+}
+
+std::vector<std::string> ParticleSystem::ClampToLimits() {
+    std::vector<std::string> changes;
+    auto clamp = [&changes](auto& value, auto limit, const std::string& name) {
+        // A NaN fails every comparison: it goes to the limit too.
+        if (value <= limit) return;
+        auto text = [](auto v) {
+            if constexpr (std::is_integral_v<decltype(v)>)
+                return std::to_string(v);
+            else
+                return math::ToText(v);
+        };
+        changes.push_back(name + " " + text(value) + " -> " + text(limit));
+        value = limit;
+    };
+    clamp(maxParticles, kMaxParticlesLimit, "maxParticles");
+    clamp(rateOverTime, kMaxRateOverTime, "rateOverTime");
+    clamp(duration, kMaxSeconds, "duration");
+    clamp(startDelay, kMaxSeconds, "startDelay");
+    clamp(startLifetime.max, kMaxSeconds, "startLifetime");
+    startLifetime.min = std::min(startLifetime.min, startLifetime.max);
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        const std::string name = "bursts[" + std::to_string(i) + "].";
+        clamp(bursts[i].count, kMaxParticlesLimit, name + "count");
+        clamp(bursts[i].time, kMaxSeconds, name + "time");
+        clamp(bursts[i].repeatInterval, kMaxSeconds, name + "repeatInterval");
+    }
+    return changes;
+}
+
+void ParticleSystem::Awake() {
+    const std::vector<std::string> changes = ClampToLimits();
+    if (changes.empty()) return;
+    std::string text;
+    for (const std::string& change : changes)
+        text += (text.empty() ? "" : ", ") + change;
+    Log::Warning("Particle system on '" + ObjectPathText(&sceneObject()) + "' asks for more than it may (" +
+                 text + "); clamped");
 }
 
 void ParticleSystem::OnEnable() {

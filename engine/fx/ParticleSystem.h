@@ -58,6 +58,10 @@ enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 class ParticleSystem final : public Behaviour {
 public:
     static constexpr float kMinDuration = 0.05f;
+    // What content may ask of one system; Awake clamps settings beyond these, with one warning.
+    static constexpr int kMaxParticlesLimit = 10000;
+    static constexpr float kMaxRateOverTime = 10000.0f; // particles per second
+    static constexpr float kMaxSeconds = 3600.0f;       // lifetimes, cycles, delays, burst times
 
     // Main settings.
     float duration = 5.0f; // one cycle; below kMinDuration counts as kMinDuration
@@ -103,11 +107,14 @@ public:
     // each frame. Does nothing for a zero or negative step.
     void Simulate(float seconds);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override; // stops and clears: an inactive system shows nothing
     void OnDestroy() override;
 
 private:
+    // Brings the settings within the limits; each change made, as "field value -> limit".
+    std::vector<std::string> ClampToLimits();
     bool CanRun() const;
     void StartEmitting();
     void Birth(float age);

@@ -289,6 +289,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         DetachBody(*c.body);
         std::erase(c.body->solids, &c);
     }
+    if (c.body) std::erase(c.body->members, &c);
     RemoveObject(c);
 
     // Its pairs end now, while both sides can still be named. Its own side hears of it only when

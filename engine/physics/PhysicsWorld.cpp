@@ -144,9 +144,9 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (it == bodies_.end()) return;
     BodyEntry& b = *it->second;
     DetachBody(b);
-    for (auto& [id, c] : colliders_) {
-        if (c->body != &b) continue;
-        // Its colliders turn static (or join another body) at the next sync.
+    // Its colliders turn static (or join another body) at the next sync. Only its own are looked
+    // at, so a scene change that unloads every body costs what it holds, not bodies times colliders.
+    for (ColliderEntry* c : b.members) {
         if (c->trigger) RemoveObject(*c);
         c->body = nullptr;
     }
@@ -209,7 +209,11 @@ void PhysicsWorld::SyncCollider(ColliderEntry& c) {
         c.shapeSpec = shapeSpec;
         c.volume = ShapeVolume(shapeSpec);
     }
-    c.body = body;
+    if (c.body != body) {
+        if (c.body) std::erase(c.body->members, &c);
+        if (body) body->members.push_back(&c);
+        c.body = body;
+    }
     c.trigger = trigger;
 
     if (solid) {

@@ -112,8 +112,9 @@ public:
 
     struct BodyEntry {
         std::uint64_t id = 0;
-        Rigidbody* rigidbody = nullptr;     // valid while the entry exists
-        std::vector<ColliderEntry*> solids; // the compound's children, in child order
+        Rigidbody* rigidbody = nullptr;      // valid while the entry exists
+        std::vector<ColliderEntry*> members; // every collider whose `body` is this one
+        std::vector<ColliderEntry*> solids;  // the compound's children, in child order
         std::vector<ColliderEntry*> nextSolids;
         std::vector<Pose> solidPoses; // their poses when the compound was built
         std::vector<ShapeSpec> solidSpecs;

@@ -38,36 +38,6 @@ std::string Describe(int err) {
     return std::strerror(err);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = FileCalls::Current().write(fd, bytes.data(), bytes.size());
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A new file at `temp`, never an existing one nor the target of a symlink there; something left at
-// the name (a crashed save, a planted link) is removed first, and the link itself, not what it
-// names.
-int CreateFresh(const fs::path& temp) {
-    const FileCalls& calls = FileCalls::Current();
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = calls.open(temp.c_str(), kFlags, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        if (calls.unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
-        fd = calls.open(temp.c_str(), kFlags, 0644);
-    }
-    return fd;
-}
-
 } // namespace
 
 FileCalls FileCalls::System() {
@@ -114,7 +84,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a file";
+        error = S_ISDIR(st.st_mode)                          ? "a folder, not a file"
+                : S_ISFIFO(st.st_mode)                       ? "a FIFO, not a file"
+                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device, not a file"
+                                                             : "not a regular file";
         calls.close(fd);
         return std::nullopt;
     }
@@ -133,46 +106,6 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     }
     calls.close(fd);
     return bytes;
-}
-
-fs::path AtomicWriteTempName(const fs::path& file) {
-    return fs::path(file).concat(".tmp");
-}
-
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
-    const fs::path temp = AtomicWriteTempName(file);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const FileCalls& calls = FileCalls::Current();
-    auto fail = [&](std::string step, int err, bool removeTemp) {
-        error = step + ": " + Describe(err);
-        if (removeTemp) calls.unlink(temp.c_str());
-        return false;
-    };
-
-    int fd = CreateFresh(temp);
-    if (fd < 0) return fail("cannot create " + temp.string(), errno, false);
-    if (!WriteAll(fd, bytes)) {
-        int err = errno;
-        calls.close(fd);
-        return fail("cannot write " + temp.string(), err, true);
-    }
-    if (calls.fsync(fd) != 0) {
-        int err = errno;
-        calls.close(fd);
-        return fail("cannot sync " + temp.string(), err, true);
-    }
-    if (calls.close(fd) != 0) return fail("cannot close " + temp.string(), errno, true);
-    if (calls.rename(temp.c_str(), file.c_str()) != 0)
-        return fail("cannot rename " + temp.string() + " to " + file.string(), errno, true);
-
-    // The rename itself is only durable once the folder is synced.
-    int dir = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0) return fail("cannot open folder " + folder.string(), errno, false);
-    int rc = calls.fsync(dir);
-    int err = errno;
-    calls.close(dir);
-    if (rc != 0) return fail("cannot sync folder " + folder.string(), err, false);
-    return true;
 }
 
 FileSystem::FileSystem(fs::path streamingAssets, fs::path persistentData)

@@ -1,6 +1,8 @@
 #pragma once
 // File and directory operations confined to the platform's folders.
 
+#include "engine/platform/AtomicFile.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -48,15 +50,6 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
 
 // The whole content of a regular file, read without exceptions; on failure `error` says why.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& error);
-
-// Replaces `file` so that a crash at any moment leaves either the old or the new content: the bytes
-// go to a temp file in the same folder, are synced to disk, renamed over `file`, and the folder is
-// synced. The temp file is always created afresh (never through a symlink or over another file),
-// so nothing planted at its name can redirect the write. On failure the temp file is removed and
-// `error` says which step failed and why.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
-// The temporary name WriteFileAtomically writes `file` under before the rename: "<file>.tmp".
-std::filesystem::path AtomicWriteTempName(const std::filesystem::path& file);
 
 // Reads may touch the persistent-data folder and the streaming assets; writes and deletes only the
 // persistent-data folder. Relative paths are taken from the persistent-data folder. Every refused or

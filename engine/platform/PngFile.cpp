@@ -1,11 +1,10 @@
 #include "engine/platform/PngFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "engine/platform/AtomicFile.h"
+
 #include <zlib.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -285,20 +284,11 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     Chunk(out, "IDAT", packed.data(), packed.size());
     Chunk(out, "IEND", nullptr, 0);
 
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string("cannot open for writing: ") + std::strerror(errno);
-    std::size_t written = 0;
-    while (written < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + written, out.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(n < 0 ? errno : EIO);
-            ::close(fd);
-            return "write failed: " + why;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::string("write failed: ") + std::strerror(errno);
+    // Whole or not at all: a full disk or a link at the name must not leave a broken picture.
+    std::string error;
+    if (!WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()),
+                             error))
+        return error;
     return {};
 }
 

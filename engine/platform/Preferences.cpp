@@ -147,14 +147,29 @@ void MoveAside(const fs::path& file, const std::string& problem) {
 
 } // namespace
 
+std::optional<Preferences> Preferences::ReadStored(const fs::path& file, std::string& error) {
+    Preferences stored;
+    stored.file_ = file;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return stored;
+    auto text = ReadWholeFile(file, error);
+    if (!text) return std::nullopt;
+    std::vector<std::string> dropped;
+    auto entries = ParseEntries(*text, error, dropped);
+    if (!entries) return std::nullopt;
+    stored.entries_ = std::move(*entries);
+    return stored;
+}
+
 Preferences Preferences::Open(fs::path file) {
     Preferences prefs;
     prefs.file_ = std::move(file);
 
-    // A temporary file left beside it is a save that never reached its rename (the process died):
-    // never a record, so it goes at start rather than waiting for the next save.
+    // A temporary file left beside it by a process that died is a save that never reached its
+    // rename: never a record, so it goes at start. Another live process's is its save in progress.
     std::error_code ec;
-    fs::remove(AtomicWriteTempName(prefs.file_), ec);
+    for (const fs::path& stale : StaleAtomicWriteTemps(prefs.file_))
+        fs::remove(stale, ec);
     if (!fs::exists(fs::symlink_status(prefs.file_, ec))) return prefs;
 
     std::string why;

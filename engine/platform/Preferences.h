@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ public:
     // (to "<file>.corrupt", numbered when taken), reported in one log line, and the store starts empty.
     // An entry that cannot be read is dropped with one log line of its own; the others are kept.
     static Preferences Open(std::filesystem::path file);
+
+    // What `file` holds now, read without touching it or logging: for checks that the saves
+    // reached the disk. A missing file is an empty store; null, with why in `error`, when the file
+    // cannot be read or is corrupt.
+    static std::optional<Preferences> ReadStored(const std::filesystem::path& file, std::string& error);
 
     // The store the app reads and writes; Platform::Configure opens it in the persistent-data folder.
     static Preferences& Current();

@@ -81,7 +81,8 @@ bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
     return true;
 }
 
-std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
+std::string ScreenCapture::WritePng(const fs::path& file, int multiplier, bool* diskFailed) {
+    if (diskFailed) *diskFailed = false;
     if (multiplier < 1) return file.string() + ": multiplier " + std::to_string(multiplier) + " is below 1";
     // A multiplier from content must not overflow the size; cairo refuses what is merely too big.
     if (multiplier > std::numeric_limits<int>::max() / std::max(Screen::width(), Screen::height()))
@@ -113,7 +114,10 @@ std::string ScreenCapture::WritePng(const fs::path& file, int multiplier) {
         file.string() + " (" + std::to_string(width) + "x" + std::to_string(height) + "): ";
     if (status != CAIRO_STATUS_SUCCESS) return where + cairo_status_to_string(status);
     if (!painted.empty()) return where + painted;
-    if (std::string error = WritePngFile(surface.get(), file); !error.empty()) return where + error;
+    if (std::string error = WritePngFile(surface.get(), file); !error.empty()) {
+        if (diskFailed) *diskFailed = true;
+        return where + error;
+    }
     return {};
 }
 

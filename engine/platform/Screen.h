@@ -36,7 +36,10 @@ public:
     static bool CaptureToPng(const std::filesystem::path& path, int multiplier = 1);
     // The same into exactly `file`, without a log line (the player's frames must not show in
     // the log its checks read). "" when written, else why not.
-    static std::string WritePng(const std::filesystem::path& file, int multiplier = 1);
+    // `diskFailed`, when given, tells a picture drawn but not written (a full disk, a folder that
+    // cannot be written) from one that could not be drawn.
+    static std::string WritePng(const std::filesystem::path& file, int multiplier = 1,
+                                bool* diskFailed = nullptr);
 };
 
 } // namespace engine

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace engine::render {
 namespace {
@@ -62,15 +64,40 @@ bool SetRectFrame(cairo_t* cr, const std::array<DevicePoint, 4>& c, double width
     return true;
 }
 
+// A repaint draws every label again, most of them as they were: each is laid out again only when
+// its text, rectangle or paint change. Layouts do not depend on the device transform, so a label
+// that only moves keeps its own.
+class LabelLayouts {
+public:
+    const TextBlock& Get(const std::string& text, double width, double height, const TextPaint& paint) {
+        std::string key = text;
+        auto add = [&](const auto& value) {
+            key.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        add(width);
+        add(height);
+        add(paint.color);
+        add(paint.alpha);
+        auto it = blocks_.find(key);
+        if (it != blocks_.end()) return it->second;
+        if (blocks_.size() >= kMaxBlocks) blocks_.clear(); // bounded: a fade lays a label out each frame
+        TextBlock block = LayOutText(ParseRichText(text, kFontSize), width, height, paint);
+        return blocks_.emplace(std::move(key), std::move(block)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 256;
+    std::unordered_map<std::string, TextBlock> blocks_;
+};
+
 void DrawText(cairo_t* cr, const TextLabel& label, const RectTransform& rect,
               const std::array<DevicePoint, 4>& corners, float alpha) {
     if (label.text.empty()) return;
+    thread_local LabelLayouts layouts;
     const UiRect r = rect.rect();
     cairo_save(cr);
-    if (SetRectFrame(cr, corners, r.width, r.height)) {
-        const TextBlock block = LayOutText(cr, ParseRichText(label.text, kFontSize), r.width, r.height);
-        DrawTextBlock(cr, block, label.color, alpha);
-    }
+    if (SetRectFrame(cr, corners, r.width, r.height))
+        DrawTextBlock(cr, layouts.Get(label.text, r.width, r.height, {label.color, alpha}));
     cairo_restore(cr);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/fx/MeshFilter.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
+#include "engine/fx/SkyGradient.h"
 #include "engine/render/gl/ArBackdrop.h"
 #include "engine/render/gl/CameraBackdrop.h"
 #include "engine/render/gl/GlFrame.h"
@@ -13,6 +14,7 @@
 #include "engine/render/gl/Particles.h"
 #include "engine/render/gl/ReticlePass.h"
 #include "engine/render/gl/ScreenQuad.h"
+#include "engine/render/gl/SkyPass.h"
 #include "engine/render/gl/StereoEyes.h"
 #include "engine/render/gl/WorldCanvasPass.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
@@ -37,16 +39,18 @@ struct GlRenderer::Impl {
     gl::ScreenQuad screen;
     gl::ArBackdrop backdrop;
     gl::CameraBackdrop cameraBackdrop;
+    gl::SkyPass sky;
     gl::WorldCanvasPass worldCanvases;
     gl::ReticlePass reticle;
     gl::OverlayLayer overlay;
     gl::EyeTarget eyeTarget;
     FrameStats* stats = nullptr;
 
-    // What a frame draws, found in one walk over the world: the lights, the page the tracker
-    // found (AR mode), the shapes (their depth set for each eye) and the particle systems.
+    // What a frame draws, found in one walk over the world: the lights, the sky, the page the
+    // tracker found (AR mode), the shapes (their depth set for each eye) and the particle systems.
     struct Contents {
         gl::LightSet lights;
+        const SkyGradient* sky = nullptr;
         const ImageTargetBehaviour* page = nullptr;
         std::vector<gl::DrawItem> items;
         std::vector<const SceneObject*> emitters;
@@ -56,11 +60,13 @@ struct GlRenderer::Impl {
         std::string error = meshes.Init(uniforms);
         if (error.empty()) error = screen.Init(uniforms);
         if (error.empty()) error = reticle.Init(uniforms);
+        if (error.empty()) error = sky.Init(uniforms);
         return error;
     }
 
     void Gather(const World& world) {
         contents.lights = gl::LightSet{};
+        contents.sky = nullptr;
         contents.page = nullptr;
         contents.items.clear();
         contents.emitters.clear();
@@ -93,6 +99,7 @@ struct GlRenderer::Impl {
                 set.position[i] = glm::vec4(object.transform().position(), 1.0f);
             set.range[i] = std::max(light->range, 0.001f);
         }
+        if (!contents.sky) contents.sky = gl::Enabled<SkyGradient>(object);
         if (!contents.page)
             if (const auto* target = gl::Enabled<ImageTargetBehaviour>(object); target && target->isFound())
                 contents.page = target;
@@ -133,6 +140,8 @@ struct GlRenderer::Impl {
             cameraBackdrop.Draw(tracker->cameraFrame(), screen, *stats);
         else if (page)
             backdrop.DrawCameraPicture(screen, *stats);
+        else if (contents.sky)
+            sky.Draw(*contents.sky, eye, *stats);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);

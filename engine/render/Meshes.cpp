@@ -1,5 +1,7 @@
 #include "engine/render/Meshes.h"
 
+#include "engine/render/WaveMesh.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -113,6 +115,8 @@ MeshData BuildMesh(MeshShape shape) {
     case MeshShape::Quad:
         AddQuad(mesh, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
         break;
+    case MeshShape::Wave:
+        return BuildWaveMesh();
     }
     return mesh;
 }

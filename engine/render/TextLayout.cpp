@@ -1,5 +1,7 @@
 #include "engine/render/TextLayout.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,16 +11,9 @@ namespace {
 constexpr double kShrinkStep = 0.9;
 constexpr double kMinScale = 0.25;
 constexpr double kFitSlack = 0.5; // units: rounding in the metrics must not shrink a fitting text
-
-struct Piece {
-    std::string text;
-    TextStyle style;
-};
-
-struct Token {
-    enum class Kind { Word, Space, Newline } kind = Kind::Word;
-    std::vector<Piece> pieces; // a word may change style inside; a space or newline has one
-};
+// The project's face first; fontconfig falls back, character by character, to fonts that have
+// what it lacks.
+constexpr const char* kFamilies = "DejaVu Sans,sans-serif";
 
 // Length of the valid UTF-8 character at the start of text; 0 when there is none.
 std::size_t CharLength(std::string_view text) {
@@ -50,124 +45,118 @@ std::size_t CharLength(std::string_view text) {
     return valid ? length : 0;
 }
 
-std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
-    std::vector<Token> tokens;
-    bool inWord = false;
-    for (const TextRun& run : runs) {
-        for (char c : run.text) {
-            if (c == '\n' || c == ' ' || c == '\t') {
-                inWord = false;
-                tokens.push_back({c == '\n' ? Token::Kind::Newline : Token::Kind::Space, {{" ", run.style}}});
-                continue;
-            }
-            if (!inWord) tokens.push_back({Token::Kind::Word, {}});
-            inWord = true;
-            auto& pieces = tokens.back().pieces;
-            if (pieces.empty() || !(pieces.back().style == run.style)) pieces.push_back({{}, run.style});
-            pieces.back().text += c;
-        }
-    }
-    for (Token& token : tokens)
-        for (Piece& piece : token.pieces)
-            piece.text = ValidUtf8(piece.text);
-    return tokens;
-}
-
-TextStyle Scaled(TextStyle style, double scale) {
-    style.size = static_cast<float>(style.size * scale);
-    return style;
-}
-
-double Advance(cairo_t* cr, const Piece& piece) {
-    SetTextFont(cr, piece.style);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, piece.text.c_str(), &extents);
-    return extents.x_advance;
-}
-
-struct Line {
-    std::vector<PlacedText> pieces;
-    double width = 0.0;
-    double ascent = 0.0;
-    double advance = 0.0; // to the next line's top
-    bool hasWords = false;
-
-    void Measure(cairo_t* cr, const TextStyle& style) {
-        SetTextFont(cr, style);
-        cairo_font_extents_t font;
-        cairo_font_extents(cr, &font);
-        ascent = std::max(ascent, font.ascent);
-        advance = std::max(advance, font.height);
-    }
+template <class T>
+struct GObjectUnref {
+    void operator()(T* object) const { g_object_unref(object); }
 };
 
-// Lines centred in a rectangle of width x height, the block centred too.
-TextBlock LayOutAt(cairo_t* cr, const std::vector<Token>& tokens, double width, double height, double scale) {
-    std::vector<Line> lines(1);
-    std::vector<Piece> pendingSpaces;
-    TextStyle lastStyle;
-    auto endLine = [&] {
-        if (lines.back().advance == 0.0) lines.back().Measure(cr, lastStyle);
-        lines.emplace_back();
-        pendingSpaces.clear();
-    };
-    for (const Token& token : tokens) {
-        lastStyle = Scaled(token.pieces.front().style, scale);
-        if (token.kind == Token::Kind::Newline) {
-            endLine();
-            continue;
-        }
-        if (token.kind == Token::Kind::Space) {
-            pendingSpaces.push_back({" ", lastStyle});
-            continue;
-        }
-        std::vector<Piece> word;
-        double wordWidth = 0.0;
-        std::vector<double> advances;
-        for (const Piece& piece : token.pieces) {
-            word.push_back({piece.text, Scaled(piece.style, scale)});
-            advances.push_back(Advance(cr, word.back()));
-            wordWidth += advances.back();
-        }
-        double spaces = 0.0;
-        for (const Piece& space : pendingSpaces)
-            spaces += Advance(cr, space);
-        if (lines.back().hasWords && lines.back().width + spaces + wordWidth > width + kFitSlack) {
-            endLine();
-            spaces = 0.0;
-        }
-        Line& line = lines.back();
-        for (const Piece& space : pendingSpaces)
-            line.Measure(cr, space.style);
-        pendingSpaces.clear();
-        line.width += spaces;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            line.Measure(cr, word[i].style);
-            line.pieces.push_back({word[i].text, word[i].style, line.width, 0.0});
-            line.width += advances[i];
-        }
-        line.hasWords = true;
-    }
-    if (lines.back().advance == 0.0) lines.back().Measure(cr, lastStyle);
+// One context for the thread, in the rectangle's units whatever the device transform: no hinting
+// and unrounded positions, so a text is the same shape at any size and under any projection.
+PangoContext* Context() {
+    thread_local std::unique_ptr<PangoContext, GObjectUnref<PangoContext>> context = [] {
+        PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(
+            cairo_font_options_create(), cairo_font_options_destroy);
+        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(made, options.get());
+        pango_context_set_round_glyph_positions(made, FALSE);
+        return std::unique_ptr<PangoContext, GObjectUnref<PangoContext>>(made);
+    }();
+    return context.get();
+}
 
+guint16 Channel(float value) {
+    const float unit = value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN reads as 0
+    return static_cast<guint16>(std::lround(unit * 65535.0f));
+}
+
+void Insert(PangoAttrList* list, PangoAttribute* attribute, guint start, guint end) {
+    attribute->start_index = start;
+    attribute->end_index = end;
+    pango_attr_list_insert(list, attribute);
+}
+
+// The runs as one text, each run's style as attributes over its bytes.
+struct StyledText {
+    std::string text;
+    struct Range {
+        guint start, end;
+        TextStyle style;
+    };
+    std::vector<Range> ranges;
+};
+
+StyledText Join(const std::vector<TextRun>& runs) {
+    StyledText out;
+    for (const TextRun& run : runs) {
+        std::string text = ValidUtf8(run.text);
+        std::replace(text.begin(), text.end(), '\t', ' '); // a tab is a space, as the labels mean it
+        const auto start = static_cast<guint>(out.text.size());
+        out.text += text;
+        out.ranges.push_back({start, static_cast<guint>(out.text.size()), run.style});
+    }
+    return out;
+}
+
+PangoAttrList* Attributes(const StyledText& styled, double scale, const TextPaint& paint) {
+    PangoAttrList* list = pango_attr_list_new();
+    for (const StyledText::Range& range : styled.ranges) {
+        const TextStyle& style = range.style;
+        if (range.start == range.end) continue;
+        if (style.bold) Insert(list, pango_attr_weight_new(PANGO_WEIGHT_BOLD), range.start, range.end);
+        if (style.italic) Insert(list, pango_attr_style_new(PANGO_STYLE_ITALIC), range.start, range.end);
+        const double size = std::max(1.0, style.size * scale) * PANGO_SCALE;
+        Insert(list, pango_attr_size_new_absolute(static_cast<int>(std::lround(size))), range.start,
+               range.end);
+        const Color color = style.color.value_or(Color(glm::vec3(paint.color), 1.0f));
+        Insert(list, pango_attr_foreground_new(Channel(color.r), Channel(color.g), Channel(color.b)),
+               range.start, range.end);
+        // Alpha 0 reads as "not set" to Pango, which would draw it opaque.
+        const guint16 alpha = std::max<guint16>(1, Channel(paint.alpha * color.a));
+        Insert(list, pango_attr_foreground_alpha_new(alpha), range.start, range.end);
+    }
+    return list;
+}
+
+TextBlock LayOutAt(const StyledText& styled, double width, double height, double scale,
+                   const TextPaint& paint) {
     TextBlock block;
+    block.layout.reset(pango_layout_new(Context()), GObjectUnref<PangoLayout>());
+    PangoLayout* layout = block.layout.get();
+    std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font(
+        pango_font_description_from_string(kFamilies), pango_font_description_free);
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_text(layout, styled.text.data(), static_cast<int>(styled.text.size()));
+    PangoAttrList* attributes = Attributes(styled, scale, paint);
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
     block.scale = scale;
-    block.lines = static_cast<int>(lines.size());
-    for (const Line& line : lines) {
-        block.width = std::max(block.width, line.width);
-        block.height += line.advance;
-    }
-    double top = (height - block.height) * 0.5;
-    for (Line& line : lines) {
-        const double left = (width - line.width) * 0.5;
-        for (PlacedText& piece : line.pieces) {
-            piece.x += left;
-            piece.baseline = top + line.ascent;
-            block.pieces.push_back(std::move(piece));
-        }
-        top += line.advance;
-    }
+    block.lines = pango_layout_get_line_count(layout);
+    block.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    block.height = static_cast<double>(logical.height) / PANGO_SCALE;
+    // Pango centres each line in the width; a line wider than that overflows it evenly.
+    double overflow = 0.0;
+    if (block.width > width)
+        overflow = (block.width - width) * 0.5 + static_cast<double>(logical.x) / PANGO_SCALE;
+    block.left = -overflow;
+    block.top = (height - block.height) * 0.5 - static_cast<double>(logical.y) / PANGO_SCALE;
     return block;
+}
+
+std::string FamilyOf(PangoFont* font) {
+    if (!font) return {};
+    std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
+        pango_font_describe(font), pango_font_description_free);
+    const char* family = pango_font_description_get_family(description.get());
+    return family ? family : "";
 }
 
 } // namespace
@@ -188,35 +177,63 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
-void SetTextFont(cairo_t* cr, const TextStyle& style) {
-    cairo_select_font_face(cr, "sans-serif", style.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, style.size);
-}
-
-TextBlock LayOutText(cairo_t* cr, const std::vector<TextRun>& runs, double width, double height) {
-    const std::vector<Token> tokens = Tokenize(runs);
-    if (tokens.empty()) return {};
+TextBlock LayOutText(const std::vector<TextRun>& runs, double width, double height, const TextPaint& paint) {
+    const StyledText styled = Join(runs);
+    if (styled.text.empty()) return {};
     double scale = 1.0;
-    TextBlock block = LayOutAt(cr, tokens, width, height, scale);
+    TextBlock block = LayOutAt(styled, width, height, scale, paint);
     while ((block.width > width + kFitSlack || block.height > height + kFitSlack) &&
            scale * kShrinkStep >= kMinScale) {
         scale *= kShrinkStep;
-        block = LayOutAt(cr, tokens, width, height, scale);
+        block = LayOutAt(styled, width, height, scale, paint);
     }
     return block;
 }
 
-void DrawTextBlock(cairo_t* cr, const TextBlock& block, const Color& labelColor, float alpha) {
-    for (const PlacedText& piece : block.pieces) {
-        const Color color = piece.style.color.value_or(Color(glm::vec3(labelColor), 1.0f));
-        const double a = std::clamp(alpha * color.a, 0.0f, 1.0f);
-        if (!(a > 0.0)) continue;
-        cairo_set_source_rgba(cr, color.r, color.g, color.b, a);
-        SetTextFont(cr, piece.style);
-        cairo_move_to(cr, piece.x, piece.baseline);
-        cairo_show_text(cr, piece.text.c_str());
-    }
+std::vector<LaidOutLine> LinesOf(const TextBlock& block) {
+    std::vector<LaidOutLine> lines;
+    if (!block.layout) return lines;
+    PangoLayout* layout = block.layout.get();
+    const char* text = pango_layout_get_text(layout);
+    std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> iter(pango_layout_get_iter(layout),
+                                                                             pango_layout_iter_free);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter.get());
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
+        LaidOutLine out;
+        out.text.assign(text + line->start_index, static_cast<std::size_t>(line->length));
+        out.left = block.left + static_cast<double>(logical.x) / PANGO_SCALE;
+        out.width = static_cast<double>(logical.width) / PANGO_SCALE;
+        out.baseline =
+            block.top + static_cast<double>(pango_layout_iter_get_baseline(iter.get())) / PANGO_SCALE;
+        for (GSList* item = line->runs; item; item = item->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(item->data);
+            LaidOutRun laid;
+            laid.text.assign(text + run->item->offset, static_cast<std::size_t>(run->item->length));
+            laid.family = FamilyOf(run->item->analysis.font);
+            if (run->item->analysis.font) {
+                std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
+                    pango_font_describe_with_absolute_size(run->item->analysis.font),
+                    pango_font_description_free);
+                laid.size =
+                    static_cast<double>(pango_font_description_get_size(description.get())) / PANGO_SCALE;
+            }
+            for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+                if (run->glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) laid.missingGlyphs = true;
+            out.runs.push_back(std::move(laid));
+        }
+        lines.push_back(std::move(out));
+    } while (pango_layout_iter_next_line(iter.get()));
+    return lines;
+}
+
+void DrawTextBlock(cairo_t* cr, const TextBlock& block) {
+    if (!block.layout) return;
+    cairo_save(cr);
+    cairo_move_to(cr, block.left, block.top);
+    pango_cairo_show_layout(cr, block.layout.get());
+    cairo_restore(cr);
 }
 
 } // namespace engine

@@ -1,49 +1,71 @@
 #pragma once
-// Lays a label's styled runs out in its rectangle with cairo's text API, and draws them.
+// Lays a label's styled runs out in its rectangle with Pango (HarfBuzz shapes under it), and
+// draws them with cairo.
 //
-// Lines break at '\n' and wrap at spaces (a word wider than the rectangle keeps a line of its
-// own); spaces at a wrap are dropped. Each line is centred, and so is the block. Text too big
-// for the rectangle is shrunk step by step, down to a quarter of its size, until it fits; what
-// still does not fit overflows the rectangle evenly on both sides.
+// Lines break at '\n' and wrap where Unicode's line-breaking rules allow (between words, after a
+// hyphen, between ideographs); a word wider than the rectangle keeps a line of its own. Each line
+// is centred, and so is the block. Text too big for the rectangle is shrunk step by step, down to
+// a quarter of its size, until it fits; what still does not fit overflows the rectangle evenly on
+// both sides. The face is DejaVu Sans; characters it lacks are drawn from whichever installed font
+// has them (fontconfig's fallback).
 
 #include "engine/render/RichText.h"
 
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+typedef struct _PangoLayout PangoLayout;
+
 namespace engine {
 
-// One run of characters on a line, at its final size.
-struct PlacedText {
-    std::string text;
-    TextStyle style;
-    double x = 0.0;        // left end, from the rectangle's left
-    double baseline = 0.0; // from the rectangle's top, downwards
+// The label's colour and alpha: text without a <color> tag takes the colour's red, green and
+// blue; every character is drawn at `alpha` times its tag colour's alpha (the label's own alpha
+// is the caller's part of `alpha`).
+struct TextPaint {
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    float alpha = 1.0f;
 };
 
 struct TextBlock {
-    std::vector<PlacedText> pieces;
-    double width = 0.0;  // widest line
-    double height = 0.0; // all lines
-    double scale = 1.0;  // what the sizes were shrunk by
+    std::shared_ptr<PangoLayout> layout; // nothing when there is no text
+    double left = 0.0, top = 0.0;        // where the layout's origin goes in the rectangle
+    double width = 0.0;                  // widest line
+    double height = 0.0;                 // all lines
+    double scale = 1.0;                  // what the sizes were shrunk by
     int lines = 0;
 };
 
-// Text cairo accepts: every byte that is not part of a valid UTF-8 character (noncharacters
-// included, as cairo refuses them) becomes '?'.
+// What a laid-out block holds, for tests and diagnostics: each line's characters in runs of one
+// font, positions in the rectangle's units.
+struct LaidOutRun {
+    std::string text;
+    std::string family;         // the font that draws it
+    double size = 0.0;          // its size in the rectangle's units
+    bool missingGlyphs = false; // some character has no glyph in that font (drawn as a box)
+};
+
+struct LaidOutLine {
+    std::string text;
+    double left = 0.0, width = 0.0;
+    double baseline = 0.0; // from the rectangle's top, downwards
+    std::vector<LaidOutRun> runs;
+};
+
+// Text Pango accepts: every byte that is not part of a valid UTF-8 character (noncharacters
+// included) becomes '?'.
 std::string ValidUtf8(std::string_view text);
 
-// The face (sans-serif, bold and italic as styled) and size of a style.
-void SetTextFont(cairo_t* cr, const TextStyle& style);
+// Measures in the rectangle's own units: x to the right, y downwards from its top.
+TextBlock LayOutText(const std::vector<TextRun>& runs, double width, double height,
+                     const TextPaint& paint = {});
 
-// Measures in cr's user space, which is the rectangle's: x to the right, y downwards from its top.
-TextBlock LayOutText(cairo_t* cr, const std::vector<TextRun>& runs, double width, double height);
+std::vector<LaidOutLine> LinesOf(const TextBlock& block);
 
-// Each piece in its tag's colour, else in `labelColor`'s red, green and blue; at `alpha` times the
-// tag colour's alpha (the label's own alpha is the caller's part of `alpha`).
-void DrawTextBlock(cairo_t* cr, const TextBlock& block, const Color& labelColor, float alpha);
+// Draws the block into cr, whose user space is the rectangle's.
+void DrawTextBlock(cairo_t* cr, const TextBlock& block);
 
 } // namespace engine

@@ -136,6 +136,27 @@ TextureImage GeneratePattern(std::string_view name) {
     return image;
 }
 
+namespace {
+
+std::function<std::string(std::string_view)>& PageTitleSource() {
+    static std::function<std::string(std::string_view)> titles;
+    return titles;
+}
+
+} // namespace
+
+void SetPageTitles(std::function<std::string(std::string_view targetName)> titles) {
+    PageTitleSource() = std::move(titles);
+}
+
+std::string PageTitle(const std::string& targetName) {
+    if (const auto& titles = PageTitleSource())
+        if (std::string title = titles(targetName); !title.empty()) return title;
+    std::string title = targetName;
+    if (title.rfind("ZV4_", 0) == 0) title = title.substr(4);
+    return title;
+}
+
 // The page's printed detail: clouds and birds in the sky, trees, flowers and cottages on the
 // hills, each page its own mix. Besides the story's look it gives the tracker corners all over
 // the page, different on every page.
@@ -314,12 +335,15 @@ void DrawPage(cairo_t* cr, const std::string& targetName) {
     cairo_arc(cr, w - 62, h - 60, 10, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     DrawPageBand(cr, seed, 24, w - 24, h - 20);
-    // The title: the page's name without its edition prefix.
-    std::string title = targetName;
-    if (title.rfind("ZV4_", 0) == 0) title = title.substr(4);
+    const std::string title = PageTitle(targetName);
     Rgb(cr, 0x3B2F5C);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    // Left of the portal mark: a long title is set smaller.
     cairo_set_font_size(cr, 30);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, title.c_str(), &extents);
+    const double room = w - 32 - 104;
+    if (extents.x_advance > room) cairo_set_font_size(cr, std::max(14.0, 30 * room / extents.x_advance));
     cairo_move_to(cr, 32, h - 50);
     cairo_show_text(cr, title.c_str());
 }

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ inline constexpr int kPageWidth = 420;
 inline constexpr int kPageHeight = 594;
 void DrawPage(cairo_t* cr, const std::string& targetName);
 TextureImage GeneratePage(const std::string& targetName);
+// The title a person reads for a printed page ("Monster Volleyball"): what the app names it
+// (SetPageTitles), else the target name without its edition prefix.
+std::string PageTitle(const std::string& targetName);
+// The app's names of its pages: a title for a target name, "" for a target it does not name.
+void SetPageTitles(std::function<std::string(std::string_view targetName)> titles);
 // What a phone's camera would see around the book: a blurred table top.
 TextureImage GenerateCameraFeed();
 

@@ -57,6 +57,24 @@ std::optional<std::string> Assets::Resolve(std::string_view relative) {
     return own.string();
 }
 
+std::string Assets::WhyUnresolved(std::string_view relative) {
+    namespace fs = std::filesystem;
+    const fs::path rel(relative);
+    const fs::path root(AssetData().root);
+    if (rel.empty() || rel.is_absolute() || rel.lexically_normal().empty() ||
+        *rel.lexically_normal().begin() == "..")
+        return "'" + std::string(relative) + "' is not a path inside the asset folder " + root.string();
+    std::error_code ec;
+    const fs::file_status folder = fs::status(root, ec);
+    if (ec || !fs::is_directory(folder))
+        return "the asset folder " + root.string() + " cannot be read (" +
+               (ec ? ec.message() : std::string("not a folder")) + ")";
+    const fs::path full = root / rel;
+    (void)fs::weakly_canonical(fs::absolute(full, ec), ec);
+    if (ec) return full.string() + ": " + ec.message();
+    return full.string() + " leads out of the asset folder (through a link)";
+}
+
 void Assets::AddUnloadHook(std::function<void()> hook) {
     AssetData().unloadHooks.push_back(std::move(hook));
 }

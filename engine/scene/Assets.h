@@ -20,6 +20,8 @@ public:
     // root/relative (or base/relative when only the base has it), or nullopt when relative
     // would leave the asset folder, by its text or through a symlink.
     static std::optional<std::string> Resolve(std::string_view relative);
+    // Why Resolve refuses `relative`, naming the path: for messages.
+    static std::string WhyUnresolved(std::string_view relative);
 
     // Unused-asset unloading and collection: caches register hooks; callers count on them.
     // Unloading drops what no one holds (decoded clips, animator controllers, video frames);

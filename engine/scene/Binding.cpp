@@ -56,7 +56,10 @@ std::string ReadArgument(const OperationInfo& op, const json& value, Argument& o
         out = value.get<std::string>();
         return {};
     case ArgumentKind::Object:
-        return "operation '" + op.name + "' takes an object, which bindings cannot carry";
+        // Only the path is read here; it names an object of the scene, found once all exist.
+        if (!value.is_string())
+            return "operation '" + op.name + "' takes an object path, got " + JsonKind(value);
+        return {};
     case ArgumentKind::Numbers: {
         const std::string wanted =
             "operation '" + op.name + "' takes a list of " + std::to_string(op.numberCount) + " numbers";
@@ -119,7 +122,16 @@ std::string LoadBinding(Binding& binding, const json& value, LoadContext& contex
     if (!type && arg) untypedArg = *arg;
     // A class-level operation needs a target object but no instance on it.
     const bool classLevel = type && type->FindOperation(binding.operation)->isStatic;
-    context.Defer([self, path, type, classLevel, untypedArg](LoadContext& ctx) -> std::string {
+    std::optional<std::string> argumentPath;
+    if (type && type->FindOperation(binding.operation)->argument == ArgumentKind::Object)
+        argumentPath = arg->get<std::string>();
+    context.Defer([self, path, type, classLevel, untypedArg, argumentPath](LoadContext& ctx) -> std::string {
+        if (argumentPath) {
+            SceneObject* argument = ctx.FindPath(*argumentPath);
+            if (!argument)
+                return ctx.Error("binding: no object at path '" + *argumentPath + "' for its argument");
+            self->argument = Ref<SceneObject>(argument);
+        }
         SceneObject* object = ctx.FindPath(path);
         if (!object && ctx.MayLeaveEmpty(path)) return {};
         if (!object) return ctx.Error("binding: no object at path '" + path + "'");
@@ -130,6 +142,9 @@ std::string LoadBinding(Binding& binding, const json& value, LoadContext& contex
             for (auto& c : object->components()) {
                 const OperationInfo* op = c->type().FindOperation(self->operation);
                 if (!op) continue;
+                if (op->argument == ArgumentKind::Object)
+                    return ctx.Error("binding: " + c->type().name + "." + self->operation +
+                                     " takes an object: name the binding's type");
                 Argument argument;
                 std::string e = CheckArgument(*op, untypedArg ? &*untypedArg : nullptr, argument);
                 if (!e.empty())

@@ -1,4 +1,5 @@
 #include "engine/scene/SceneFile.h"
+#include "engine/platform/FileSystem.h"
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/Template.h"
@@ -56,14 +57,14 @@ std::string Trimmed(std::string message) {
 } // namespace
 
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    // Through the platform's reader: a FIFO or a device in place of the file must not hang the load.
+    std::string why;
+    std::optional<std::string> read = ReadWholeFile(path, why);
+    if (!read) {
+        error = path + ": cannot be read (" + why + ")";
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    const std::string& text = *read;
     std::size_t line, column;
     if (auto at = TooDeep(text)) {
         LineAndColumn(text, *at, line, column);

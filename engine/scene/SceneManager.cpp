@@ -44,8 +44,15 @@ bool SceneManager::LoadBuildList(const std::string& file, std::string& error) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < (*json)["scenes"].size(); ++i) {
         const auto& entry = (*json)["scenes"][i];
-        if (!entry.is_string() || !Assets::Resolve(entry.get<std::string>())) {
+        const std::filesystem::path named = entry.is_string() ? entry.get<std::string>() : std::string();
+        if (named.empty() || named.is_absolute() || named.lexically_normal().begin()->string() == "..") {
             error = file + ": scenes[" + std::to_string(i) + "] must be a path inside the asset folder";
+            return false;
+        }
+        // Inside by its text, yet refused: a link out of the folder, a permission, a name too long.
+        if (!Assets::Resolve(entry.get<std::string>())) {
+            error = file + ": scenes[" + std::to_string(i) +
+                    "]: " + Assets::WhyUnresolved(entry.get<std::string>());
             return false;
         }
         paths.push_back(entry.get<std::string>());

@@ -66,7 +66,7 @@ std::int64_t VideoClip::frameCount() const {
 }
 
 VideoClipRef VideoClip::Make(std::string name, int width, int height, float seconds, float frameRate,
-                             AudioClipRef audio) {
+                             AudioClipRef audio, std::string pictures) {
     if (!ValidShape(width, height, seconds, frameRate)) return nullptr;
     std::shared_ptr<VideoClip> clip(new VideoClip());
     clip->name_ = std::move(name);
@@ -75,6 +75,7 @@ VideoClipRef VideoClip::Make(std::string name, int width, int height, float seco
     clip->length_ = seconds;
     clip->frameRate_ = frameRate;
     clip->audio_ = std::move(audio);
+    clip->pictures_ = std::move(pictures);
     return clip;
 }
 
@@ -84,7 +85,8 @@ VideoClipRef VideoClip::FromJson(std::string name, const nlohmann::json& descrip
         return nullptr;
     }
     for (const auto& [key, value] : descriptor.items())
-        if (key != "width" && key != "height" && key != "seconds" && key != "frameRate" && key != "audio") {
+        if (key != "width" && key != "height" && key != "seconds" && key != "frameRate" && key != "audio" &&
+            key != "pictures") {
             error = "unknown key '" + key + "'";
             return nullptr;
         }
@@ -119,7 +121,19 @@ VideoClipRef VideoClip::FromJson(std::string name, const nlohmann::json& descrip
         }
         audio = std::move(track.clip);
     }
-    VideoClipRef clip = Make(std::move(name), width, height, seconds, frameRate, std::move(audio));
+    std::string pictures;
+    if (auto it = descriptor.find("pictures"); it != descriptor.end() && !it->is_null()) {
+        std::error_code ec;
+        const std::optional<std::string> file =
+            it->is_string() ? Assets::Resolve(it->get<std::string>()) : std::nullopt;
+        if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+            error = "\"pictures\" must name a picture file under the asset folder, or be null";
+            return nullptr;
+        }
+        pictures = it->get<std::string>();
+    }
+    VideoClipRef clip =
+        Make(std::move(name), width, height, seconds, frameRate, std::move(audio), std::move(pictures));
     if (!clip) error = "too many frames";
     return clip;
 }

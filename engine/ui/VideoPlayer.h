@@ -9,7 +9,10 @@
 //
 // width, height: pixels, whole numbers of at least 1; seconds: length, above 0; frameRate:
 // frames per second, above 0 (30 when left out); audio: optional path of the sound track (audio
-// track 0) under the asset folder. Unknown keys are refused.
+// track 0) under the asset folder; pictures: optional path of the picture track under the asset
+// folder, a PNG holding the clip's pictures of width × height one under the other, first at the
+// top, spread evenly over the clip's length (the renderer shows the one for the player's time on
+// the texture's raw images, engine/render/Pictures.h). Unknown keys are refused.
 //
 // Timing: Prepare() completes at the start of the next frame (once that frame's scene loads are
 // done), as a decoder's first frame would. A playing, prepared player moves its clock by unscaled
@@ -54,7 +57,8 @@ public:
     static VideoClipRef Load(std::string_view relativePath, std::string* error = nullptr);
     // A clip made in memory (tests, generated content). Null when a size or the length is invalid.
     static VideoClipRef Make(std::string name, int width, int height, float seconds,
-                             float frameRate = kDefaultFrameRate, AudioClipRef audio = nullptr);
+                             float frameRate = kDefaultFrameRate, AudioClipRef audio = nullptr,
+                             std::string pictures = "");
     // Parses a descriptor; on failure null with the reason in error.
     static VideoClipRef FromJson(std::string name, const nlohmann::json& descriptor, std::string& error);
 
@@ -65,6 +69,8 @@ public:
     float frameRate() const { return frameRate_; }
     std::int64_t frameCount() const;
     const AudioClipRef& audio() const { return audio_; }
+    // The picture track's asset path; empty: the clip has no pictures.
+    const std::string& pictures() const { return pictures_; }
     std::uint16_t audioTrackCount() const { return audio_ ? 1 : 0; }
 
 private:
@@ -75,6 +81,7 @@ private:
     float length_ = 0.0f;
     float frameRate_ = kDefaultFrameRate;
     AudioClipRef audio_;
+    std::string pictures_;
 };
 
 // Scene files name a clip by its descriptor path ("video/intro.json"), or null. A path that

@@ -2,6 +2,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Screen.h"
@@ -12,6 +13,7 @@
 #include "engine/xr/XrSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -19,6 +21,18 @@ namespace {
 
 // A canvas this little behind a collider still wins: it is drawn over what lies in its plane.
 constexpr float kSamePlane = 1e-4f;
+// A focus the gaze left this many casts ago or fewer is still the one it was on.
+constexpr int kReturnCasts = 2;
+// The gaze rests once it has stayed this still for this long; a head never holds stiller.
+constexpr float kRestDegrees = 1.0f;
+constexpr float kRestMetres = 0.05f;
+constexpr float kRestSeconds = 0.3f;
+
+// What the gaze is on when it meets `hit`: parts of one button are one focus.
+SceneObject* FocusOf(SceneObject& hit) {
+    SceneObject* handler = FindPointerHandler(hit, PointerEventKind::Enter);
+    return handler ? handler : &hit;
+}
 
 } // namespace
 
@@ -76,14 +90,60 @@ PointerEventData GazePointer::EventData() const {
 void GazePointer::Cast() {
     GazeHit now;
     Camera* camera = Camera::main();
-    if (!camera ||
-        !Raycast({camera->transform().position(), camera->transform().forward()}, camera->farClipPlane, now))
-        now = {};
+    if (!camera) {
+        hit_ = {};
+        Forget();
+        pointer_.Hover(nullptr, EventData());
+        return;
+    }
+    const Ray ray{camera->transform().position(), camera->transform().forward()};
+    TrackRest(ray);
+    if (!Raycast(ray, camera->farClipPlane, now)) now = {};
     hit_ = now;
-    pointer_.Hover(now.object.get(), EventData());
+    Follow(now.object.get(), camera->farClipPlane);
+    lastRay_ = ray;
+    hasLastRay_ = true;
+    pointer_.Hover(target(), EventData());
     if (!clickOnTap || !isActiveAndEnabled()) return;
     if (Input::GetMouseButtonDown(0)) pointer_.Press(hit_.object.get(), EventData());
     if (Input::GetMouseButtonUp(0)) pointer_.Release(hit_.object.get(), EventData());
+}
+
+void GazePointer::Follow(SceneObject* hit, float maxDistance) {
+    SceneObject* focus = hit ? FocusOf(*hit) : nullptr;
+    if (focus != focus_.get()) {
+        if (focus_ && focus_ != withheld_) {
+            left_ = focus_;
+            castsSinceLeft_ = 0;
+        }
+        withheld_ = {};
+        const bool justLeft = focus && focus == left_.get() && castsSinceLeft_ <= kReturnCasts;
+        const bool resting = hasLastRay_ && Time::unscaledTime() - restSince_ >= kRestSeconds;
+        if (focus && resting && !justLeft) {
+            // Last frame's ray meets it now: it came to the gaze, the gaze did not go to it.
+            GazeHit before;
+            if (Raycast(lastRay_, maxDistance, before) && before.object && FocusOf(*before.object) == focus)
+                withheld_ = Ref<SceneObject>(focus);
+        }
+        focus_ = Ref<SceneObject>(focus);
+    }
+    if (castsSinceLeft_ <= kReturnCasts) ++castsSinceLeft_;
+}
+
+void GazePointer::TrackRest(const Ray& ray) {
+    const float cosine = glm::dot(ray.direction, restRay_.direction);
+    const bool still = hasLastRay_ && cosine >= std::cos(glm::radians(kRestDegrees)) &&
+                       glm::distance(ray.origin, restRay_.origin) <= kRestMetres;
+    if (still) return;
+    restRay_ = ray;
+    restSince_ = Time::unscaledTime();
+}
+
+void GazePointer::Forget() {
+    focus_ = {};
+    withheld_ = {};
+    left_ = {};
+    hasLastRay_ = false;
 }
 
 void GazePointer::Click() {
@@ -97,6 +157,7 @@ void GazePointer::OnEnable() {
 
 void GazePointer::OnDisable() {
     hit_ = {};
+    Forget();
     pointer_.Clear();
     if (auto* xr = World::Current().FindSystem<XrSystem>()) xr->Remove(*this);
 }
@@ -113,5 +174,7 @@ REGISTER_TYPE_NAMED(engine::GazePointer, "GazePointer") {
     type.Property("enabled", [](const GazePointer& p) { return p.enabled(); });
     type.Property("target",
                   [](const GazePointer& p) { return engine::Ref<engine::SceneObject>(p.target()); });
+    type.Property("withholding", [](const GazePointer& p) { return p.withholding(); });
+    type.Property("hit", [](const GazePointer& p) { return p.lastHit().object; });
     type.Operation("Click", &GazePointer::Click);
 }

@@ -12,6 +12,14 @@
 // is still on the same click handler; `Click()` does all three at once from code. Put one on the
 // main camera (or anywhere in the view's scene): the first enabled pointer casts, at the start of
 // every frame after the head pose is applied (see XrSystem.h).
+//
+// What comes under a resting gaze is not entered: a target that appears under the reticle (a
+// button coming in where the last one was, a character walking into the ray) is not gazed at
+// until the gaze has left it and come back. So a dwell that lingers on one screen cannot pick a
+// button of the next. The gaze rests once it has stayed within a degree for 0.3 s (unscaled);
+// a target came under it when last frame's ray, cast again now, meets it too. A target the gaze
+// left at most two casts ago is not new: a button that shrinks away for a frame to be entered
+// afresh is entered again.
 
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
@@ -31,9 +39,14 @@ public:
 
     bool clickOnTap = true;
 
-    // What the last cast met; nullptr when nothing (or when it is gone).
-    SceneObject* target() const { return hit_.object.get(); }
+    // What the gaze is on: what the last cast met, unless it came under the resting gaze (see
+    // above); nullptr when nothing (or when it is gone).
+    SceneObject* target() const { return withheld_ ? nullptr : hit_.object.get(); }
+    // What the last cast met, withheld or not.
     const GazeHit& lastHit() const { return hit_; }
+    // The last cast met something that came under the resting gaze; it waits for the gaze to
+    // leave and come back.
+    bool withholding() const { return static_cast<bool>(withheld_); }
     // Down, up and click on the current target, at once.
     void Click();
 
@@ -53,9 +66,22 @@ public:
 
 private:
     PointerEventData EventData() const;
+    // Works out what the gaze is on after a cast that met `hit` along `ray`.
+    void Follow(SceneObject* hit, float maxDistance);
+    void Forget();
+    // Restarts the rest when the ray has moved.
+    void TrackRest(const Ray& ray);
 
     GazeHit hit_;
     PointerState pointer_;
+    Ray lastRay_;
+    bool hasLastRay_ = false;
+    Ref<SceneObject> focus_;    // the hit's nearest enter handler, or the hit itself
+    Ref<SceneObject> withheld_; // a focus that came under the resting gaze
+    Ref<SceneObject> left_;     // the focus the gaze left last
+    int castsSinceLeft_ = 0;
+    Ray restRay_;
+    float restSince_ = 0.0f;
 };
 
 } // namespace engine

@@ -36,6 +36,14 @@ void HeadPose::SetRotation(const Quaternion& rotation) {
     yaw_ = Fold(euler.y);
 }
 
+void HeadPose::Recenter() {
+    const float yaw = yaw_;
+    rotation_ = glm::normalize(math::AngleAxis(-yaw, math::Up) * rotation_);
+    yaw_ = 0.0f;
+    fromYaw_ -= yaw;
+    toYaw_ -= yaw;
+}
+
 void HeadPose::TurnTo(float pitch, float yaw, float seconds) {
     if (!(seconds > 0.0f)) return Set(pitch, yaw);
     turning_ = true;

@@ -13,6 +13,9 @@ public:
     // Turns at once.
     void Set(float pitch, float yaw);
     void SetRotation(const Quaternion& rotation);
+    // The heading the head has now becomes yaw 0 (pitch and roll stay), as a viewer recentres
+    // its tracking; a turn under way goes on by the same amount.
+    void Recenter();
     // Turns evenly from the current pitch and yaw over `seconds`, yaw the short way round. The
     // frame that takes the turn shows the start; the frame `seconds` later shows the end. Zero
     // (or negative) seconds turns at once.

@@ -1,5 +1,7 @@
 #include "tests/fuzz/FuzzTargets.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SynthRecipe.h"
@@ -12,6 +14,8 @@
 #include "engine/scene/Template.h"
 #include "engine/tracking/TrackerDataset.h"
 #include "player/Script.h"
+
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -34,7 +38,7 @@ const fs::path& Scratch() {
         std::error_code ec;
         fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path d = base / ("storybook-fuzz-" + std::to_string(::getpid()));
-        for (const char* sub : {"scenes", "templates", "animators", "clips", "data"})
+        for (const char* sub : {"scenes", "templates", "animators", "animations", "clips", "data"})
             fs::create_directories(d / sub, ec);
         return d;
     }();
@@ -110,6 +114,31 @@ int AnimatorController(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// An animation clip, read and played for a few frames by an animator over a small figure (the
+// parts clips usually name, and some they do not have).
+int AnimationClipFile(const std::uint8_t* data, std::size_t size) {
+    UseScratchBuild();
+    Write("animations/Fuzz.json", data, size);
+    {
+        engine::World world;
+        engine::SceneObject* hero = engine::SceneObject::Create("Hero");
+        engine::SceneObject* arm = engine::SceneObject::Create("Arm", hero);
+        engine::SceneObject::Create("Head", arm);
+        auto* animator = hero->AddComponent<engine::Animator>();
+        std::string error;
+        animator->SetController(engine::AnimatorControllerRef::FromJson(
+            nlohmann::json::parse(R"({"layers": [{"name": "Base", "states": [
+                {"name": "Fuzz", "clip": "Fuzz", "loop": true}, {"name": "Still", "length": 0.1}]}]})"),
+            "fuzz", &error));
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame == 3) animator->CrossFade("Still", 0.5f);
+            world.Step(1.0f / 60.0f);
+        }
+    }
+    engine::AnimationClip::UnloadUnused();
+    return 0;
+}
+
 int BuildList(const std::uint8_t* data, std::size_t size) {
     UseScratchBuild();
     engine::World world;
@@ -176,6 +205,7 @@ constexpr Target kTargets[] = {
     {"template", &TemplateFile},
     {"scene-play", &ScenePlay},
     {"animator", &AnimatorController},
+    {"animation", &AnimationClipFile},
     {"build-list", &BuildList},
     {"dataset", &Dataset},
     {"preferences", &PreferenceFile},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window under a virtual display, played with sent input: a page key shows the page (the
-# tracker finds it), the screenshot key writes a frame, a click taps; ended as a desktop ends it,
-# the recording it wrote plays back headless to the same log.
+# tracker finds it), the screenshot key writes a frame, a click taps; Escape quits it, and the
+# recording it wrote plays back headless to the same log.
 # Usage: tests/helpers/window-xvfb.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,7 +33,14 @@ xdotool key --window "$window" F12 # a screenshot
 sleep 1
 xdotool mousemove --window "$window" 640 360 click 1 # the tap that Grom waits for
 sleep 2.5
-kill -TERM "$app" # a quit request, as closing the window is
+xdotool key --window "$window" Escape
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then
+    echo "window: Escape did not quit"
+    kill -TERM "$app" # a quit request, as closing the window is
+    wait "$app" || true
+    exit 1
+fi
 wait "$app" || { echo "window: exit $?"; cat "$work/log"; exit 1; }
 app=""
 grep -q "Trackable ZV4_VolleyballBook found" "$work/log" || { echo "window: the page key showed no page"; cat "$work/log"; exit 1; }
@@ -44,4 +51,4 @@ if ! diff <(grep -v -e "^window: " -e "^Screenshot saved" "$work/log") <(grep -v
     echo "window: the recording does not replay to the same log"
     exit 1
 fi
-echo "window: page shown, screenshot written, tap taken, recording replays to the same log"
+echo "window: page shown, screenshot written, tap taken, Escape quit, recording replays to the same log"

@@ -6,6 +6,8 @@
 #include "engine/audio/Synth.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -93,6 +95,37 @@ TEST_F(Beats, AFileThatDoesNotDecodeOrIsNotThereIsBadInput) {
         << err.str();
     EXPECT_EQ(Run((dir / "missing.flac").string()), kExitBadInput);
     EXPECT_NE(err.str().find("no such file"), std::string::npos) << err.str();
+}
+
+// A clip of samples that are not numbers is read as silence, and beats says why there is no flux
+// rather than calling it silent; what is not a sound file is named for what it is.
+TEST_F(Beats, NonNumbersAndThingsThatAreNotFilesAreSaidForWhatTheyAre) {
+    const std::string nan = (dir / "nan.wav").string();
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(nan.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<float> samples(22050 * 5, NAN);
+    ASSERT_EQ(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
+              static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    ASSERT_EQ(Run(nan), kExitPassed);
+    EXPECT_NE(
+        out.str().find("\n# no flux at all: the clip's samples are not numbers (110250 read as silence)\n"),
+        std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("the clip is silent"), std::string::npos) << out.str();
+
+    const std::string fifo = (dir / "fifo.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const auto& [path, what] : {std::pair<std::string, std::string>{fifo, "a FIFO, not a sound file"},
+                                     {dir.string(), "a folder, not a sound file"},
+                                     {"/dev/null", "a device, not a sound file"}}) {
+        EXPECT_EQ(Run(path), kExitBadInput);
+        EXPECT_NE(err.str().find(what), std::string::npos) << err.str();
+    }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TEST(CheckCommand, TheAppsBuildPasses) {
 TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
     engine::test::TempDir dir;
     const fs::path build = dir / "build";
-    for (const char* sub : {"scenes", "templates", "clips", "animators"})
+    for (const char* sub : {"scenes", "templates", "clips", "animators", "animations"})
         fs::create_directories(build / sub);
     std::ofstream(build / "build.json") << R"({"scenes": ["scenes/Start.json", "scenes/Lonely.json"]})";
     std::ofstream(build / "scenes" / "Start.json") << R"({"objects": [
@@ -38,7 +38,10 @@ TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
     std::ofstream(build / "scenes" / "Lonely.json") << R"({"objects": [{"name": "L"}]})";
     std::ofstream(build / "animators" / "Hero.json")
         << R"({"parameters": [{"name": "Jump", "type": "trigger"}],
-        "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})";
+        "layers": [{"name": "Base", "states": [{"name": "Idle", "clip": "Wag"}]}]})";
+    std::ofstream(build / "animations" / "Wag.json") << R"({"length": 1, "curves": [
+        {"part": "Tail", "property": "rotation.y", "keys": [[0, 0], [1, 30]]},
+        {"part": "", "property": "rotation.x", "keys": []}]})";
     std::ofstream(build / "templates" / "Broken.json")
         << R"({"name": "B", "components": [{"type": "Nope"}]})";
     std::ofstream(build / "clips" / "Noise.wav") << "not a sound";
@@ -56,7 +59,11 @@ TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
                  ": binding Hero Play(\"Swim\"): controller 'Hero' has no state 'Swim'",
              (build / "build.json").string() +
                  ": scenes[1] 'Lonely' is named by no scene reachable from 'Start'",
-             "check: 5 problems in 2 scenes, 1 templates, 1 clips"})
+             (build / "animations" / "Wag.json").string() +
+                 ": curve 1 (the animator's object rotation.x): no keys",
+             (build / "animations" / "Wag.json").string() +
+                 ": curve 0 (Tail rotation.y): no part 'Tail' under 'Hero'",
+             "check: 7 problems in 2 scenes, 1 templates, 1 clips"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("\"Jump\""), std::string::npos) << text;
 

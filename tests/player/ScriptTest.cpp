@@ -193,6 +193,45 @@ TEST(ScriptErrors, NothingRunsBeyondTheLongestSession) {
     EXPECT_EQ(RunCommandLine({"play", (dir / "short.session").string(), "--until", "1e300"}, out, err,
                              STORYBOOK_ASSETS),
               kExitBadInput);
+    for (const char* until : {"nan", "-nan", "inf"}) {
+        SCOPED_TRACE(until);
+        std::ostringstream out2, err2;
+        EXPECT_EQ(RunCommandLine({"play", (dir / "short.session").string(), "--until", until}, out2, err2,
+                                 STORYBOOK_ASSETS),
+                  kExitBadInput);
+        EXPECT_NE(err2.str().find("--until"), std::string::npos) << err2.str();
+        EXPECT_EQ(out2.str(), "");
+    }
+}
+
+// What a message quotes of a junk script is cut and escaped: no raw control bytes, no megabytes.
+TEST(ScriptErrors, EchoedWordsAreCutAndEscaped) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {std::string("1 ju\0mp\n", 9), "t.session:1: unknown verb 'ju\\x00mp'"},
+        {"1 wait\r\r\n", "t.session:1: unknown verb 'wait\\x0d'"},
+        {"1 \x1b[2Jwait\n", "t.session:1: unknown verb '\\x1b[2Jwait'"},
+        {"1 tap \xff\xfe 0.5\n", "t.session:1: tap: bad number '\\xff\\xfe' for X"},
+        {"1 key caf\xc3\xa9 extra\n", "t.session:1: key: unexpected argument 'extra'"},
+        {"1 " + std::string(10'000'000, 'w') + "\n",
+         "t.session:1: unknown verb '" + std::string(kEchoedBytes, 'w') + "... (10000000 bytes)'"},
+        {"1 tap caf\xc3\xa9 0.5\n", "t.session:1: tap: bad number 'caf\xc3\xa9' for X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ErrorOf(c.text), c.error);
+    }
+}
+
+// A script saved with a byte-order mark reads as one without: its flags line still counts.
+TEST(ScriptParse, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF# flags: --vr360\n1 wait\n").flags, (std::vector<std::string>{"--vr360"}));
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF"
+                     "1 wait\n")
+                  .lines.size(),
+              1u);
 }
 
 TEST(ScriptErrors, UnreadableFile) {

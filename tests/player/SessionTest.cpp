@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Permissions.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -202,6 +203,17 @@ TEST_F(SessionRun, ACameraThatCannotBeOpenedIsOneLineAndThePlayGoesOn) {
     EXPECT_NE(p.out.find("EXPECT ok"), std::string::npos) << p.out;
 }
 
+// A refused build file says why, rather than an empty line.
+TEST_F(SessionRun, ABuildFileThatLeadsOutOfItsFolderSaysSo) {
+    WriteText(dir_ / "elsewhere/build.json", R"({"scenes": ["scenes/First.json"]})");
+    fs::remove(build() / "build.json");
+    fs::create_symlink(dir_ / "elsewhere/build.json", build() / "build.json");
+    Played p = Play("1 wait\n");
+    EXPECT_EQ(p.code, kExitBadInput);
+    EXPECT_EQ(p.err, "build.json: " + (build() / "build.json").string() +
+                         " leads out of the asset folder (through a link)\n");
+}
+
 TEST_F(SessionRun, FlagsLineAppliesAndTheCommandLineWins) {
     const std::string script = "# flags: --start Second --fps 10\n0 expect scene Second\n";
     Played fromScript = Play(script);
@@ -210,6 +222,27 @@ TEST_F(SessionRun, FlagsLineAppliesAndTheCommandLineWins) {
     EXPECT_EQ(overridden.code, kExitFailed);
     EXPECT_NE(overridden.out.find("EXPECT FAILED 2: active scene is 'First'"), std::string::npos)
         << overridden.out;
+}
+
+TEST_F(SessionRun, FlagsLineMayNotWriteFiles) {
+    // A shared or recorded script is played as it is: its flags line must not choose where the
+    // player writes. The same flags on the command line are the user's own.
+    const fs::path target = dir_ / "victim";
+    for (const std::string flag : {"--log", "--wav", "--frames", "--data-dir"}) {
+        SCOPED_TRACE(flag);
+        for (const std::string& words : {flag + " " + target.string(), flag + "=" + target.string()}) {
+            Played p = Play("# flags: --fps 10 " + words + "\n0.1 expect scene First\n");
+            EXPECT_EQ(p.code, kExitBadInput);
+            EXPECT_EQ(p.err, scriptPath() + ":1: " + flag +
+                                 " writes files and may only be given on the command line, not on a "
+                                 "script's flags line\n");
+            EXPECT_EQ(p.out, "");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+    }
+    Played p = Play("0.1 expect scene First\n", {"--log", target.string()});
+    EXPECT_EQ(p.code, kExitPassed) << p.err;
+    EXPECT_EQ(ReadText(target), p.out);
 }
 
 TEST_F(SessionRun, KeysAndTapsGoDownInTheirFrameAndUpInTheNext) {
@@ -306,6 +339,40 @@ TEST_F(SessionRun, PermissionLinesAnswerTheDevice) {
                                  }));
 }
 
+// Saves a preference when it starts, as the app saves progress.
+class PrefSaver : public engine::Behaviour {
+public:
+    void Start() override {
+        engine::Preferences::Current().SetInt("level", 5);
+        engine::Preferences::Current().Save();
+    }
+};
+REGISTER_TYPE_NAMED(PrefSaver, "PlayerTestPrefSaver") {}
+
+// A save that never reached the disk (here every rename fails, as in a folder that cannot be
+// written) fails the check, though the app's memory holds the value.
+TEST_F(SessionRun, PreferenceChecksLookAtWhatIsOnDisk) {
+    WriteText(build() / "build.json", R"({"scenes": ["scenes/Saver.json"]})");
+    WriteText(build() / "scenes/Saver.json",
+              R"({"objects": [{"name": "Saver", "components": [{"type": "PlayerTestPrefSaver"}]}]})");
+    const std::string script = "0.1 expect pref level 5\n";
+    Played saved = Play(script);
+    EXPECT_EQ(saved.code, kExitPassed) << saved.out;
+    EXPECT_NE(saved.out.find("EXPECT ok 1: preference 'level' is \"5\"\n"), std::string::npos) << saved.out;
+
+    engine::FileCalls failing = engine::FileCalls::System();
+    failing.rename = [](const char*, const char*) { return errno = EACCES, -1; };
+    Played lost;
+    {
+        engine::ScopedFileCalls scoped(failing);
+        lost = Play(script);
+    }
+    EXPECT_EQ(lost.code, kExitFailed);
+    EXPECT_NE(lost.out.find("EXPECT FAILED 1: preference 'level' is \"5\", but nothing in "),
+              std::string::npos)
+        << lost.out;
+}
+
 TEST_F(SessionRun, PreferenceAndFieldChecks) {
     const fs::path data = dir_ / "data";
     fs::create_directories(data);
@@ -332,10 +399,8 @@ TEST_F(SessionRun, PreferenceAndFieldChecks) {
     for (const char* line : {
              "EXPECT ok 1: preference 'volume' is \"0.5\"\n",
              "EXPECT ok 2: preference 'name' is \"Ada Lovelace\"\n",
-             "EXPECT ok 3: preference 'level' is \"3\"\n",
-             "EXPECT FAILED 4: preference 'level' is \"3\"\n",
-             "EXPECT FAILED 5: no preference 'missing'\n",
-             "EXPECT ok 6: PlayerTestState.level is \"7\"\n",
+             "EXPECT ok 3: preference 'level' is \"3\"\n", "EXPECT FAILED 4: preference 'level' is \"3\"\n",
+             "EXPECT FAILED 5: no preference 'missing'\n", "EXPECT ok 6: PlayerTestState.level is \"7\"\n",
              "EXPECT ok 7: PlayerTestState.flag is \"false\"\n",
              "EXPECT FAILED 8: PlayerTestState.nope: PlayerTestState has no field 'nope'\n",
              "EXPECT ok 9: Probe:PlayerTestProbe.label is \"hello\"\n",

@@ -1,6 +1,7 @@
 // `storybook storyboard`: one thumbnail per frame that has checks, in order, on a sheet four
 // wide, each captioned; a frame that cannot be drawn fails the run rather than leaving a hole.
 
+#include "player/Storyboard.h"
 #include "player/Session.h"
 
 #include "tests/engine/platform/PlatformTestSupport.h"
@@ -56,6 +57,46 @@ TEST(Storyboard, OneCaptionedFramePerCheckedFrameFourToARow) {
         return pixel(gap + column * (thumbWidth + gap) + thumbWidth / 2, gap + thumbHeight / 2);
     };
     EXPECT_NE(centre(0), centre(3));
+}
+
+} // namespace
+} // namespace player
+
+namespace player {
+namespace {
+
+// A script of endless checks: the sheet takes what one picture can hold, says once that the rest
+// is left off (without keeping their frames), and the run fails as its output is short.
+TEST(Storyboard, MoreFramesThanOneSheetHoldsAreLeftOffWithOneLine) {
+    engine::test::TempDir dir;
+    engine::test::WriteText(dir / "build/build.json", R"({"scenes": ["scenes/First.json"]})");
+    engine::test::WriteText(dir / "build/scenes/First.json", R"({"objects": [{"name": "A"}]})");
+    const std::string script = (dir / "s.session").string(), sheet = (dir / "sheet.png").string();
+    std::string lines;
+    for (int i = 1; i <= 530; ++i)
+        lines += std::to_string(i * 0.02) + " expect scene First\n";
+    engine::test::WriteText(script, lines);
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        RunCommandLine({"storyboard", script, sheet, "--assets", (dir / "build").string(), "--fps", "50"},
+                       out, err, ""),
+        kExitFailed);
+    const std::string text = out.str();
+    EXPECT_NE(
+        text.find("storyboard: line 513: the sheet is full at 512 frames (the tallest picture it may be); "
+                  "the frames of later checks are left off\n"),
+        std::string::npos)
+        << text.substr(text.size() - 600);
+    EXPECT_EQ(text.find("storyboard: line 514"), std::string::npos);
+    EXPECT_NE(text.find("storyboard " + sheet +
+                        ": written with the first 512 checked frames; 18 later ones "
+                        "did not fit\n530 passed, 0 failed\n"),
+              std::string::npos)
+        << text.substr(text.size() - 600);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+        cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_LE(cairo_image_surface_get_height(png.get()), Storyboard::kMaxSheetHeight);
 }
 
 } // namespace

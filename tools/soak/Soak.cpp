@@ -1,7 +1,9 @@
 // storybook_soak [SIMULATED_MINUTES] [CSV] (STORYBOOK_SOAK_LOG=1 also prints the log): loops the journey in
 // one process and samples, every simulated minute, the live objects, sequences, tweens, audio sources and
-// resident memory, as CSV (stdout or the file). After the first loop every column must stay flat; the run
-// fails (exit 1) when one grows past its first-loop peak by more than a small margin.
+// resident memory, as CSV (stdout or the file), each sample with the loop it was taken in. After the first
+// loop every column must stay flat: from the third loop on, each sample is compared with the one a loop
+// earlier, and the run fails (exit 1) when it holds more (counts: any more; memory: over 5 % more).
+// tools/soak/plot.py draws the CSV.
 //
 // A loop is the full book's pages, each put in view, played, then taken away; then the VR journey's
 // activities, each entered through the loading scene and played on its own timeline, and back to
@@ -76,6 +78,7 @@ public:
 
 struct Sample {
     int minute = 0;
+    int loop = 0; // from 1
     long objects = 0, sequences = 0, tweens = 0, audioSources = 0, rssKb = 0;
 };
 
@@ -93,9 +96,10 @@ long ResidentKb() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-Sample Take(engine::World& world, int minute) {
+Sample Take(engine::World& world, int minute, int loop) {
     Sample s;
     s.minute = minute;
+    s.loop = loop;
     world.ForEachScene([&](const engine::Scene& scene) {
         for (const auto& root : scene.roots())
             s.objects += CountObjects(*root);
@@ -142,9 +146,10 @@ int main(int argc, char** argv) {
         world.scenes().LoadScene("ARBook");
         auto& tracker = world.System<engine::TrackerSystem>().device();
 
-        out << "minute,objects,sequences,tweens,audio_sources,rss_kb\n";
+        out << "minute,loop,objects,sequences,tweens,audio_sources,rss_kb\n";
         std::vector<Sample> samples;
         long frame = 0;
+        int loop = 0;
         const long framesPerMinute = 60L * kFps;
         const long totalFrames = minutes * framesPerMinute;
         float loopSeconds = 0;
@@ -156,15 +161,16 @@ int main(int argc, char** argv) {
             for (long i = 0, n = std::lround(seconds * kFps); i < n && frame < totalFrames; ++i, ++frame) {
                 world.Step(kFrame);
                 if ((frame + 1) % framesPerMinute == 0) {
-                    samples.push_back(Take(world, static_cast<int>((frame + 1) / framesPerMinute)));
+                    samples.push_back(Take(world, static_cast<int>((frame + 1) / framesPerMinute), loop));
                     const Sample& s = samples.back();
-                    out << s.minute << ',' << s.objects << ',' << s.sequences << ',' << s.tweens << ','
-                        << s.audioSources << ',' << s.rssKb << '\n'
+                    out << s.minute << ',' << s.loop << ',' << s.objects << ',' << s.sequences << ','
+                        << s.tweens << ',' << s.audioSources << ',' << s.rssKb << '\n'
                         << std::flush;
                 }
             }
         };
         while (frame < totalFrames) {
+            ++loop;
             for (const Leg& leg : kLegs) {
                 tracker.ShowPage(leg.page);
                 step(1.0f);

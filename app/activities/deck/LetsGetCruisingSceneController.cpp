@@ -48,6 +48,12 @@ engine::Sequence LetsGetCruisingSceneController::Greeting() {
     co_await engine::Wait(3.0f);
     if (CaptainLirGreetingAudioSource) CaptainLirGreetingAudioSource->Play();
     co_await engine::Wait(11.5f);
+    // Her "Look at Grom" comes from her own figure, which is away while she flies as the bat:
+    // the line waits for her landing (where her first flight sets Grom juggling).
+    while (engine::SceneObject* selka = ObjectOf(SelkaAnim)) {
+        if (selka->activeInHierarchy()) break;
+        co_await engine::NextFrame();
+    }
     activity::PlayEntry(SelkaAnim.get(), 2);
 }
 
@@ -181,6 +187,9 @@ void LetsGetCruisingSceneController::StartFlyCakeToCamera(engine::SceneObject* T
 
 engine::Sequence LetsGetCruisingSceneController::CakeFlight(engine::Ref<engine::SceneObject> target) {
     engine::Log::Info(std::string(79, 'G'));
+    // A throw before the juggle has picked the cake up takes it from the table all the same.
+    SetCruisingPartActive(JuggleCake, true);
+    SetCruisingPartActive(TableCake, false);
     JuggleCake->SetParent(nullptr, true);
     if (JuggleCake->childCount() > 0)
         JuggleCake->child(0)->transform().SetLocalEulerAngles(glm::vec3(90.0f, 0.0f, 0.0f));

@@ -129,7 +129,7 @@ void DJMusicFXController::LateUpdate() {
 void DJMusicFXController::AdvanceLightChase() {
     SongController* controller = SongControllerRef.get();
     if (!controller || !hasCurInfoData) return;
-    const SpectralFluxInfo& live = controller->realTimeSpectralFluxAnalyzer.curInfo;
+    const engine::SpectralFluxInfo& live = controller->realTimeSpectralFluxAnalyzer.curInfo;
     const bool qualifies = live.isPeak && curInfoData.threshold > HardPeakThreshholdFloor &&
                            curInfoData.prunedSpectralFlux > SpectralFluxFloor;
     if (!qualifies) return;
@@ -177,6 +177,19 @@ void DJMusicFXController::UpdateDanceLevel() {
         animator->SetInteger("Rand", engine::Random::Range(1, 101));
     }
     TimeSinceLastAnimLevelChange += engine::Time::deltaTime();
+}
+
+REGISTER_TYPE(DanceLevelData) {
+    using D = DanceLevelData;
+    type.Field("Lvl1_Cutoff", &D::Lvl1_Cutoff);
+    type.Field("Lvl2_Cutoff", &D::Lvl2_Cutoff);
+    type.Field("Lvl3_Cutoff", &D::Lvl3_Cutoff);
+    type.Field("Lvl4_Cutoff", &D::Lvl4_Cutoff);
+    type.Field("Lvl5_Cutoff", &D::Lvl5_Cutoff);
+    type.Field("DanceLevel", &D::DanceLevel);
+    type.Field("TargetDanceLevel", &D::TargetDanceLevel);
+    type.Field("WaitTimeBeforeRaisingLevel", &D::WaitTimeBeforeRaisingLevel);
+    type.Field("UpdateParameterOnAnimator", &D::UpdateParameterOnAnimator);
 }
 
 REGISTER_TYPE(DJSong) {

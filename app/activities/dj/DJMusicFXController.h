@@ -3,7 +3,7 @@
 // advances a chase of lights, the music's power (the analysis threshold) swells chosen objects
 // and lights, and a dance level from 0 to 5, rising one step per wait, drives the dancers.
 
-#include "app/activities/dj/BeatDetector.h"
+#include "engine/audio/SpectralFlux.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
@@ -27,6 +27,20 @@ public:
     int NumBeatsInMeasure = 4;
     int CurrentBeat = 0;
     float TimeToNextBeat = 0.0f;
+};
+
+// The dance levels the music asks for (set in the scene).
+class DanceLevelData {
+public:
+    float Lvl1_Cutoff = 0.0f;
+    float Lvl2_Cutoff = 0.0f;
+    float Lvl3_Cutoff = 0.0f;
+    float Lvl4_Cutoff = 0.0f;
+    float Lvl5_Cutoff = 0.0f;
+    int DanceLevel = 0;
+    int TargetDanceLevel = 0;
+    float WaitTimeBeforeRaisingLevel = 3.0f;
+    std::vector<engine::Ref<engine::Animator>> UpdateParameterOnAnimator;
 };
 
 class ScaleObject {
@@ -53,7 +67,7 @@ public:
     engine::Ref<SongController> SongControllerRef;
     std::vector<engine::Ref<engine::SceneObject>> SequenceObjectsOnPeak;
     int SequenceStep = 0;
-    SpectralFluxInfo curInfoData;
+    engine::SpectralFluxInfo curInfoData;
     bool hasCurInfoData = false; // no record before the first frame's analysis
     DanceLevelData danceLevelData;
     float HardPeakThreshholdFloor = 0.1f;

@@ -12,56 +12,10 @@
 namespace {
 
 constexpr int kSpectrumBins = 1024;
-constexpr int kWholeClipWindow = 1024;
 // Time sums of single-precision frame times meet a mark up to this early, as timed waits do.
 constexpr float kTimeSlack = 1e-5f;
 
 } // namespace
-
-bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate,
-                      engine::SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, std::stop_token stop,
-                      const std::function<void(const std::string&)>& log) {
-    if (channels <= 0 || sampleRate <= 0) return true;
-    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
-
-    // One frame is complete after every `channels` interleaved values.
-    std::vector<float> mono(frames);
-    const float share = 1.0f / static_cast<float>(channels);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* frame = interleaved.data() + f * static_cast<std::size_t>(channels);
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            sum += frame[c];
-        mono[f] = sum * share;
-    }
-    log("Combine Channels done");
-    log(std::to_string(mono.size()));
-
-    const std::size_t iterations = mono.size() / kWholeClipWindow;
-    log("Processing " + std::to_string(iterations) + " time domain samples for FFT");
-
-    // The engine's transform gives the 512 bins below Nyquist of 1024 samples; the analyser
-    // compares all 1024 bins of the full transform, whose upper half mirrors the lower.
-    std::vector<float> half(static_cast<std::size_t>(fft.bins()));
-    std::vector<float> full(kSpectrumBins, 0.0f);
-    for (std::size_t i = 0; i < iterations; ++i) {
-        if (stop.stop_requested()) return false;
-        fft.Analyze(std::span<const float>(mono.data() + i * kWholeClipWindow, kWholeClipWindow),
-                    engine::FftWindow::Hanning, half);
-        // Hann's coherent gain is 1/2: the transform's unit-sum scaling reads a sine of
-        // amplitude A as A/2; times 2 it reads A.
-        const int bins = fft.bins();
-        for (int k = 0; k < bins; ++k)
-            full[static_cast<std::size_t>(k)] = 2.0f * half[static_cast<std::size_t>(k)];
-        full[static_cast<std::size_t>(bins)] = 0.0f; // Nyquist, which the transform leaves out
-        for (int k = bins + 1; k < kSpectrumBins; ++k)
-            full[static_cast<std::size_t>(k)] = full[static_cast<std::size_t>(kSpectrumBins - k)];
-        const float time = static_cast<float>(static_cast<double>(i) * kWholeClipWindow / sampleRate);
-        analyzer.analyzeSpectrum(full, time);
-    }
-    log("Spectrum Analysis done");
-    return true;
-}
 
 SongController::~SongController() {
     StopWholeClipAnalysis();
@@ -82,10 +36,16 @@ void SongController::Start() {
         else
             sampleRate = engine::kDefaultOutputSampleRate;
     }
-    if (preProcessSamples) StartWholeClipAnalysis();
+    // The scene's music controller puts its first song on after this start: the whole-clip
+    // analysis follows the song that plays from the first frame on (Update).
+    if (preProcessSamples) AnalyseANewSong();
+    if (preProcessSamples && !analysedClip_)
+        engine::Log::Info("SongController on " + sceneObject().path() +
+                          ": no song yet; the whole-clip analysis waits for one");
 }
 
 void SongController::Update() {
+    if (preProcessSamples) AnalyseANewSong();
     if (job_) {
         // Counted as a timed wait counts: the frames after the start's.
         if (engine::Time::frameCount() != startFrame_) sinceStart_ += engine::Time::unscaledDeltaTime();
@@ -107,16 +67,19 @@ void SongController::OnDestroy() {
     StopWholeClipAnalysis();
 }
 
-void SongController::StartWholeClipAnalysis() {
-    preProcessedSpectralFluxAnalyzer = preProcessedSpectralFluxAnalyzer.Fresh();
+void SongController::AnalyseANewSong() {
     engine::AudioSource* source = audioSource.get();
     const engine::AudioClipRef clip = source ? source->clip : nullptr;
-    if (!clip) {
-        engine::Log::Warning("SongController on " + sceneObject().path() +
-                             ": no clip to analyse; the whole-clip analysis is skipped");
-        return;
-    }
-    auto fft = engine::SpectrumAnalyzer::Create(kWholeClipWindow / 2);
+    if (!clip || clip == analysedClip_) return;
+    // The previous song's analysis, if still running, is of a song no longer heard.
+    StopWholeClipAnalysis();
+    StartWholeClipAnalysis(clip);
+}
+
+void SongController::StartWholeClipAnalysis(const engine::AudioClipRef& clip) {
+    analysedClip_ = clip;
+    preProcessedSpectralFluxAnalyzer = preProcessedSpectralFluxAnalyzer.Fresh();
+    auto fft = engine::SpectrumAnalyzer::Create(engine::kSpectralFluxWindow / 2);
     if (!fft) {
         engine::Log::Error(
             "SongController: no spectrum transform in this build; the whole-clip analysis is skipped");
@@ -147,8 +110,8 @@ void SongController::StartWholeClipAnalysis() {
     worker_ = std::jthread([job](std::stop_token stop) {
         auto log = [&job](const std::string& line) { job->logLines.push_back(line); };
         job->analyzer.log = log;
-        const bool completed = AnalyzeWholeClip(job->samples, job->channels, job->sampleRate, *job->fft,
-                                                job->analyzer, stop, log);
+        const bool completed = engine::AnalyzeWholeClip(job->samples, job->channels, job->sampleRate,
+                                                        *job->fft, job->analyzer, stop, log);
         if (completed) log("Background Thread Completed");
         job->analyzer.log = nullptr;
         job->completed = completed;

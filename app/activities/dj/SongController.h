@@ -1,16 +1,17 @@
 #pragma once
 // On the DJ battle's music player: analyses what the player plays, every frame, for the light
-// chase and the dance levels (the live analysis), and on request the whole clip at once on a
-// worker thread (the whole-clip analysis, which nothing in the scene reads).
+// chase and the dance levels (the live analysis), and on request each song that starts, whole, on
+// a worker thread (the whole-clip analysis, which nothing in the scene reads).
 //
 // The worker owns everything it touches: the clip's samples are moved into its job before it
 // starts and come back with its results. The main thread takes the results (and the log lines the
 // worker gathered) at a fixed point of the session's time, kWholeClipHandOverSeconds of unscaled
-// time after the start, waiting for the worker there if it is not done yet: so the lines and the
+// time after each start, waiting for the worker there if it is not done yet: so the lines and the
 // state land in the same frame on every run and every machine. A scene that ends first stops the
 // worker, waits only for its current 1024-sample step, and drops its results and lines.
 
-#include "app/activities/dj/BeatDetector.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/SpectralFlux.h"
 
 #include "engine/core/Component.h"
 
@@ -28,15 +29,6 @@ class AudioSource;
 class SpectrumAnalyzer;
 } // namespace engine
 
-// Analyses interleaved PCM whole: channels averaged into one, then one Hann-windowed 1024-point
-// spectrum per 1024 samples, each fed to `analyzer` at its time. Stops early, returning false,
-// when stop is requested. `log` takes the progress lines. `fft` is a 512-bin analyser (it takes
-// 1024 samples), made by the caller: creating a transform is not safe on every backend from
-// any thread.
-bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate,
-                      engine::SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, std::stop_token stop,
-                      const std::function<void(const std::string&)>& log);
-
 enum class WholeClipState { Idle, Running, Done, Stopped };
 
 // When the whole-clip results are taken, in unscaled seconds after the analysis started: about what
@@ -46,13 +38,13 @@ inline constexpr float kWholeClipHandOverSeconds = 0.5f;
 class SongController : public engine::Behaviour {
 public:
     std::vector<float> realTimeSpectrum;
-    SpectralFluxAnalyzer realTimeSpectralFluxAnalyzer;
+    engine::SpectralFluxAnalyzer realTimeSpectralFluxAnalyzer;
     int numChannels = 0;
     int numTotalSamples = 0;
     int sampleRate = 0;
     float clipLength = 0.0f;
     std::vector<float> multiChannelSamples; // with the worker while it runs
-    SpectralFluxAnalyzer preProcessedSpectralFluxAnalyzer;
+    engine::SpectralFluxAnalyzer preProcessedSpectralFluxAnalyzer;
     engine::Ref<engine::AudioSource> audioSource;
     bool realTimeSamples = true;
     bool preProcessSamples = false;
@@ -74,15 +66,18 @@ private:
         int channels = 0;
         int sampleRate = 0;
         std::unique_ptr<engine::SpectrumAnalyzer> fft;
-        SpectralFluxAnalyzer analyzer;
+        engine::SpectralFluxAnalyzer analyzer;
         // Written by the worker only; read by the main thread once it has joined the worker.
         std::vector<std::string> logLines;
         bool completed = false;
     };
 
-    void StartWholeClipAnalysis();
+    // Starts the whole-clip analysis when the source plays another clip than the one analysed.
+    void AnalyseANewSong();
+    void StartWholeClipAnalysis(const engine::AudioClipRef& clip);
     void CollectWholeClipAnalysis();
 
+    engine::AudioClipRef analysedClip_; // the song of the latest whole-clip analysis
     std::shared_ptr<Job> job_;
     std::jthread worker_;
     WholeClipState state_ = WholeClipState::Idle;

@@ -25,8 +25,8 @@ class WorldSpace_UIManager;
 class BrambleTargetControllerAndMover : public engine::Behaviour {
 public:
     static constexpr const char* kTreatHelp = "Help Bramble Find His Treats!";
-    static constexpr const char* kPickupHelp = "Pickup Bramble' Toy!";
-    static constexpr const char* kThrowHelp = "look at a target to play fetch with Bramble!";
+    static constexpr const char* kPickupHelp = "Pick up Bramble's toy!";
+    static constexpr const char* kThrowHelp = "Look at a target to play fetch with Bramble!";
 
     float MovementSpeed = 0.0f;
     engine::Ref<engine::SceneObject> MovementTarget;

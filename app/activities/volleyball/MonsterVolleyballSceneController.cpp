@@ -17,11 +17,12 @@ void MonsterVolleyballSceneController::Start() {
 void MonsterVolleyballSceneController::GazeOnMummy() {
     if (MummyTriggered) return;
     engine::Log::Info("MUMMY TRIGGERED");
-    // Grom's controller holds the serve too: he follows the ball from the same cue.
+    // Grom's controller holds the serve too: he follows the ball from the same cue, unless he
+    // has spiked already; the spike's clip carries the ball's flight and must play out.
     if (MummyAnim) MummyAnim->Play("OzzoVBallServe", -1, 0.0f);
-    if (GromAnim) GromAnim->Play("OzzoVBallServe", -1, 0.0f);
+    if (GromAnim && !GromTriggered) GromAnim->Play("OzzoVBallServe", -1, 0.0f);
     if (MummyVolleyBall) MummyVolleyBall->SetActive(false);
-    if (GromVolleyball) GromVolleyball->SetActive(true);
+    GiveGromTheBall();
     MummyTriggered = true;
 }
 
@@ -36,11 +37,17 @@ void MonsterVolleyballSceneController::GazeOnFenna() {
             grom.SetPosition(glm::vec3(-4.28f, -1.573f, -123.2f));
             grom.SetEulerAngles(glm::vec3(0.0f, -40.2f, 0.0f));
         }
+        // He goes into place with the ball in his hands, served or not: it is the ball he spikes.
+        GiveGromTheBall();
         FennaTriggered = true;
         if (MummyAnim) MummyAnim->Play("OzzoInPoolIdle");
     }
     FennaLocked = true;
     StartSequence(UnlockFenna());
+}
+
+void MonsterVolleyballSceneController::GiveGromTheBall() {
+    if (GromVolleyball) GromVolleyball->SetActive(true);
 }
 
 engine::Sequence MonsterVolleyballSceneController::UnlockFenna() {

@@ -33,6 +33,7 @@ public:
     void GazeOnGrom();
 
 private:
+    void GiveGromTheBall();
     engine::Sequence UnlockFenna();
     engine::Sequence CueVolleyballSprite();
 };

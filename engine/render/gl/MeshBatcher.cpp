@@ -25,7 +25,7 @@ std::string MeshBatcher::Init(UniformCache& uniforms) {
     for (const auto& [location, name] : locations)
         *location = uniforms(program_, name);
     for (MeshShape shape : {MeshShape::None, MeshShape::Sphere, MeshShape::Box, MeshShape::Capsule,
-                            MeshShape::Cylinder, MeshShape::Plane, MeshShape::Quad})
+                            MeshShape::Cylinder, MeshShape::Plane, MeshShape::Quad, MeshShape::Wave})
         meshes_[shape] = UploadMesh(BuildMesh(shape));
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
     white_ = MakeTexture(1, 1, whitePixel, true);

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Screen.h"
 #include "engine/render/CanvasPainter.h"
+#include "engine/render/Pictures.h"
 #include "engine/ui/PointerEventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -43,10 +44,10 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
                              static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
                              static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
                              static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
-        marks.push_back({e.object, Digest(e, corners, 0), box});
+        marks.push_back({e.object, PictureDigest(e, Digest(e, corners, 0)), box});
         digest = (digest ^ marks.back().digest) * 1099511628211ull;
     }
-    const auto paintAll = [&](cairo_t* cr) { PaintElements(cr, elements, toDevice); };
+    const auto paintAll = [&](cairo_t* cr) { PaintElementsWithPictures(cr, elements, toDevice); };
     bool partial = overlay_.valid() && overlay_.width() == width && overlay_.height() == height &&
                    marks.size() == marks_.size() && digest != overlay_.digest();
     // The changed parts: each changed element's old and new boxes, parts that overlap
@@ -88,7 +89,7 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
             for (std::size_t i = 0; i < marks.size(); ++i)
                 if (overlaps(marks[i].box, part)) touching.push_back(elements[i]);
             overlay_.UpdatePart(part.x, part.y, part.z - part.x, part.w - part.y, digest,
-                                [&](cairo_t* cr) { PaintElements(cr, touching, toDevice); });
+                                [&](cairo_t* cr) { PaintElementsWithPictures(cr, touching, toDevice); });
         }
         stats.overlayRepainted = true;
     } else if (overlay_.Update(width, height, digest, paintAll)) {

@@ -1,6 +1,7 @@
 #include "engine/render/gl/WorldCanvasPass.h"
 
 #include "engine/render/CanvasPainter.h"
+#include "engine/render/Pictures.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CurvedCanvasSettings.h"
 #include "engine/ui/PointerEventSystem.h"
@@ -110,15 +111,16 @@ void WorldCanvasPass::Draw(World& world, const Eye& eye, MeshBatcher& meshes, Fr
         const int tw = std::max(1, static_cast<int>(size.x * perUnit));
         const int th = std::max(1, static_cast<int>(size.y * perUnit));
         CairoPicture& picture = pictures_[{canvas, layer.depth}];
-        std::uint64_t digest = Digest(elements, 0);
+        std::uint64_t digest = PictureDigest(elements, Digest(elements, 0));
         for (float k : {origin.x, origin.y, origin.z, ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, unit})
             digest = (digest ^ std::hash<float>{}(k)) * 1099511628211ull;
         if (picture.Update(tw, th, digest, [&](cairo_t* cr) {
-                PaintElements(cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
-                    const double u = glm::dot(p - origin, ax) / unit, v = glm::dot(p - origin, ay) / unit;
-                    if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
-                    return DevicePoint((u - lo.x) * perUnit, (hi.y - v) * perUnit);
-                });
+                PaintElementsWithPictures(
+                    cr, elements, [&](const glm::vec3& p) -> std::optional<DevicePoint> {
+                        const double u = glm::dot(p - origin, ax) / unit, v = glm::dot(p - origin, ay) / unit;
+                        if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
+                        return DevicePoint((u - lo.x) * perUnit, (hi.y - v) * perUnit);
+                    });
             }))
             ++stats.canvasesRepainted;
         // The picture's rows run from the top: v = 0 at the upper edge.

@@ -71,7 +71,7 @@ protected:
 
     // The live record every frame from now on: threshold t, pruned flux p, and a peak or not.
     void Live(float threshold, float pruned, bool peak) {
-        SpectralFluxAnalyzer& live = analysis->realTimeSpectralFluxAnalyzer;
+        engine::SpectralFluxAnalyzer& live = analysis->realTimeSpectralFluxAnalyzer;
         if (live.spectralFluxSamples.empty()) live.spectralFluxSamples.emplace_back();
         live.curInfo.threshold = threshold;
         live.curInfo.prunedSpectralFlux = pruned;
@@ -128,18 +128,21 @@ TEST_F(DJBattle, ChaseAdvancesOnPeaksAboveBothFloorsAndNotFasterThanTheMinimum) 
 
     struct Case {
         const char* name;
-        float threshold, pruned;
+        float threshold, pruned;         // the frame before the peak's
+        float peakThreshold, peakPruned; // the peak's own frame
         bool advances;
     };
-    // The floors are checked on the previous frame's record, which Live() sets alike.
-    for (const Case c :
-         {Case{"threshold at the floor", 0.5f, 1.0f, false},
-          Case{"pruned flux at the floor", 1.0f, 0.3f, false}, Case{"above both", 0.6f, 0.4f, true}}) {
+    // The floors are checked on the previous frame's record, not on the peak's own.
+    for (const Case c : {Case{"threshold at the floor", 0.5f, 1.0f, 1.0f, 1.0f, false},
+                         Case{"pruned flux at the floor", 1.0f, 0.3f, 1.0f, 1.0f, false},
+                         Case{"above both", 0.6f, 0.4f, 0.6f, 0.4f, true},
+                         Case{"below only on the peak's own frame", 0.6f, 0.4f, 0.1f, 0.0f, true},
+                         Case{"above only on the peak's own frame", 0.2f, 0.1f, 1.0f, 1.0f, false}}) {
         SCOPED_TRACE(c.name);
         const int before = fx->SequenceStep;
         Live(c.threshold, c.pruned, false);
         Frames(1);
-        Live(c.threshold, c.pruned, true);
+        Live(c.peakThreshold, c.peakPruned, true);
         Frames(1);
         EXPECT_EQ(fx->SequenceStep, c.advances ? (before + 1) % 3 : before);
         Live(1.0f, 1.0f, false);

@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include <cmath>
+
 namespace {
 
 using engine::Ref;
@@ -55,11 +57,40 @@ protected:
         Frame(); // Start
     }
 
-    // Sends Selka from her stop and runs to 0.35 s past her landing.
-    void FlySelka(int from) {
+    // One of Selka's flights: the bat's state and how long it flies, and where she lands.
+    struct Flight {
+        const char* batState;
+        float wait;
+        glm::vec3 stop;
+        float angle;
+    };
+    // Sends Selka from her stop and checks the flight on the way: the bat flies its own state,
+    // Selka is away until the flight's wait has passed and lands at the next stop just after.
+    void FlySelka(const Flight& flight, int next) {
         deck->SelkaTriggered();
-        Seconds(0.95f + Deck::kFlightWaits[from] + 1.0f + 2 * kFrame);
+        Seconds(0.95f + kFrame);
+        EXPECT_EQ(State(bat), flight.batState);
+        EXPECT_TRUE(bat->sceneObject().activeSelf());
+        Seconds(1.0f + flight.wait - 3 * kFrame);
+        EXPECT_TRUE(deck->SelkaBusy) << flight.batState << ": still flying";
+        EXPECT_FALSE(selka->sceneObject().activeSelf()) << flight.batState;
+        Seconds(3 * kFrame);
+        EXPECT_FALSE(deck->SelkaBusy) << flight.batState << ": landed";
+        EXPECT_EQ(deck->SelkaPosition, next);
+        EXPECT_TRUE(selka->sceneObject().activeSelf());
+        EXPECT_FALSE(bat->sceneObject().activeSelf());
+        const glm::vec3 at = selka->sceneObject().transform().position();
+        EXPECT_NEAR(glm::length(at - flight.stop), 0.0f, 1e-3f) << flight.batState;
+        EXPECT_NEAR(
+            std::fmod(selka->sceneObject().transform().localEulerAngles().y - flight.angle + 720.0f, 360.0f),
+            0.0f, 1e-2f)
+            << flight.batState;
+        Seconds(0.35f);
     }
+    static constexpr Flight kFromSecondStop{
+        "CruisinBatMoveToSecondStop", 11.6f, {18.82f, 0.05876708f, 80.73377f}, 90.0f};
+    static constexpr Flight kFromThirdStop{
+        "CruisinBatMoveToThirdStop", 9.43f, {0.43107f, 3.405f, 75.659f}, 14.81f};
 
     engine::Animator *grom, *selka, *tavi, *fishman, *bat;
     SceneObject *cake, *ball, *tableCake, *head, *juggleHead, *trail;
@@ -104,7 +135,7 @@ TEST_F(DeckTest, SelkaFliesToEachStopInTurnAndIgnoresGazesOnTheWay) {
     deck->GromTriggerJuggling();
     EXPECT_EQ(deck->TimesGromTriggered, 0);
 
-    Seconds(Deck::kFlightWaits[0] + kFrame); // the waits end on whole frames
+    Seconds(10.3043f + kFrame); // the waits end on whole frames
     EXPECT_EQ(deck->SelkaPosition, 1);
     EXPECT_FALSE(deck->SelkaBusy);
     EXPECT_TRUE(selka->sceneObject().activeSelf());
@@ -122,13 +153,46 @@ TEST_F(DeckTest, SelkaFliesToEachStopInTurnAndIgnoresGazesOnTheWay) {
     EXPECT_TRUE(juggleHead->activeSelf());
 
     // Sent on at once; 1 → 2 → 0, and round again.
-    FlySelka(1);
-    EXPECT_EQ(deck->SelkaPosition, 2);
-    EXPECT_NEAR(selka->sceneObject().transform().localEulerAngles().y, 90.0f, 1e-3f);
-    FlySelka(2);
-    EXPECT_EQ(deck->SelkaPosition, 0);
-    EXPECT_NEAR(selka->sceneObject().transform().position().y, 3.405f, 1e-4f);
+    FlySelka(kFromSecondStop, 2);
+    FlySelka(kFromThirdStop, 0);
     EXPECT_EQ(LogCount("Grom Triggered"), 1) << "later flights from 1 and 2 leave Grom alone";
+}
+
+// Her "Look at Grom" is due 14.5 s after the start; while she flies as the bat her figure is
+// away, so the line waits for her landing and is heard then.
+TEST_F(DeckTest, SelkaFlyingWhenHerLineIsDueSaysItWhenSheLands) {
+    // As in the scene: her snap is over before she turns into the bat, and her channel does not
+    // play by itself when she comes back.
+    auto* group = selka->sceneObject().GetComponent<PlayAudioSoundGroupOnAnimCall>();
+    group->SoundArray[3] = engine::AudioClip::FromPcm("snap", 1, 1000, std::vector<float>(300, 0.0f));
+    selka->sceneObject().GetComponent<engine::AudioSource>()->playOnAwake = false;
+    Seconds(12.5f);
+    deck->SelkaTriggered();
+    Seconds(2.5f);
+    ASSERT_FALSE(selka->sceneObject().activeSelf()) << "she flies at 14.5 s";
+    EXPECT_EQ(PlayingEntry(selka), -1);
+    Seconds(0.95f + 1.0f + 10.3043f - 2.5f - kFrame);
+    EXPECT_EQ(PlayingEntry(selka), -1) << "not before she is back";
+    Seconds(4 * kFrame); // she lands and her line starts the frame after
+    ASSERT_TRUE(selka->sceneObject().activeSelf());
+    EXPECT_EQ(PlayingEntry(selka), 2);
+}
+
+// A throw in the first 1.375 s of the juggle, before the cake has been picked up: the cake that
+// flies is seen and the table's is gone, and the juggle's own pick-up later changes nothing.
+TEST_F(DeckTest, ACakeThrownBeforeTheJuggleShowsItFliesSeenAndLeavesTheTable) {
+    SceneObject* camera = SceneObject::Create("Main Camera");
+    camera->transform().SetPosition({0.0f, 1.6f, 10.0f});
+    deck->GromTriggerJuggling();
+    Seconds(0.5f);
+    ASSERT_FALSE(cake->activeSelf());
+    deck->StartFlyCakeToCamera(camera);
+    EXPECT_TRUE(cake->activeInHierarchy());
+    EXPECT_FALSE(tableCake->activeSelf());
+    Seconds(1.375f);
+    EXPECT_EQ(cake->parent(), camera);
+    EXPECT_TRUE(cake->activeInHierarchy());
+    EXPECT_FALSE(tableCake->activeSelf());
 }
 
 TEST_F(DeckTest, GromGesturesEveryFourSecondsUntilHeJugglesThenThrows) {

@@ -11,11 +11,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Assets.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -143,6 +146,54 @@ TEST_F(Fetch, FifthStagePlacesTheTreatOverboardAndLeadsIntoTheFrisbeeGame) {
     EXPECT_TRUE(frisbee->GetComponent<engine::Rigidbody>()->isKinematic);
     EXPECT_TRUE(frisbee->GetComponent<DJRecordBobber>()->enabled());
     EXPECT_EQ(controller->CurrentPickupSelected, 0) << "no treat gaze was involved";
+}
+
+// A throw gaze while a throw is in progress only hides the targets: the toy keeps its flight,
+// Bramble his chase, and the throw is not counted again.
+TEST_F(Fetch, AThrowGazeDuringAThrowOnlyHidesTheTargets) {
+    auto* frisbee = engine::SceneObject::Create("Frisbee");
+    auto* flight = frisbee->AddComponent<engine::Animator>();
+    flight->SetController(engine::AnimatorControllerRef::Load("Frisbee_Fetch"));
+    controller->pickUp = engine::Ref<engine::SceneObject>(frisbee);
+    controller->pickupAnim = engine::Ref<engine::Animator>(flight);
+    engine::ParticleSystem* targets[3];
+    for (int t = 0; t < 3; ++t) {
+        auto* target = engine::SceneObject::Create("Target" + std::to_string(t));
+        targets[t] = target->AddComponent<engine::ParticleSystem>();
+        target->AddComponent<engine::SphereCollider>();
+    }
+    controller->FrisbeeLeftTarget = engine::Ref<engine::ParticleSystem>(targets[0]);
+    controller->FrisbeeCenterTarget = engine::Ref<engine::ParticleSystem>(targets[1]);
+    controller->FrisbeeRightTarget = engine::Ref<engine::ParticleSystem>(targets[2]);
+    controller->TimesFrisbeeTriggered = 2;
+    controller->pickUpBusy = false;
+    Frames(1);
+
+    controller->GazeTriggerFrisbeeTarget(1);
+    EXPECT_EQ(controller->TimesFrisbeeTriggered, 3);
+    EXPECT_TRUE(controller->pickUpBusy);
+    Frames(30);
+    const float flown = flight->GetCurrentStateNormalizedTime(0);
+    // The targets are back (as a pick-up shows them) when the second gaze comes.
+    for (auto* target : targets) {
+        target->Play();
+        target->sceneObject().GetComponent<engine::SphereCollider>()->SetEnabled(true);
+    }
+    for (int t : {0, 2, 1}) {
+        controller->GazeTriggerFrisbeeTarget(t);
+        Frames(1);
+        for (auto* target : targets) {
+            EXPECT_FALSE(target->isEmitting()) << "gaze at " << t;
+            EXPECT_FALSE(target->sceneObject().GetComponent<engine::SphereCollider>()->enabled())
+                << "gaze at " << t;
+        }
+        EXPECT_EQ(controller->TimesFrisbeeTriggered, 3) << "gaze at " << t;
+        EXPECT_EQ(flight->GetCurrentStateName(0), "FrisbeeFetch_MiddleThrow") << "gaze at " << t;
+        EXPECT_FALSE(flight->IsInTransition(0)) << "gaze at " << t;
+        EXPECT_EQ(controller->BrambleAnim->GetCurrentStateName(0), "StartChaseFrisbeeCenter")
+            << "gaze at " << t;
+    }
+    EXPECT_GT(flight->GetCurrentStateNormalizedTime(0), flown) << "the flight was not restarted";
 }
 
 TEST(FrisbeeFlight, PointsAreSpreadEvenlyOverTheState) {

@@ -251,7 +251,10 @@ TEST_F(OceanTest, TheTimelineRunsIntoTheFireworks) {
     EXPECT_TRUE(outSystem->isEmitting());
 }
 
-TEST_F(OceanTest, AMoverSlidesBackAndGoesAfterAMinute) {
+// On its own, without the surfing timeline, whose scene change at 53.5 s would take it too.
+using MoverTest = JourneyTest;
+
+TEST_F(MoverTest, AMoverSlidesBackAndGoesAfterAMinute) {
     SceneObject* parent = SceneObject::Create("Row");
     SceneObject* debris = SceneObject::Create("Debris", parent);
     debris->transform().SetLocalPosition({1.0f, 2.0f, 3.0f});
@@ -259,7 +262,12 @@ TEST_F(OceanTest, AMoverSlidesBackAndGoesAfterAMinute) {
     Frame();
     EXPECT_EQ(debris->transform().localPosition(), glm::vec3(0.0f, 0.0f, 2.9f));
     Ref<SceneObject> kept(debris);
-    Seconds(60.0f);
+    // Still sliding near the end of its minute (a shorter lifetime would have taken it), gone
+    // just after.
+    Seconds(59.0f);
+    ASSERT_TRUE(kept) << "still there at 59 s";
+    EXPECT_NEAR(debris->transform().localPosition().z, 3.0f - 0.1f * (1 + FramesFor(59.0f)), 0.05f);
+    Seconds(1.0f + 3 * kFrame); // its countdown starts with the remover's own start
     EXPECT_FALSE(kept) << "removed itself";
 }
 

@@ -88,4 +88,25 @@ TEST_F(VolleyballTest, GromSpikesOnceAfterFennaAndCuesTheSprite) {
     EXPECT_EQ(LogCount("GROM TRIGGERED"), 1);
 }
 
+TEST_F(VolleyballTest, AServeAfterTheSpikeLeavesGromsAnimatorToTheSpike) {
+    game->GazeOnFenna();
+    game->GazeOnGrom();
+    Seconds(0.3f);
+    game->GazeOnMummy();
+    EXPECT_EQ(State(mummy), "OzzoVBallServe") << "the mummy still serves";
+    EXPECT_EQ(Heading(grom), "GromHitVBallToPlayerEnd");
+    Seconds(0.5f);
+    // Grom here has no relay, so the flight event shows as one unheard event.
+    EXPECT_EQ(LogCount("event 'FlyVolleyBallToCamera'"), 1) << "the spike's flight event fired";
+}
+
+TEST_F(VolleyballTest, GromSpikesAVisibleBallWithoutTheServe) {
+    game->GazeOnFenna();
+    EXPECT_TRUE(gromBall->activeSelf()) << "he goes into place with the ball";
+    game->GazeOnGrom();
+    Seconds(0.15f);
+    EXPECT_TRUE(gromBall->activeSelf());
+    EXPECT_EQ(LogCount("no object VolleyballSprite"), 0);
+}
+
 } // namespace

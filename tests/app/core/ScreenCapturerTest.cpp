@@ -2,10 +2,13 @@
 
 #include "app/core/ScreenCapturerLX.h"
 
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Registry.h"
 
 #include <cairo.h>
+
+#include <limits>
 
 namespace {
 
@@ -72,6 +75,30 @@ TEST_F(ScreenCapturerTest, NumberingGoesOnAcrossScenesAndOnePressIsOnePicture) {
     EXPECT_EQ(pictures(), 2);
     for (engine::Component* c : world->FindComponents(engine::TypeOf<ScreenCapturerLX>(), false))
         EXPECT_EQ(static_cast<ScreenCapturerLX*>(c)->CurrentPictureNumber, 4);
+}
+
+// A scene that starts the numbering at the largest number: that picture is taken, the next press is
+// refused with one line rather than overflowing or overwriting it.
+TEST_F(ScreenCapturerTest, TheLastPictureNumberIsTakenOnceThenPressesAreRefused) {
+    auto* capturer = engine::SceneObject::Create("Capturer")->AddComponent<ScreenCapturerLX>();
+    capturer->CurrentPictureNumber = std::numeric_limits<int>::max();
+    capturer->ResolutionMultiplier = 1;
+    Frames(1);
+    const auto last = dataDir / ("ScreenshotLX_" + std::to_string(std::numeric_limits<int>::max()) + ".PNG");
+    engine::ScopedLogCapture log;
+    for (int press = 0; press < 2; ++press) {
+        world->input().QueueKey("space", true);
+        Frames(1);
+        world->input().QueueKey("space", false);
+        Frames(1);
+        if (press == 0) {
+            ASSERT_TRUE(std::filesystem::exists(last));
+            std::filesystem::remove(last); // an overwrite would bring it back
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(last)) << "the last picture overwritten";
+    EXPECT_EQ(log.Count("Screenshot refused: every picture number is used"), 1u);
+    EXPECT_EQ(capturer->CurrentPictureNumber, std::numeric_limits<int>::max());
 }
 
 } // namespace

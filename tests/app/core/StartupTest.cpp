@@ -73,7 +73,7 @@ TEST_F(StartupTest, AFailedCopyIsReportedAsAFailureAndKeepsNoHalfFile) {
     EXPECT_EQ(log.Count("Failure!! - File could not be saved at: " + dat), 1u);
     EXPECT_EQ(log.Count("Could not write " + dat + ": cannot rename"), 1u);
     EXPECT_TRUE(log.Contains("File successfully saved at: " + Copied("ZV4_Booklet_R14.xml").string()));
-    EXPECT_FALSE(std::filesystem::exists(dat + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(engine::AtomicWriteTempName(dat)));
     std::ifstream in(dat);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stale");
 }

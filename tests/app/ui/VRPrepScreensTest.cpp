@@ -389,9 +389,9 @@ TEST_F(VRPrepTest, ButtonOpensItsRoomAfterItsRealTimeDelay) {
         SCOPED_TRACE(c.delay);
         Build();
         engine::Time::SetTimeScale(c.timeScale);
-        prep->Populate("", "Please place your Phone in your VR GOGGLE", "PLAY WITHOUT VR GOGGLE",
+        prep->Populate("", "Please place your phone in your VR viewer", "PLAY WITHOUT VR VIEWER",
                        c.compatible, c.delay);
-        EXPECT_EQ(prep->val_Info->text, "Please place your Phone in your VR GOGGLE");
+        EXPECT_EQ(prep->val_Info->text, "Please place your phone in your VR viewer");
         EXPECT_EQ(diagram->activeSelf(), c.compatible);
         EXPECT_FALSE(holder->activeSelf());
         EXPECT_FALSE(prep->isButtonShown);

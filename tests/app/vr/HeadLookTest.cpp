@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/scene/Assets.h"
 
 #include <gtest/gtest.h>
 
@@ -145,13 +146,102 @@ TEST_F(HeadLook, ProtectedJointKeepsItsChildDirection) {
     NonAffectedJoints joint;
     joint.joint = engine::Ref<engine::SceneObject>(neck);
     look->nonAffectedJoints.push_back(joint);
+    // The head sits forward of the neck, off the turn axis, and the target is high and to the side,
+    // so the bend above the neck would swing the head round and up without the correction.
+    head->transform().SetLocalPosition({0.0f, 0.6f, 0.8f});
     character->SetActive(true);
-    TargetAt(90.0f);
+    look->target = head->transform().position() + glm::vec3(6.0f, 5.0f, 4.0f);
     const glm::vec3 before = head->transform().position() - neck->transform().position();
     world.Step(kFrame);
     const glm::vec3 after = head->transform().position() - neck->transform().position();
     EXPECT_LT(math::Angle(before, after), 0.05f);
     EXPECT_GT(std::abs(Yaw(spine)), 1.0f) << "the chain did bend";
+    EXPECT_GT(math::Angle(glm::vec3(0, 0, 1), head->transform().forward()), 1.0f) << "the head turned";
+}
+
+TEST_F(HeadLook, EachFrameBendsFromTheUnbentPose) {
+    AddSegment(neck, head).responsiveness = 60.0f;
+    character->SetActive(true);
+    TargetAt(60.0f);
+    world.Step(kFrame);
+    const glm::quat first = head->transform().rotation();
+    EXPECT_NEAR(Yaw(head), 36.0f, 0.05f);
+    world.Step(kFrame);
+    EXPECT_LT(math::Angle(first * glm::vec3(0, 0, 1), head->transform().rotation() * glm::vec3(0, 0, 1)),
+              0.01f)
+        << "a second frame of the same bend gives the same head pose";
+    EXPECT_NEAR(Yaw(head), 36.0f, 0.05f);
+
+    // A pose something else set since the last bend is the one the next bend starts from.
+    head->transform().SetLocalRotation(math::Euler(0, -50, 0));
+    world.Step(kFrame);
+    EXPECT_NEAR(Yaw(head), -50.0f + 18.0f + 18.0f, 0.05f);
+
+    // Switched off, the chain is left unbent.
+    look->SetEnabled(false);
+    EXPECT_NEAR(Yaw(head), -50.0f, 0.05f);
+}
+
+TEST_F(HeadLook, AHighTargetBendsTheChainUp) {
+    AddSegment(head, head).responsiveness = 60.0f; // turns about its own place: the target stays put
+    character->SetActive(true);
+    struct Case {
+        float elevation, pitch;
+    };
+    // 0.6 of the angle, at least enough to stay within 30 degrees, at most 80.
+    const Case cases[] = {{45, 27}, {-30, -18}, {85, 55}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "elevation " << c.elevation);
+        const float r = glm::radians(c.elevation);
+        look->target = head->transform().position() + 10.0f * glm::vec3(0.0f, std::sin(r), std::cos(r));
+        world.Run(3, kFrame);
+        const glm::vec3 f = head->transform().forward();
+        EXPECT_NEAR(glm::degrees(std::asin(f.y)), c.pitch, 0.05f);
+        EXPECT_NEAR(f.x, 0.0f, 1e-4f) << "no turn to the side";
+    }
+}
+
+TEST_F(HeadLook, TheBendApproachesItsGoalAtTheResponsiveness) {
+    AddSegment(neck, head).responsiveness = 5.0f;
+    character->SetActive(true);
+    TargetAt(60.0f);
+    // Each frame closes 5/60 of the remaining way to the 36 degree goal.
+    float expected = 0.0f;
+    for (int frame = 1; frame <= 30; ++frame) {
+        world.Step(kFrame);
+        expected += (36.0f - expected) * (5.0f / 60.0f);
+        if (frame == 1 || frame == 2 || frame == 30) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            EXPECT_NEAR(look->segments[0].angleH, expected, 1e-3f);
+            EXPECT_NEAR(Yaw(head), expected, 0.05f);
+        }
+    }
+    EXPECT_GT(expected, 30.0f);
+    EXPECT_LT(expected, 36.0f);
+}
+
+TEST_F(HeadLook, BendsOverTheAnimatedPoseWithoutAddingUp) {
+    const std::string previousRoot = engine::Assets::root();
+    engine::Assets::SetRoot(STORYBOOK_TEST_DATA);
+    auto* animator = character->AddComponent<engine::Animator>();
+    std::string error;
+    animator->SetController(engine::AnimatorControllerRef::FromJson(
+        nlohmann::json::parse(R"({"layers": [{"name": "Base", "ikPass": false,
+            "states": [{"name": "Nod", "clip": "ClipNod", "loop": true}]}]})"),
+        "nod", &error));
+    ASSERT_TRUE(animator->controller) << error;
+    AddSegment(head, head).responsiveness = 60.0f;
+    character->SetActive(true);
+    TargetAt(60.0f);
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        world.Step(kFrame);
+        const glm::vec3 f = head->transform().forward();
+        EXPECT_NEAR(Yaw(head), 36.0f, 0.1f) << "the bend is not added to last frame's";
+        EXPECT_NEAR(glm::degrees(std::asin(f.y)), 10.0f, 0.1f)
+            << "the clip's nod, not the nod of every frame";
+    }
+    engine::Assets::SetRoot(previousRoot);
 }
 
 TEST(HeadTrackerFade, FadesOverFramesAndSetsTheLookAtWeights) {

@@ -138,6 +138,21 @@ TEST_F(VRLoading, ADestinationThatNamesNoSceneLeadsBackToTheBook) {
     }
 }
 
+TEST_F(VRLoading, ADestinationWhoseSceneIsNotInTheBuildLeadsBackToTheBook) {
+    // A catalogue value with a scene file the build does not hold.
+    ASSERT_EQ(GameData::GetSceneFileName(SceneName::Scene2), "B1S2");
+    ASSERT_LT(world->scenes().GetBuildIndexByName("B1S2"), 0);
+    GameData::LoadSceneWithLoadingBar(SceneName::Scene2);
+    Frames(1);
+    ASSERT_EQ(ActiveScene(), "VRLoading");
+    EXPECT_EQ(
+        log.Count("the scene 'B1S2' of destination Scene2 is not in the build; returning to the AR book"),
+        1u);
+    EXPECT_EQ(GameData::NextScene, SceneName::ZV4_Booklet_AR);
+    EXPECT_EQ(Controller()->splashIndex, 6) << "with the book's card";
+    EXPECT_GT(FramesUntil("ARBook", 400), 0);
+}
+
 TEST_F(VRLoading, TheEditorIndexWithoutASceneRunsTheBarAndStays) {
     world->scenes().LoadScene("VRLoading");
     Frames(1);

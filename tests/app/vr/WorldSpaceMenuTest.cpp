@@ -172,8 +172,11 @@ TEST_F(WorldSpaceMenu, SceneChangesGoThroughTheLoadingSceneAndBlockTheSubScreens
 
     manager->OnAction_SceneSelect(1);
     EXPECT_FALSE(manager->WorldSpaceCanvas->sceneObject().activeSelf()) << "the canvas goes at once";
+    // The confirmation lies under the canvas the action switched off, so it cannot be visible
+    // either way: its own root tells whether it was shown.
     manager->GoTo_ExitConfirm();
-    EXPECT_FALSE(confirm->IsVisible()) << "a pending scene change refuses sub-screens";
+    EXPECT_FALSE(confirm->MainRoot->activeSelf()) << "a pending scene change refuses sub-screens";
+    EXPECT_FALSE(confirm->onActionConfirm) << "and sets no action";
     Frames(55);
     EXPECT_EQ(GameData::NextScene, SceneName::None);
     Frames(10);

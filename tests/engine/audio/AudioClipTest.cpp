@@ -8,6 +8,8 @@
 #include "tests/engine/audio/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,21 @@ TEST(AudioClip, FailuresNameTheFileAndTheirKind) {
     std::filesystem::resize_file(assets.Path("clips/cut.flac"),
                                  std::filesystem::file_size(assets.Path("clips/cut.flac")) / 2);
     std::filesystem::create_directories(assets.Path("clips/folder.wav"));
+    ASSERT_EQ(::mkfifo(assets.Path("clips/fifo.wav").c_str(), 0644), 0);
+    // Eight channels whose header claims 2^30 frames (32 GB of floats): refused before decoding.
+    assets.Write("clips/huge.flac", synth::PcmBuffer{48000, 8, std::vector<float>(48000 * 8, 0.0f)});
+    {
+        std::fstream huge(assets.Path("clips/huge.flac"), std::ios::binary | std::ios::in | std::ios::out);
+        // STREAMINFO's last 36 bits of the word at byte 18 are the total frame count.
+        unsigned char word[8];
+        huge.seekg(18);
+        huge.read(reinterpret_cast<char*>(word), 8);
+        word[3] &= 0xf0; // 2^30 = 0x0_4000_0000
+        word[4] = 0x40;
+        word[5] = word[6] = word[7] = 0;
+        huge.seekp(18);
+        huge.write(reinterpret_cast<const char*>(word), 8);
+    }
 
     struct Case {
         const char* file;
@@ -112,7 +129,11 @@ TEST(AudioClip, FailuresNameTheFileAndTheirKind) {
         {"clips/missing.wav", ClipLoadFailure::NotFound,
          "Audio clip '" + assets.Path("clips/missing.wav") + "': no such file"},
         {"clips/folder.wav", ClipLoadFailure::NotFound,
-         "Audio clip '" + assets.Path("clips/folder.wav") + "': no such file"},
+         "Audio clip '" + assets.Path("clips/folder.wav") + "': a folder, not a sound file"},
+        {"clips/fifo.wav", ClipLoadFailure::NotFound,
+         "Audio clip '" + assets.Path("clips/fifo.wav") + "': a FIFO, not a sound file"},
+        {"clips/huge.flac", ClipLoadFailure::Undecodable,
+         "Cannot decode audio clip '" + assets.Path("clips/huge.flac") + "': it decodes to 32768 MB"},
         {"../outside.wav", ClipLoadFailure::PathRefused,
          "Audio clip '../outside.wav': the path leaves the asset folder"},
         {"clips/../../outside.wav", ClipLoadFailure::PathRefused,
@@ -138,6 +159,32 @@ TEST(AudioClip, FailuresNameTheFileAndTheirKind) {
         EXPECT_EQ(log.sink().lines()[0].level, LogLevel::Error);
         EXPECT_EQ(log.sink().lines()[0].text, result.error);
     }
+}
+
+// A float file holding NaN or infinity would carry it into the mix, where the limiter spreads it
+// over every source: such samples are silence, said once per clip.
+TEST(AudioClip, SamplesThatAreNotNumbersAreReplacedAtDecodeWithOneWarning) {
+    TempAssets assets;
+    const std::string file = assets.Path("clips/nan.wav");
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr);
+    const float samples[] = {0.25f, NAN, -0.5f, INFINITY, -INFINITY, 0.125f};
+    ASSERT_EQ(sf_writef_float(out, samples, 6), 6);
+    sf_close(out);
+
+    ScopedLogCapture log;
+    AudioClipRef clip = AudioClip::Load("clips/nan.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(std::vector<float>(clip->data().begin(), clip->data().end()),
+              (std::vector<float>{0.25f, 0.0f, -0.5f, 0.0f, 0.0f, 0.125f}));
+    EXPECT_EQ(clip->replacedSamples(), 3u);
+    ASSERT_EQ(log.sink().lines().size(), 1u);
+    EXPECT_EQ(log.sink().lines()[0].text,
+              "Audio clip '" + file + "': 3 samples that are not numbers were replaced by silence");
 }
 
 TEST(AudioClip, FromPcmRejectsABrokenLayout) {

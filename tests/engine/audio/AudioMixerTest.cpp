@@ -454,25 +454,50 @@ TEST_F(AudioMixerFade, APausedSoundFadesInAgainAndARestartedOneDoesNotCarryTheOl
     EXPECT_EQ(Peak(pcm(), 0, againAt, frames()), 0.25f);
 }
 
-TEST_F(AudioMixerLevel, LoudSumsAreBentBelowFullScaleAndQuietOnesLeftAlone) {
+TEST_F(AudioMixerLevel, LoudSumsAreHeldUnderTheCeilingAndQuietOnesLeftAlone) {
     for (int i = 0; i < 8; ++i)
         Play(synth::Tone(440.0f, 1.0f, 0.5f, {kRate, 1})); // eight in phase: 4x full scale
     world.Run(10, kFrame);
     const float peak = Peak(pcm(), 0, 0, frames());
-    EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.99f);
-    EXPECT_LT(SoftLimit(1.0f), 0.97f) << "bent before full scale";
-    for (float x : {0.0f, 0.3f, -0.8f})
-        EXPECT_EQ(SoftLimit(x), x);
-    float previous = SoftLimit(0.8f);
-    for (float x = 0.81f; x < 20.0f; x *= 1.1f) { // rising, never past full scale
-        const float y = SoftLimit(x);
-        EXPECT_GE(y, previous);
-        EXPECT_LE(y, 1.0f);
-        EXPECT_EQ(SoftLimit(-x), -y);
-        previous = y;
+    EXPECT_LE(peak, BusLimiter::kCeiling + 1e-6f) << "never past -1 dBFS";
+    EXPECT_GT(peak, BusLimiter::kCeiling - 0.01f) << "held at the ceiling, not far below it";
+    // Held down as a whole: after the first peak the tone keeps its shape, a sine at one level.
+    EXPECT_NEAR(Level(0, 440.0, 0.05, 1.0 / 6), BusLimiter::kCeiling, 0.01);
+}
+
+TEST(BusLimiter, PassesQuietFramesAsTheyAreAndRecoversAfterALoudOne) {
+    BusLimiter limiter(kRate);
+    std::vector<float> quiet{0.0f, 0.3f, -0.8f, 0.5f, 0.88f, -0.2f};
+    const std::vector<float> asGiven = quiet;
+    limiter.Process(quiet.data(), 3);
+    EXPECT_EQ(quiet, asGiven) << "under the ceiling: untouched";
+
+    std::vector<float> loud{2.0f, -1.0f};
+    limiter.Process(loud.data(), 1);
+    EXPECT_FLOAT_EQ(loud[0], BusLimiter::kCeiling) << "the louder side just reaches the ceiling";
+    EXPECT_FLOAT_EQ(loud[1], -BusLimiter::kCeiling / 2.0f) << "both sides by the same gain";
+
+    // Then quiet again: the gain climbs back over the release time, never jumping.
+    std::vector<float> after(static_cast<std::size_t>(kRate) * 2, 0.5f);
+    limiter.Process(after.data(), kRate);
+    float previous = after[0];
+    EXPECT_LT(previous, 0.5f) << "still turned down";
+    for (std::size_t j = 2; j < after.size(); j += 2) {
+        ASSERT_GE(after[j], previous);
+        ASSERT_LE(after[j] - previous, 0.5f * 0.01f) << j;
+        previous = after[j];
     }
-    EXPECT_EQ(SoftLimit(std::nanf("")), 0.0f);
+    const auto at = [&](double seconds) {
+        return after[static_cast<std::size_t>(seconds * kRate) * 2] / 0.5f;
+    };
+    const float low = BusLimiter::kCeiling / 2.0f;
+    EXPECT_NEAR(at(BusLimiter::kReleaseSeconds), 1.0f - (1.0f - low) * std::exp(-1.0f), 0.01f)
+        << "one time constant";
+    EXPECT_GT(at(0.99), 0.95f);
+
+    std::vector<float> nan{std::nanf(""), 0.1f};
+    limiter.Process(nan.data(), 1);
+    EXPECT_EQ(nan[0], 0.0f);
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST(AudioRecipe, RejectsWhatWouldMakeABadClip) {
         {R"({"clips": [{"name": "../up", "kind": "voice", "seconds": 1}]})",
          "r.json: clip 1: 'name' may hold only letters, digits, '_' and '-'"},
         {R"({"clips": [{"name": "a", "kind": "speech", "seconds": 1}]})",
-         "r.json: clip 1 ('a'): 'kind' must be tone, drums, voice or song, got 'speech'"},
+         "r.json: clip 1 ('a'): 'kind' must be tone, drums, voice, song, ambience, burst or whistles, got "
+         "'speech'"},
         {R"({"clips": [{"name": "a", "kind": "voice"}]})", "r.json: clip 1 ('a'): 'seconds' is required"},
         {R"({"clips": [{"name": "a", "kind": "voice", "seconds": 0}]})",
          "r.json: clip 1 ('a'): 'seconds' must be above 0 and at most 600, got 0"},
@@ -86,6 +87,16 @@ TEST(AudioRecipe, RejectsWhatWouldMakeABadClip) {
          "r.json: clip 1 ('a'): 'amplitude' must be from 0 to 1, got 1.5"},
         {R"({"clips": [{"name": "a", "kind": "drums", "seconds": 1, "seed": -1}]})",
          "r.json: clip 1 ('a'): 'seed' must be from 0 to 4294967295"},
+        {R"({"clips": [{"name": "a", "kind": "burst", "seconds": 1, "to": 20000}]})",
+         "r.json: clip 1 ('a'): 'to' must be above 0 and at most 11025, got 20000"},
+        {R"({"clips": [{"name": "a", "kind": "burst", "seconds": 1, "attack": 2}]})",
+         "r.json: clip 1 ('a'): 'attack' must be from 0 to 1, got 2"},
+        {R"({"clips": [{"name": "a", "kind": "ambience", "seconds": 1, "swells": -1}]})",
+         "r.json: clip 1 ('a'): 'swells' must be from 0 to 100"},
+        {R"({"clips": [{"name": "a", "kind": "ambience", "seconds": 1, "to": 300}]})",
+         "r.json: clip 1 ('a'): 'to' is not a setting of a ambience clip"},
+        {R"({"clips": [{"name": "a", "kind": "whistles", "seconds": 1, "count": 5000}]})",
+         "r.json: clip 1 ('a'): 'count' must be from 0 to 1000"},
         {R"({"clips": [{"name": "a", "kind": "voice", "seconds": 1}, {"name": "a", "kind": "tone", "seconds": 1}]})",
          "r.json: clip 2 ('a'): the name is used twice"},
     };
@@ -122,7 +133,8 @@ TEST(AudioRecipe, CommittedClipsAreWhatTheRecipeMakes) {
     const std::filesystem::path clipsRoot = std::filesystem::path(STORYBOOK_ASSETS) / "clips";
     std::vector<std::filesystem::path> recipes;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(clipsRoot))
-        if (entry.is_regular_file() && entry.path().filename() == "recipe.json") recipes.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().filename() == "recipe.json")
+            recipes.push_back(entry.path());
     ASSERT_FALSE(recipes.empty());
     for (const auto& recipePath : recipes) {
         SCOPED_TRACE(recipePath.string());
@@ -130,7 +142,8 @@ TEST(AudioRecipe, CommittedClipsAreWhatTheRecipeMakes) {
         ASSERT_EQ(synth::ReadRecipe(recipePath.string(), recipe), "");
         EXPECT_GE(recipe.clips.size(), 1u);
         const std::string folder =
-            std::filesystem::relative(recipePath.parent_path(), std::filesystem::path(STORYBOOK_ASSETS)).generic_string();
+            std::filesystem::relative(recipePath.parent_path(), std::filesystem::path(STORYBOOK_ASSETS))
+                .generic_string();
         for (const synth::RecipeClip& entry : recipe.clips) {
             SCOPED_TRACE(entry.name);
             std::string error;

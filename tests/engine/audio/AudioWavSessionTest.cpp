@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,7 +127,8 @@ TEST(WavSession, AFileThatCannotBeWrittenFailsTheRunWithOneLine) {
 
 TEST(WavSession, TheBooksScenesPlaceTheirSoundsAndKeepBelowTheLimiter) {
     TempDir dir;
-    // The surf is heard from the wave rolling in on the left; the pool music by it is 2D.
+    // The surf is heard from the wave rolling in on the left; the dolphins' calls and spray, on
+    // both sides, lie above the surf's low rumble, so the rumble alone shows where the wave is.
     const std::string surf = (dir / "surf.session").string();
     {
         std::ofstream script(surf);
@@ -137,14 +139,19 @@ TEST(WavSession, TheBooksScenesPlaceTheirSoundsAndKeepBelowTheLimiter) {
     ASSERT_EQ(surfing.code, player::kExitPassed) << surfing.out << surfing.err;
     const Sound waves = ReadSound(surfWav);
     ASSERT_GT(waves.frames(), std::size_t{48000});
-    auto rms = [&](int ear) {
-        double sum = 0.0;
-        for (std::size_t i = 24000; i < 72000; ++i)
-            sum += static_cast<double>(waves.samples[i * 2 + ear]) * waves.samples[i * 2 + ear];
+    auto rumble = [&](int ear) {
+        // Two one-pole low-passes at 300 Hz.
+        const double k = 1.0 - std::exp(-2.0 * std::numbers::pi * 300.0 / waves.rate);
+        double a = 0.0, b = 0.0, sum = 0.0;
+        for (std::size_t i = 0; i < 72000; ++i) {
+            a += k * (waves.samples[i * 2 + ear] - a);
+            b += k * (a - b);
+            if (i >= 24000) sum += b * b;
+        }
         return std::sqrt(sum / 48000.0);
     };
-    EXPECT_GT(rms(0), 0.05);
-    EXPECT_GT(rms(0), 3.0 * rms(1)) << "left " << rms(0) << ", right " << rms(1);
+    EXPECT_GT(rumble(0), 0.01);
+    EXPECT_GT(rumble(0), 3.0 * rumble(1)) << "left " << rumble(0) << ", right " << rumble(1);
 
     // The volleyball page's loudest moment (the hit over Grom's voice and the music) stays
     // under the limiter's knee, so nothing of the page is bent.

@@ -4,6 +4,7 @@
 
 #include "engine/fx/ParticleSystem.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Registry.h"
@@ -365,6 +366,32 @@ TEST_F(ParticleScene, FieldsLoadFromSceneFilesAndChecksReadTheLiveState) {
                             error));
     EXPECT_NE(error.find("startLifetime"), std::string::npos) << error;
     EXPECT_NE(error.find("expected a number or [min, max]"), std::string::npos) << error;
+}
+
+// Content that asks for unbounded particles (a million births a frame that never die) is brought
+// within the limits once, at load, with one line naming the object and what was clamped.
+TEST_F(ParticleScene, SettingsBeyondTheLimitsAreClampedAtLoadWithOneLine) {
+    ScopedLogCapture log;
+    std::string error;
+    ASSERT_TRUE(BuildScene(world,
+                           R"([{"name": "Flood", "components": [{"type": "ParticleSystem", "fields": {
+        "maxParticles": 2000000000, "rateOverTime": 1e9, "startLifetime": 1e30,
+        "bursts": [{"time": 0, "count": 2000000000}]}}]}])",
+                           error))
+        << error;
+    for (int i = 0; i < 3; ++i)
+        world.Step(kParticleStep);
+    const auto* fx = SceneObject::Find("Flood")->GetComponent<ParticleSystem>();
+    EXPECT_EQ(fx->maxParticles, ParticleSystem::kMaxParticlesLimit);
+    EXPECT_EQ(fx->particleCount(), ParticleSystem::kMaxParticlesLimit);
+    EXPECT_EQ(fx->rateOverTime, ParticleSystem::kMaxRateOverTime);
+    EXPECT_EQ(fx->startLifetime.max, ParticleSystem::kMaxSeconds);
+    ASSERT_EQ(log.Count("Particle system on"), 1u);
+    EXPECT_TRUE(
+        log.Contains("Particle system on 'Flood' asks for more than it may (maxParticles 2000000000 -> "
+                     "10000, rateOverTime 1e+09 -> 10000, startLifetime 1e+30 -> 3600, bursts[0].count "
+                     "2000000000 -> 10000); clamped"))
+        << log.sink().lines()[0].text;
 }
 
 } // namespace

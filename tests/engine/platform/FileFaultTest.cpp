@@ -77,12 +77,12 @@ TEST(FileFaults, ADiskFullAtAnyByteOfASaveKeepsTheOldRecord) {
             EXPECT_FALSE(progress.prefs.Save());
         }
         ASSERT_EQ(log.sink().lines().size(), 1u);
-        EXPECT_NE(log.sink().lines()[0].text.find("cannot write " + file.string() +
-                                                  ".tmp: No space left on device"),
+        EXPECT_NE(log.sink().lines()[0].text.find("cannot write " + AtomicWriteTempName(file).string() +
+                                                  ": No space left on device"),
                   std::string::npos)
             << log.sink().lines()[0].text;
         EXPECT_EQ(ReadText(file), progress.old);
-        EXPECT_FALSE(fs::exists(fs::path(file).concat(".tmp")));
+        EXPECT_FALSE(fs::exists(AtomicWriteTempName(file)));
     }
     ASSERT_TRUE(progress.prefs.Save()) << "with room again the next save goes through";
     EXPECT_EQ(Preferences::Open(file).GetInt("Level"), 4);
@@ -117,7 +117,7 @@ TEST(FileFaults, AFailedSyncOrRenameKeepsTheOldRecord) {
         ASSERT_EQ(log.sink().lines().size(), 1u);
         EXPECT_NE(log.sink().lines()[0].text.find(c.says), std::string::npos) << log.sink().lines()[0].text;
         EXPECT_EQ(ReadText(file), progress.old);
-        EXPECT_FALSE(fs::exists(fs::path(file).concat(".tmp")));
+        EXPECT_FALSE(fs::exists(AtomicWriteTempName(file)));
         EXPECT_EQ(Preferences::Open(file).GetInt("Level"), 3);
     }
 }

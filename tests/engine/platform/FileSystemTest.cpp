@@ -123,11 +123,11 @@ TEST_F(FileSystemConfined, DeleteRemovesLinksNotTheirTargetsAndKeepsTheFolderIts
 // The dataset copy writes through here: a link planted at the temporary name is replaced, not
 // followed out of the folder.
 TEST_F(FileSystemConfined, AWriteDoesNotFollowALinkAtItsTemporaryName) {
-    fs::create_symlink(root() / "outside" / "secret.txt", data() / "copy.dat.tmp");
+    fs::create_symlink(root() / "outside" / "secret.txt", AtomicWriteTempName(data() / "copy.dat"));
     EXPECT_TRUE(files.WriteFile("copy.dat", "dataset"));
     EXPECT_EQ(ReadText(data() / "copy.dat"), "dataset");
     EXPECT_EQ(ReadText(root() / "outside" / "secret.txt"), "secret");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(data() / "copy.dat.tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(AtomicWriteTempName(data() / "copy.dat"))));
 }
 
 TEST_F(FileSystemConfined, FailuresInsideTheFolderAreLoggedOnce) {

@@ -71,7 +71,8 @@ TEST(PngFile, DecodesToTheSamePixels) {
 TEST(PngFile, AFileThatCannotBeWrittenSaysWhy) {
     Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4), cairo_surface_destroy);
     const std::string error = WritePngFile(image.get(), "/nonexistent-folder/frame.png");
-    EXPECT_NE(error.find("cannot open for writing"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot create /nonexistent-folder/frame.png."), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 } // namespace

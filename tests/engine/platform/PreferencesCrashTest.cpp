@@ -114,6 +114,51 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
 }
 
+// Two processes on one data folder (two windows of the app) save the same file at once, and both
+// are killed at random moments: the file is always one whole record of one of them, never empty
+// or torn, and a store opened while one saver lives leaves that saver's temporary file alone.
+TEST(PreferencesCrash, TwoSaversOnOneFileKilledAtRandomLeaveAWholeRecord) {
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    std::mt19937 random(20270103u);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Saver first = StartSaver(STORYBOOK_HELPER_prefs_saver, file);
+        Saver second = StartSaver(STORYBOOK_HELPER_prefs_saver, file);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_GT(second.pid, 0);
+        const bool ready = ReadByte(first.out) == 'R' && ReadByte(second.out) == 'R' &&
+                           ReadByte(first.out) == 'S' && ReadByte(second.out) == 'S';
+        if (ready) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        // One is killed first; a store opened meanwhile must not take the living one's file away.
+        ::kill(first.pid, SIGKILL);
+        ::waitpid(first.pid, nullptr, 0);
+        {
+            ScopedLogCapture quiet;
+            Preferences::Open(file);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random) / 4));
+        ::kill(second.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(second.pid, &status, 0);
+        ::close(first.out);
+        ::close(second.out);
+        ASSERT_TRUE(ready) << "a prefs_saver stopped before saving";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "prefs_saver exited by itself";
+
+        ScopedLogCapture log;
+        Preferences prefs = Preferences::Open(file);
+        ASSERT_TRUE(log.sink().lines().empty()) << log.sink().lines()[0].text;
+        ASSERT_TRUE(prefs.HasKey("seq"));
+        const std::string payload = prefs.GetString("payload");
+        ASSERT_EQ(payload, test::PayloadFor(prefs.GetInt("seq", -1)));
+        ASSERT_EQ(prefs.GetInt("check", -1), test::CheckFor(payload));
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            ASSERT_EQ(entry.path(), file) << "left after the next start";
+    }
+}
+
 // Kills journey_saver, which plays the journey's scene changes in the app and saves its progress
 // through the app's saved record, at chosen moments, eight rounds each: inside a leg's save, while
 // an activity plays or the loading scene leads back to the book, and inside the save after such a
@@ -121,7 +166,6 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
 TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgress) {
     test::TempDir dir;
     const fs::path file = dir / Preferences::kFileName;
-    const fs::path temp = AtomicWriteTempName(file);
     std::mt19937 random(20251226u);
     // A save (write, two syncs, rename) takes well under a millisecond to a few on a test machine.
     std::uniform_int_distribution<int> inSaveUs(0, 3000);
@@ -155,7 +199,9 @@ TEST(PreferencesCrash, KilledDuringTheJourneysSceneChangesKeepsTheLastSavedProgr
         const int returned = static_cast<int>(std::count(said.begin(), said.end(), 'S'));
         ASSERT_LE(returned, begun) << said;
 
-        // Only the file and a save's temporary file may be there, and the next start clears the latter.
+        // Only the file and the dead saver's temporary file may be there, and the next start clears
+        // the latter.
+        const fs::path temp = fs::path(file).concat("." + std::to_string(saver.pid) + ".tmp");
         for (const auto& entry : fs::directory_iterator(dir.path()))
             ASSERT_TRUE(entry.path() == file || entry.path() == temp) << entry.path();
         tempsLeft += fs::exists(fs::symlink_status(temp));

@@ -1,5 +1,6 @@
 #include "engine/platform/Preferences.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <cmath>
@@ -277,12 +278,12 @@ TEST(PreferencesFile, ALinkAtTheTemporaryNameIsNotFollowed) {
     WriteText(outside, "keep me");
     for (const fs::path& target : {outside, dir / "created-outside.txt"}) {
         SCOPED_TRACE(target.string());
-        fs::create_symlink(target, fs::path(file).concat(".tmp"));
+        fs::create_symlink(target, AtomicWriteTempName(file));
         Preferences prefs = Preferences::Open(file);
         prefs.SetInt("Level", 3);
         ASSERT_TRUE(prefs.Save());
         EXPECT_EQ(Preferences::Open(file).GetInt("Level"), 3);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file).concat(".tmp"))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(AtomicWriteTempName(file))));
     }
     EXPECT_EQ(ReadText(outside), "keep me");
     EXPECT_FALSE(fs::exists(dir / "created-outside.txt"));
@@ -305,7 +306,7 @@ TEST(PreferencesFile, ADirectoryInPlaceOfTheFileIsMovedAside) {
     fs::create_directories(dir / "prefs.json" / "inner");
     ScopedLogCapture log;
     Preferences prefs = Preferences::Open(dir / "prefs.json");
-    EXPECT_EQ(log.Count("is unreadable (not a file); moved aside to"), 1u);
+    EXPECT_EQ(log.Count("is unreadable (a folder, not a file); moved aside to"), 1u);
     EXPECT_TRUE(fs::is_directory(dir / "prefs.json.corrupt" / "inner"));
     prefs.SetInt("A", 1);
     EXPECT_TRUE(prefs.Save());
@@ -329,7 +330,7 @@ TEST(PreferencesFile, FailedSaveIsLoggedOnceEachTimeAndLeavesNoTempFile) {
         EXPECT_EQ(log.Count("Preferences could not be saved to " + file.string() + ": "), 1u);
         EXPECT_FALSE(prefs.Save());
         EXPECT_EQ(log.sink().lines().size(), 2u);
-        EXPECT_FALSE(fs::exists(fs::path(file).concat(".tmp")));
+        EXPECT_FALSE(fs::exists(AtomicWriteTempName(file)));
     }
     EXPECT_TRUE(fs::is_directory(dir / "occupied" / "prefs.json"));
 }

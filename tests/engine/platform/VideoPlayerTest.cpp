@@ -120,6 +120,25 @@ TEST_F(VideoClipFiles, LoadsOnceAndTellsPathProblemsFromBadContent) {
     EXPECT_EQ(FieldTraits<VideoClipRef>::Text(field), "intro");
 }
 
+TEST_F(VideoClipFiles, APictureTrackIsAFileUnderTheAssetFolder) {
+    Write("video/track.png", "a picture");
+    Write("video/shown.json", R"({"width": 4, "height": 2, "seconds": 1, "pictures": "video/track.png"})");
+    VideoClipLoadResult shown = VideoClip::TryLoad("video/shown.json");
+    ASSERT_TRUE(shown.clip) << shown.error;
+    EXPECT_EQ(shown.clip->pictures(), "video/track.png");
+    EXPECT_EQ(VideoClip::Make("plain", 4, 2, 1.0f)->pictures(), "");
+    for (const char* pictures : {R"("video/none.png")", R"("../outside.png")", R"("/etc/passwd")", "3"}) {
+        SCOPED_TRACE(pictures);
+        std::string error;
+        EXPECT_FALSE(VideoClip::FromJson(
+            "clip",
+            nlohmann::json::parse(std::string(R"({"width": 4, "height": 2, "seconds": 1, "pictures": )") +
+                                  pictures + "}"),
+            error));
+        EXPECT_NE(error.find("\"pictures\""), std::string::npos) << error;
+    }
+}
+
 class VideoPlayerTest : public ::testing::Test {
 protected:
     VideoPlayer& MakePlayer(VideoClipRef withClip) {

@@ -3,8 +3,10 @@
 // screen capture writes with it.
 
 #include "engine/render/FrameRenderer.h"
+#include "engine/render/Meshes.h"
 
 #include "engine/fx/Renderer.h"
+#include "engine/math/Math.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/CurvedCanvasSettings.h"
@@ -337,6 +339,58 @@ TEST_F(SceneRenderTest, LightsShadeTheFacesTowardsThemAndUnlitMaterialsAreFlat) 
     const glm::vec2 flatLeft = ScreenOf({1.2f - 0.3f, 0, 5}), flatRight = ScreenOf({1.2f + 0.3f, 0, 5});
     EXPECT_TRUE(Near(frame.At(flatLeft.x, flatLeft.y), 1, 1, 1)) << frame.At(flatLeft.x, flatLeft.y);
     EXPECT_TRUE(Near(frame.At(flatRight.x, flatRight.y), 1, 1, 1)) << frame.At(flatRight.x, flatRight.y);
+}
+
+// A sky fills what the scene leaves empty: the horizon's colour level with the eye, the zenith's
+// looking up, the ground's looking down; shapes are drawn over it.
+TEST_F(SceneRenderTest, ASkyGradientFillsTheBackgroundByHeight) {
+    Build(R"({"name": "Sky", "components": [{"type": "SkyGradient", "fields": {"zenith": "#0000FF",
+              "horizon": "#FFFFFF", "ground": "#00FF00", "sunGlow": 0}}]}, )" +
+          Shape("Box", "Box", R"("position": [0, 0, 5])", R"("color": "#FF0000", "unlit": true)"));
+    RenderedFrame frame = RenderedFrame::Render();
+    const glm::vec2 level = ScreenOf({3.5f, 0, 5}), box = ScreenOf({0, 0, 5});
+    EXPECT_TRUE(Near(frame.At(level.x, level.y), 1, 1, 1, 8))
+        << "the horizon: " << frame.At(level.x, level.y);
+    EXPECT_TRUE(Near(frame.At(box.x, box.y), 1, 0, 0)) << "the scene over the sky";
+    camera->transform().SetLocalRotation(math::Euler(-80.0f, 0.0f, 0.0f)); // looking up
+    frame = RenderedFrame::Render();
+    const Rgba up = frame.At(frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(up.b, 200) << up;
+    EXPECT_LT(up.r, 60) << "near the zenith: " << up;
+    camera->transform().SetLocalRotation(math::Euler(80.0f, 0.0f, 0.0f)); // looking down
+    frame = RenderedFrame::Render();
+    EXPECT_TRUE(Near(frame.At(frame.width() / 2, frame.height() / 2), 0, 1, 0, 8))
+        << "the ground: " << frame.At(frame.width() / 2, frame.height() / 2);
+}
+
+// The wave shape faced from the front (its face towards the eye): water from the foot to the
+// crest, the sky above it; its cross-section curls the lip out over a hollow face.
+TEST_F(SceneRenderTest, TheWaveShapeIsDrawnWithItsLipCurledOverItsFace) {
+    Build(Shape("Wave", "Wave", R"("position": [0, -1, 6], "rotation": [0, 90, 0], "scale": [2, 2, 4])",
+                R"("color": "#FFFFFF", "unlit": true)"));
+    const RenderedFrame frame = RenderedFrame::Render();
+    auto at = [&](float y) {
+        const glm::vec2 p = ScreenOf({0.0f, y, 5.2f});
+        return frame.At(p.x, p.y);
+    };
+    EXPECT_TRUE(Near(at(-0.6f), 1, 1, 1)) << "the face: " << at(-0.6f);
+    EXPECT_TRUE(Near(at(0.6f), 1, 1, 1)) << "under the crest: " << at(0.6f);
+    EXPECT_TRUE(IsSky(at(1.6f))) << "over the crest: " << at(1.6f);
+
+    const render::MeshData wave = render::BuildMesh(MeshShape::Wave);
+    ASSERT_FALSE(wave.indices.empty());
+    float lipX = -9.0f, faceX = 9.0f;
+    for (const render::Vertex& v : wave.vertices) {
+        EXPECT_GE(v.position.x, -1.0f - 1e-6f);
+        EXPECT_LE(v.position.x, 0.5f);
+        EXPECT_GE(v.position.y, 0.0f);
+        EXPECT_LE(v.position.y, 1.0f + 1e-6f);
+        EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-6f);
+        if (v.position.y > 0.6f && v.position.y < 0.7f) lipX = std::max(lipX, v.position.x);
+        if (v.position.y > 0.3f && v.position.y < 0.45f && v.position.x > 0.0f)
+            faceX = std::min(faceX, v.position.x);
+    }
+    EXPECT_GT(lipX, faceX + 0.2f) << "the lip hangs out over the hollow face";
 }
 
 TEST_F(SceneRenderTest, AMaterialsTextureIsTintedAndPlacedByItsOffset) {

@@ -32,6 +32,8 @@ public:
         x = px;
         y = py;
     }
+    SceneObject* aimedAt = nullptr;
+    void AimAt(SceneObject* object) { aimedAt = object; }
 };
 
 REGISTER_TYPE(BindingHolder) {
@@ -40,6 +42,7 @@ REGISTER_TYPE(BindingHolder) {
     type.Operation("Clear", &BindingHolder::Clear);
     type.Operation("Reset", &BindingHolder::Reset);
     type.Operation("Place", &BindingHolder::Place);
+    type.Operation("AimAt", &BindingHolder::AimAt);
 }
 
 class Bindings : public ::testing::Test {
@@ -87,7 +90,8 @@ TEST_F(Bindings, LoadedCallsReachTheirOperationsWithTheirArguments) {
         {"target": "PeerB", "type": "TestPeer", "operation": "Poke"},
         {"target": "Both", "operation": "Poke"},
         {"target": "Holder", "type": "BindingHolder", "operation": "Reset"},
-        {"target": "Holder", "type": "BindingHolder", "operation": "Place", "arg": [0.5, -3]}])"),
+        {"target": "Holder", "type": "BindingHolder", "operation": "Place", "arg": [0.5, -3]},
+        {"target": "Holder", "type": "BindingHolder", "operation": "AimAt", "arg": "Plain"}])"),
               "");
     const int resets = BindingHolder::resets;
     InvokeAll(Holder().calls);
@@ -104,6 +108,7 @@ TEST_F(Bindings, LoadedCallsReachTheirOperationsWithTheirArguments) {
     EXPECT_EQ(BindingHolder::resets, resets + 1);
     EXPECT_EQ(Holder().x, 0.5f);
     EXPECT_EQ(Holder().y, -3.0f);
+    EXPECT_EQ(Holder().aimedAt, world.FindObject("Plain")) << "an object argument is found by its path";
     EXPECT_EQ(BindingText(Holder().calls[0]), "Peer:TestPeer.Poke");
     EXPECT_EQ(BindingText(Holder().calls[4]), "Peer:SetTitle");
     EXPECT_EQ(sink->lines().size(), 0u);
@@ -132,6 +137,11 @@ TEST_F(Bindings, ALoadFailsWithOneMessageSayingWhy) {
          "'Sleepy' is not a value of TestMood"},
         {R"({"target": "Holder", "type": "BindingHolder", "operation": "Place", "arg": [1]})",
          "takes a list of 2 numbers"},
+        {R"({"target": "Holder", "type": "BindingHolder", "operation": "AimAt", "arg": 3})",
+         "takes an object path"},
+        {R"({"target": "Holder", "type": "BindingHolder", "operation": "AimAt", "arg": "Nowhere"})",
+         "no object at path 'Nowhere' for its argument"},
+        {R"({"target": "Holder", "operation": "AimAt", "arg": "Plain"})", "name the binding's type"},
         {R"({"target": "Nowhere", "type": "TestPeer", "operation": "Poke"})",
          "binding: no object at path 'Nowhere'"},
         {R"({"target": "Plain", "type": "TestPeer", "operation": "Poke"})", "object 'Plain' has no TestPeer"},

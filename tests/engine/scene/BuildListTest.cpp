@@ -26,7 +26,7 @@ TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
     const std::string file = (dir / "build.json").string();
 
     struct Case {
-        const char* text;
+        std::string text;
         std::string error;
     };
     const Case cases[] = {
@@ -36,7 +36,15 @@ TEST(BuildList, MalformedListsAreRefusedWithTheirPlace) {
          file + ": scenes[1] must be a path inside the asset folder"},
         {"{\"scenes\": [\"../outside.json\"]}", file + ": scenes[0] must be a path inside the asset folder"},
         {"{\"scenes\": []}", file + ": the build lists no scenes"},
+        // Inside by their text, refused for what is on disk: each says why.
+        {"{\"scenes\": [\"scenes/Link.json\"]}", file +
+                                                     ": scenes[0]: " + (dir / "scenes/Link.json").string() +
+                                                     " leads out of the asset folder (through a link)"},
+        {"{\"scenes\": [\"scenes/" + std::string(300, 'a') + ".json\"]}",
+         file + ": scenes[0]: " + (dir / ("scenes/" + std::string(300, 'a') + ".json")).string() +
+             ": File name too long"},
     };
+    std::filesystem::create_symlink("/tmp", dir / "scenes/Link.json");
     World world;
     std::string error;
     ASSERT_TRUE(world.scenes().LoadBuildList(file + ".missing", error) == false);

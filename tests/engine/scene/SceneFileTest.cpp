@@ -236,3 +236,31 @@ TEST_F(SceneFile, DeepNestingIsRefusedWhereItStarts) {
 
 } // namespace
 } // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// Something other than a file in place of a JSON asset is refused at once, with what it is: a FIFO
+// would otherwise block the load until something writes to it.
+TEST(JsonAssetFile, WhatIsNotAFileIsRefusedWithWhatItIs) {
+    const fs::path dir = fs::temp_directory_path() / ("json-asset-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0644), 0);
+    const struct {
+        std::string path, error;
+    } cases[] = {
+        {(dir / "fifo.json").string(), "cannot be read (a FIFO, not a file)"},
+        {(dir / "folder.json").string(), "cannot be read (a folder, not a file)"},
+        {"/dev/null", "cannot be read (a device, not a file)"},
+        {(dir / "missing.json").string(), "cannot be read (no such file)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadJsonFile(c.path, error));
+        EXPECT_EQ(error, c.path + ": " + c.error);
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace engine::test

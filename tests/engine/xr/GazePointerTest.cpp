@@ -226,6 +226,94 @@ TEST(GazePointer, OnlyAnEnabledPointerCastsAndOnlyTheFirstOne) {
     EXPECT_EQ(rig.Take(), Lines{});
 }
 
+// What comes under a resting gaze waits for the gaze to leave it and come back; what the gaze
+// goes to, or comes back to within a frame or two, is entered at once.
+TEST(GazePointer, WhatComesUnderARestingGazeIsNotEnteredUntilTheGazeLeavesAndComesBack) {
+    struct Case {
+        const char* what;
+        std::function<void(GazeRig&, SceneObject& ball)> act;
+        Lines events;
+        bool withholding;
+    };
+    auto rest = [](GazeRig& r, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i)
+            r.Step();
+    };
+    const Case cases[] = {
+        {"appears after the gaze rested",
+         [&](GazeRig& r, SceneObject& ball) { rest(r, 0.5f), ball.SetActive(true), r.Step(); },
+         {},
+         true},
+        {"appears and is looked at again",
+         [&](GazeRig& r, SceneObject& ball) {
+             rest(r, 0.5f), ball.SetActive(true), r.Step();
+             r.Look(0, 30), r.Step(), r.Look(0, 0), r.Step();
+         },
+         {"Ball enter"},
+         false},
+        {"appears and the gaze stays on it",
+         [&](GazeRig& r, SceneObject& ball) { rest(r, 0.5f), ball.SetActive(true), rest(r, 3.0f); },
+         {},
+         true},
+        {"appears just after the gaze came",
+         [&](GazeRig& r, SceneObject& ball) {
+             r.Look(0, 30), rest(r, 0.5f), r.Look(0, 0), r.Step(), ball.SetActive(true), r.Step();
+         },
+         {"Ball enter"},
+         false},
+        {"the gaze pans slowly onto it",
+         [&](GazeRig& r, SceneObject& ball) {
+             ball.SetActive(true), r.Look(0, 20), rest(r, 0.5f);
+             for (float yaw = 20.0f; yaw >= 0.0f; yaw -= 0.2f)
+                 r.Look(0, yaw), r.Step();
+         },
+         {"Ball enter"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GazeRig rig;
+        SceneObject* ball = rig.Box("Ball", {0, 0, 5});
+        ball->SetActive(false);
+        c.act(rig, *ball);
+        EXPECT_EQ(rig.Take(), c.events);
+        EXPECT_EQ(rig.pointer->withholding(), c.withholding);
+        EXPECT_EQ(rig.pointer->target() == nullptr, c.withholding);
+        EXPECT_EQ(rig.pointer->lastHit().object.get(), ball);
+    }
+}
+
+// One button clicked by a lingering dwell goes and another comes in where it was: the new one
+// is not entered. The one that was clicked, shrunk away for a frame, is entered again.
+TEST(GazePointer, ANewButtonUnderALingeringGazeWaitsButTheSameOneComesBack) {
+    GazeRig rig;
+    SceneObject* board = rig.Board({0, 0, 3});
+    SceneObject* first = rig.Picture("First", board, {1, 1}, {0, 0}, true);
+    SceneObject* next = rig.Picture("Next", board, {1, 1}, {0, 0}, true);
+    next->SetActive(false);
+    for (int i = 0; i < 60; ++i)
+        rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"First enter"});
+
+    first->transform().SetLocalScale({0, 0, 1});
+    rig.Step();
+    first->transform().SetLocalScale({1, 1, 1});
+    rig.Step();
+    EXPECT_EQ(rig.Take(), (Lines{"First exit", "First enter"})) << "the same button, back a frame later";
+
+    first->SetActive(false);
+    rig.Step();
+    next->SetActive(true);
+    for (int i = 0; i < 120; ++i)
+        rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{}) << "the next button is not entered while the gaze rests";
+    rig.Look(0, 40);
+    rig.Step();
+    rig.Look(0, 0);
+    rig.Step();
+    EXPECT_EQ(rig.Take(), Lines{"Next enter"});
+}
+
 TEST(GazePointer, EventTriggersFromSceneFilesCallTheirBindings) {
     World world;
     std::string error;

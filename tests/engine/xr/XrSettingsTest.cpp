@@ -133,6 +133,28 @@ TEST_F(XrHead, TurnsRunEvenlyOnUnscaledTimeFromTheFrameThatTakesThem) {
     EXPECT_FLOAT_EQ(head().pitch(), -15.0f) << "no seconds: at once";
 }
 
+// A recentred head faces yaw 0 and keeps its pitch and roll; a turn under way goes on by the
+// same amount from where the head now is.
+TEST_F(XrHead, RecenteringMakesTheHeadingYawZeroAndKeepsPitchRollAndTurns) {
+    head().Set(25.0f, 140.0f);
+    head().Recenter();
+    EXPECT_FLOAT_EQ(head().yaw(), 0.0f);
+    EXPECT_FLOAT_EQ(head().pitch(), 25.0f);
+    EXPECT_TRUE(SameRotation(head().rotation(), math::Euler(25.0f, 0.0f, 0.0f)));
+
+    head().SetRotation(math::Euler(10.0f, -70.0f, 15.0f));
+    head().Recenter();
+    EXPECT_TRUE(SameRotation(head().rotation(), math::Euler(10.0f, 0.0f, 15.0f)));
+
+    head().Set(0.0f, 100.0f);
+    head().TurnTo(0.0f, 140.0f, 0.5f);
+    world.Run(3, kXrStep); // halfway: 120
+    head().Recenter();
+    world.Run(3, kXrStep);
+    EXPECT_NEAR(head().yaw(), 20.0f, 1e-3f) << "the rest of the turn, from the new heading";
+    EXPECT_FALSE(head().turning());
+}
+
 TEST_F(XrHead, AnglesTowardADirectionTurnForwardOntoIt) {
     const Vector3 directions[] = {{0, 0, 1}, {0, -1, 1}, {1, 0, 0}, {0, 0, -2}, {-3, 4, 5}, {0, 1, 0}};
     for (const Vector3& d : directions) {

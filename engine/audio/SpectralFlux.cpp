@@ -1,10 +1,18 @@
-#include "app/activities/dj/BeatDetector.h"
+#include "engine/audio/SpectralFlux.h"
 
-#include "engine/anim/Animator.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 
 #include <algorithm>
+
+namespace engine {
+namespace {
+
+// The analyser compares full 1024-bin spectra.
+constexpr int kFluxSpectrumBins = 1024;
+
+} // namespace
 
 void SpectralFluxAnalyzer::setCurSpectrum(std::span<const float> spectrum) {
     const std::size_t n = static_cast<std::size_t>(std::max(numSamples, 0));
@@ -104,33 +112,67 @@ void SpectralFluxAnalyzer::Report(const std::string& line) const {
     if (log)
         log(line);
     else
-        engine::Log::Info(line);
+        Log::Info(line);
 }
 
-REGISTER_TYPE(SpectralFluxInfo) {
-    type.Field("time", &SpectralFluxInfo::time);
-    type.Field("spectralFlux", &SpectralFluxInfo::spectralFlux);
-    type.Field("threshold", &SpectralFluxInfo::threshold);
-    type.Field("prunedSpectralFlux", &SpectralFluxInfo::prunedSpectralFlux);
-    type.Field("isPeak", &SpectralFluxInfo::isPeak);
-    type.Field("AverageTimeBetweenPeaks", &SpectralFluxInfo::AverageTimeBetweenPeaks);
+bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate, SpectrumAnalyzer& fft,
+                      SpectralFluxAnalyzer& analyzer, std::stop_token stop,
+                      const std::function<void(const std::string&)>& log) {
+    if (channels <= 0 || sampleRate <= 0) return true;
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
+
+    // One frame is complete after every `channels` interleaved values.
+    std::vector<float> mono(frames);
+    const float share = 1.0f / static_cast<float>(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float* frame = interleaved.data() + f * static_cast<std::size_t>(channels);
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            sum += frame[c];
+        mono[f] = sum * share;
+    }
+    log("Combine Channels done");
+    log(std::to_string(mono.size()));
+
+    const std::size_t iterations = mono.size() / kSpectralFluxWindow;
+    log("Processing " + std::to_string(iterations) + " time domain samples for FFT");
+
+    // The engine's transform gives the 512 bins below Nyquist of 1024 samples; the analyser
+    // compares all 1024 bins of the full transform, whose upper half mirrors the lower.
+    std::vector<float> half(static_cast<std::size_t>(fft.bins()));
+    std::vector<float> full(kFluxSpectrumBins, 0.0f);
+    for (std::size_t i = 0; i < iterations; ++i) {
+        if (stop.stop_requested()) return false;
+        fft.Analyze(std::span<const float>(mono.data() + i * kSpectralFluxWindow, kSpectralFluxWindow),
+                    FftWindow::Hanning, half);
+        // Hann's coherent gain is 1/2: the transform's unit-sum scaling reads a sine of
+        // amplitude A as A/2; times 2 it reads A.
+        const int bins = fft.bins();
+        for (int k = 0; k < bins; ++k)
+            full[static_cast<std::size_t>(k)] = 2.0f * half[static_cast<std::size_t>(k)];
+        full[static_cast<std::size_t>(bins)] = 0.0f; // Nyquist, which the transform leaves out
+        for (int k = bins + 1; k < kFluxSpectrumBins; ++k)
+            full[static_cast<std::size_t>(k)] = full[static_cast<std::size_t>(kFluxSpectrumBins - k)];
+        const float time = static_cast<float>(static_cast<double>(i) * kSpectralFluxWindow / sampleRate);
+        analyzer.analyzeSpectrum(full, time);
+    }
+    log("Spectrum Analysis done");
+    return true;
 }
 
-REGISTER_TYPE(DanceLevelData) {
-    using D = DanceLevelData;
-    type.Field("Lvl1_Cutoff", &D::Lvl1_Cutoff);
-    type.Field("Lvl2_Cutoff", &D::Lvl2_Cutoff);
-    type.Field("Lvl3_Cutoff", &D::Lvl3_Cutoff);
-    type.Field("Lvl4_Cutoff", &D::Lvl4_Cutoff);
-    type.Field("Lvl5_Cutoff", &D::Lvl5_Cutoff);
-    type.Field("DanceLevel", &D::DanceLevel);
-    type.Field("TargetDanceLevel", &D::TargetDanceLevel);
-    type.Field("WaitTimeBeforeRaisingLevel", &D::WaitTimeBeforeRaisingLevel);
-    type.Field("UpdateParameterOnAnimator", &D::UpdateParameterOnAnimator);
+} // namespace engine
+
+REGISTER_TYPE_NAMED(engine::SpectralFluxInfo, "SpectralFluxInfo") {
+    type.Field("time", &engine::SpectralFluxInfo::time);
+    type.Field("spectralFlux", &engine::SpectralFluxInfo::spectralFlux);
+    type.Field("threshold", &engine::SpectralFluxInfo::threshold);
+    type.Field("prunedSpectralFlux", &engine::SpectralFluxInfo::prunedSpectralFlux);
+    type.Field("isPeak", &engine::SpectralFluxInfo::isPeak);
+    type.Field("AverageTimeBetweenPeaks", &engine::SpectralFluxInfo::AverageTimeBetweenPeaks);
 }
 
-REGISTER_TYPE(SpectralFluxAnalyzer) {
-    using A = SpectralFluxAnalyzer;
+REGISTER_TYPE_NAMED(engine::SpectralFluxAnalyzer, "SpectralFluxAnalyzer") {
+    using A = engine::SpectralFluxAnalyzer;
     type.Field("numSamples", &A::numSamples);
     type.Field("thresholdMultiplier", &A::thresholdMultiplier);
     type.Field("thresholdWindowSize", &A::thresholdWindowSize);
@@ -138,6 +180,5 @@ REGISTER_TYPE(SpectralFluxAnalyzer) {
     type.Field("curSpectrum", &A::curSpectrum);
     type.Field("prevSpectrum", &A::prevSpectrum);
     type.Field("curInfo", &A::curInfo);
-    type.Field("danceLevelData", &A::danceLevelData);
     type.Field("indexToProcess", &A::indexToProcess);
 }

@@ -1,19 +1,22 @@
 #pragma once
-// The DJ battle's beat detector: rectified spectral flux between consecutive spectra, an
-// adaptive threshold (the mean flux around a sample times a multiplier), and peaks of the flux
-// left above it. A sample's threshold needs the samples on both sides of it, so peaks come out
-// thresholdWindowSize / 2 + 1 samples after the spectrum that caused them.
-
-#include "engine/core/Component.h"
+// Beat detection by spectral flux: the rectified flux between consecutive spectra, an adaptive
+// threshold (the mean flux around a sample times a multiplier), and peaks of the flux left above
+// it. A sample's threshold needs the samples on both sides of it, so peaks come out
+// thresholdWindowSize / 2 + 1 samples after the spectrum that caused them. Spectra come from a
+// playing source one per frame, or from a whole clip at once (AnalyzeWholeClip).
 
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace engine {
-class Animator;
-}
+
+class SpectrumAnalyzer;
+
+// Samples per spectrum of the whole-clip analysis.
+inline constexpr int kSpectralFluxWindow = 1024;
 
 // One analysed spectrum.
 class SpectralFluxInfo {
@@ -23,21 +26,7 @@ public:
     float threshold = 0.0f; // 0 until computed
     float prunedSpectralFlux = 0.0f;
     bool isPeak = false;
-    float AverageTimeBetweenPeaks = 0.0f; // carried for the scene, not computed
-};
-
-// The dance levels the music asks for (held by the DJ controller, set in the scene).
-class DanceLevelData {
-public:
-    float Lvl1_Cutoff = 0.0f;
-    float Lvl2_Cutoff = 0.0f;
-    float Lvl3_Cutoff = 0.0f;
-    float Lvl4_Cutoff = 0.0f;
-    float Lvl5_Cutoff = 0.0f;
-    int DanceLevel = 0;
-    int TargetDanceLevel = 0;
-    float WaitTimeBeforeRaisingLevel = 3.0f;
-    std::vector<engine::Ref<engine::Animator>> UpdateParameterOnAnimator;
+    float AverageTimeBetweenPeaks = 0.0f; // carried for its users, not computed
 };
 
 class SpectralFluxAnalyzer {
@@ -51,7 +40,6 @@ public:
     // The newest sample, with the threshold, pruned flux and peak flag of the latest processed
     // sample copied in. A copy: the list keeps each sample's own results.
     SpectralFluxInfo curInfo;
-    DanceLevelData danceLevelData; // carried, not used here
     int indexToProcess = 25;
 
     // Where the "not ready" lines go; the engine log unless set (a worker thread collects its
@@ -79,3 +67,14 @@ private:
     bool isPeak(int spectralFluxIndex) const;
     void Report(const std::string& line) const;
 };
+
+// Analyses interleaved PCM whole: channels averaged into one, then one Hann-windowed 1024-point
+// spectrum per 1024 samples, each fed to `analyzer` at its time. Stops early, returning false,
+// when stop is requested. `log` takes the progress lines. `fft` is a 512-bin analyser (it takes
+// 1024 samples), made by the caller: creating a transform is not safe on every backend from
+// any thread.
+bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate, SpectrumAnalyzer& fft,
+                      SpectralFluxAnalyzer& analyzer, std::stop_token stop,
+                      const std::function<void(const std::string&)>& log);
+
+} // namespace engine

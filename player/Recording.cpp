@@ -1,0 +1,70 @@
+#include "player/Recording.h"
+
+#include "engine/core/Log.h"
+#include "player/Script.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace player {
+
+std::string ScriptWord(std::string_view word) {
+    if (word.find('"') != std::string_view::npos) return {};
+    if (!word.empty() && word.find_first_of(" \t#") == std::string_view::npos) return std::string(word);
+    return "\"" + std::string(word) + "\"";
+}
+
+bool Recording::Open(const std::string& file, const Options& options, std::string& error) {
+    if (!out_.Open(file, error)) return false;
+    std::string flags;
+    auto flag = [&flags](std::string_view name, std::string_view value) {
+        flags += " " + std::string(name);
+        if (!value.empty()) flags += " " + ScriptWord(value);
+    };
+    if (!options.start.empty()) flag("--start", options.start);
+    if (options.vr360) flag("--vr360", "");
+    if (options.platform != "desktop") flag("--platform", options.platform);
+    if (options.camera != "granted") flag("--camera", options.camera);
+    if (!flags.empty()) out_.Write("# flags:" + flags + "\n");
+    out_.Write("# recorded in the window\n");
+    last_ = 0.0;
+    full_ = false;
+    return true;
+}
+
+void Recording::Write(double time, std::string_view text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f ", time);
+    out_.Write(stamp + std::string(text) + "\n");
+}
+
+void Recording::Line(double time, const std::vector<std::string>& words) {
+    if (!on() || full_) return;
+    std::string text;
+    for (const std::string& word : words) {
+        const std::string written = ScriptWord(word);
+        if (written.empty()) {
+            engine::Log::Warning("window: '" + word +
+                                 "' cannot be written in a session script; not recorded");
+            return;
+        }
+        text += (text.empty() ? "" : " ") + written;
+    }
+    if (time > kMaxSessionSeconds) {
+        full_ = true;
+        engine::Log::Warning("window: the recording stops at the longest session a script may hold (" +
+                             std::to_string(static_cast<int>(kMaxSessionSeconds)) + " s)");
+        return;
+    }
+    last_ = std::max(last_, time);
+    Write(last_, text);
+}
+
+std::string Recording::Close(double time) {
+    if (!on()) return {};
+    Write(std::clamp(time, last_, kMaxSessionSeconds), "wait");
+    std::string error;
+    return out_.Commit(error) ? std::string() : error;
+}
+
+} // namespace player

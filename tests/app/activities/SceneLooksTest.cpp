@@ -1,0 +1,197 @@
+// The activity scenes as a child sees them: daytime scenes under a daytime sky, the volleyball
+// pool a pool (Grom in its water, a net across it), the surf wave a wave's surface, fireworks
+// from a ship that burst where a level look sees them, and a DJ battle with its rival in view and
+// lit from its first frame.
+
+#include "app/activities/dj/DJMusicFXController.h"
+
+#include "tests/app/core/AppFixture.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/fx/Light.h"
+#include "engine/fx/MeshFilter.h"
+#include "engine/fx/Renderer.h"
+#include "engine/fx/SkyGradient.h"
+#include "engine/scene/Registry.h"
+#include "engine/xr/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+using engine::SceneObject;
+
+class SceneLooks : public AppFixture {
+protected:
+    void SetUp() override { SetUpWorld(); }
+
+    void Load(const char* scene) {
+        world->scenes().LoadScene(scene);
+        Frames(2);
+        ASSERT_EQ(ActiveScene(), scene);
+    }
+    template <class T>
+    std::vector<T*> All() {
+        std::vector<T*> out;
+        for (engine::Component* c : world->FindComponents(engine::TypeOf<T>(), false))
+            out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    // Degrees above the level view and to its side, of a point seen from the main camera.
+    std::pair<float, float> AnglesFromTheEye(const glm::vec3& point) {
+        engine::Camera* camera = engine::Camera::main();
+        const glm::vec3 eye = camera->sceneObject().transform().position();
+        glm::vec3 ahead = camera->sceneObject().transform().forward();
+        ahead.y = 0.0f;
+        ahead = glm::normalize(ahead);
+        const glm::vec3 d = point - eye;
+        const float along = glm::dot(d, ahead);
+        const float side = glm::dot(d, glm::cross(glm::vec3(0, 1, 0), ahead));
+        const float toDegrees = 180.0f / std::numbers::pi_v<float>;
+        return {std::atan2(d.y, std::hypot(along, side)) * toDegrees, std::atan2(side, along) * toDegrees};
+    }
+    static void ForEachBelow(SceneObject& object, const std::function<void(SceneObject&)>& fn) {
+        fn(object);
+        for (const auto& child : object.children())
+            ForEachBelow(*child, fn);
+    }
+};
+
+TEST_F(SceneLooks, DaytimeScenesHaveADaytimeSkyAndTheFinaleANightOne) {
+    struct Case {
+        const char* scene;
+        bool day;
+    };
+    const Case cases[] = {{"LetsGetCruising", true},
+                          {"Fetch", true},
+                          {"MonsterVolleyball", true},
+                          {"DolphinSurfing", true},
+                          {"Fireworks", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Load(c.scene);
+        const auto skies = All<engine::SkyGradient>();
+        ASSERT_FALSE(skies.empty()) << "no sky: the camera's dark background shows";
+        const engine::Color zenith = skies.front()->zenith, horizon = skies.front()->horizon;
+        const float light = 0.3f * zenith.r + 0.6f * zenith.g + 0.1f * zenith.b;
+        if (c.day) {
+            EXPECT_GT(zenith.b, 0.7f);
+            EXPECT_GT(light, 0.35f) << "a day's blue, not a night's navy";
+            EXPECT_GT(horizon.r + horizon.g + horizon.b, 2.0f) << "a pale horizon";
+        } else {
+            EXPECT_LT(light, 0.1f) << "the fireworks are at night";
+        }
+    }
+}
+
+TEST_F(SceneLooks, GromStandsInThePoolsWaterWithANetAcrossIt) {
+    Load("MonsterVolleyball");
+    for (const glm::vec3& gromAt :
+         {SceneObject::Find("Grom")->transform().position(), glm::vec3(-4.28f, -1.573f, -123.2f)}) {
+        SCOPED_TRACE(testing::Message() << "Grom at " << gromAt.x << ", " << gromAt.z);
+        // What lies flat over the spot where he stands, between his feet and the top of his head.
+        int water = 0;
+        for (engine::MeshFilter* filter : All<engine::MeshFilter>()) {
+            if (filter->mesh != engine::MeshShape::Plane && filter->mesh != engine::MeshShape::Box) continue;
+            const SceneObject& object = filter->sceneObject();
+            const auto* renderer = object.GetComponent<engine::MeshRenderer>();
+            if (!renderer || !renderer->enabled()) continue;
+            const glm::vec3 p = object.transform().position(), s = object.transform().lossyScale();
+            const bool over = std::abs(gromAt.x - p.x) < s.x / 2 && std::abs(gromAt.z - p.z) < s.z / 2;
+            if (!over || p.y <= gromAt.y + 0.2f || p.y >= gromAt.y + 2.0f) continue;
+            if (renderer->sharedMaterial().color.a < 1.0f)
+                ++water;
+            else
+                ADD_FAILURE() << object.path() << " covers him at height " << p.y;
+        }
+        EXPECT_GE(water, 1) << "he stands in see-through water";
+    }
+    SceneObject* net = SceneObject::Find("MonsterVolleyballContent/VolleyNet");
+    ASSERT_NE(net, nullptr);
+    const float gromX = SceneObject::Find("Grom")->transform().position().x;
+    const float ozzoX = SceneObject::Find("Ozzo")->transform().position().x;
+    const float netX = net->transform().position().x;
+    EXPECT_TRUE((netX - gromX) * (netX - ozzoX) < 0.0f) << "between Grom and the mummy";
+}
+
+TEST_F(SceneLooks, TheSurfWaveIsACurlingSurfaceThatRisesFromTheWater) {
+    Load("DolphinSurfing");
+    Frames(60 * 3); // the wave is built at 1.5 s; its first segments start soon after
+    int waves = 0, boxes = 0;
+    for (engine::MeshFilter* filter : All<engine::MeshFilter>()) {
+        if (filter->sceneObject().path().find("WaveGeoRoot") == std::string::npos) continue;
+        (filter->mesh == engine::MeshShape::Wave ? waves : boxes) += 1;
+    }
+    EXPECT_GT(waves, 0);
+    EXPECT_EQ(boxes, 0) << "no slabs";
+    // Some time later the started stretches stand taller than when they began.
+    SceneObject* body = nullptr;
+    for (engine::MeshFilter* filter : All<engine::MeshFilter>())
+        if (filter->mesh == engine::MeshShape::Wave) body = &filter->sceneObject();
+    ASSERT_NE(body, nullptr);
+    const float early = body->transform().localScale().y;
+    Frames(60 * 8);
+    EXPECT_GT(body->transform().localScale().y, 2.0f * early) << "it rises";
+}
+
+TEST_F(SceneLooks, FireworksRiseFromAShipAndBurstWhereALevelLookSeesThem) {
+    Load("Fireworks");
+    int shipParts = 0;
+    ForEachBelow(*SceneObject::Find("FireworksContent/Ship"), [&](SceneObject& o) {
+        if (o.GetComponent<engine::MeshRenderer>() && o.transform().position().y > 0.3f) ++shipParts;
+    });
+    EXPECT_GE(shipParts, 4) << "rails, bulwarks, a funnel, a mast: a ship, not a floor";
+
+    Frames(60 * 4 + 30); // the first port rocket is on its way up
+    bool rising = false;
+    ForEachBelow(*SceneObject::Find("FireworksContent/Ship/Port_SpawnPoint"), [&](SceneObject& o) {
+        rising = rising || (o.name() == "RocketBody" && o.GetComponent<engine::MeshRenderer>() &&
+                            o.transform().position().y > 2.0f);
+    });
+    EXPECT_TRUE(rising) << "the rocket is seen going up";
+    for (const char* name : {"TriggerFireworkVorn", "TriggerFireworkGrom", "TriggerFireworkGloop",
+                             "TriggerFireworkSelka", "TriggerFireworkOzzo"})
+        engine::InvokeOnObject(*SceneObject::Find("FireworksContent/Looper"), name, {});
+    Frames(60 * 3); // 7.5 s: two displays, both sides' rockets and the five characters' fireworks
+    int bursts = 0;
+    for (SceneObject* root :
+         {SceneObject::Find("FireworksContent/Ship"), SceneObject::Find("FireworksContent/SpawnPoints"),
+          SceneObject::Find("FireworksContent/Rockets")})
+        ForEachBelow(*root, [&](SceneObject& o) {
+            const bool burst = o.name() == "Burst" || o.name().starts_with("RocketDisplay_");
+            if (!burst || !o.activeInHierarchy()) return;
+            ++bursts;
+            const auto [up, aside] = AnglesFromTheEye(o.transform().position());
+            EXPECT_GT(up, 3.0f) << o.path() << ": in the sky";
+            EXPECT_LT(up, 28.0f) << o.path() << ": within a level view";
+            EXPECT_LT(std::abs(aside), 40.0f) << o.path() << ": not at the frame's edge";
+        });
+    EXPECT_GE(bursts, 9);
+}
+
+TEST_F(SceneLooks, TheDJBattleShowsItsRivalAndIsLitFromItsFirstFrame) {
+    Load("DJBook");
+    auto* controller = All<DJMusicFXController>().front();
+    float steady = 0.0f;
+    for (engine::Light* light : All<engine::Light>()) {
+        bool byTheMusic = false;
+        for (const auto& scaled : controller->ScaleLights)
+            byTheMusic = byTheMusic || scaled.LightComponent.get() == light;
+        if (!byTheMusic && light->enabled()) steady += light->intensity;
+    }
+    EXPECT_GT(steady, 0.5f) << "a light the music does not turn down";
+    SceneObject* rival = SceneObject::Find("DJBookContent/RivalDJ");
+    ASSERT_NE(rival, nullptr) << "no one to battle";
+    EXPECT_GT(rival->transform().position().z,
+              SceneObject::Find("DJBookContent/DJDesk")->transform().position().z)
+        << "behind the desk, facing the child";
+    const auto [up, aside] = AnglesFromTheEye(rival->transform().position() + glm::vec3(0, 1.5f, 0));
+    EXPECT_LT(std::abs(aside), 20.0f);
+    EXPECT_LT(std::abs(up), 20.0f);
+}
+
+} // namespace

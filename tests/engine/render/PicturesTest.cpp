@@ -1,0 +1,188 @@
+// Pictures on canvases: an Image whose sprite names a picture (a published one, a picture file of
+// the build) shows that picture in its rectangle, keeping its aspect; a name with no picture keeps
+// the plain rectangle; a change of sprite or of a published picture paints the overlay again.
+
+#include "engine/render/Pictures.h"
+
+#include "engine/platform/Screen.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/VideoPlayer.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <string>
+
+namespace engine::test {
+namespace {
+
+// A picture of w × h pixels: its left half red, its right half blue, opaque.
+render::PictureSurface TwoHalves(int w, int h) {
+    render::PictureSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
+                                   cairo_surface_destroy);
+    cairo_t* cr = cairo_create(picture.get());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture.get());
+    return picture;
+}
+
+// One overlay canvas holding an image at x, y (lower left) of w × h screen pixels.
+std::string PictureCanvas(const std::string& sprite, const std::string& color, int x, int y, int w, int h) {
+    return R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
+           R"(], "children": [{"name": "Slot", "components": [)" +
+           Rect("\"anchorMin\": [0, 0], \"anchorMax\": [0, 0], \"pivot\": [0, 0], \"anchoredPosition\": [" +
+                std::to_string(x) + ", " + std::to_string(y) + "], \"sizeDelta\": [" + std::to_string(w) +
+                ", " + std::to_string(h) + "]") +
+           R"(, {"type": "Image", "fields": {"sprite": ")" + sprite + R"(", "color": ")" + color +
+           R"("}}]}]}])";
+}
+
+class PicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScreenCapture::SetPainter(nullptr);
+        Screen::SetSize(1280, 720);
+    }
+    void TearDown() override {
+        render::SetPicture("test/halves", nullptr);
+        render::SetPicture("test/square", nullptr);
+    }
+    engine::Image& Slot() { return *world.FindObject("Ui/Slot", true)->GetComponent<engine::Image>(); }
+
+    World world;
+};
+
+TEST_F(PicturesTest, APublishedPictureFillsItsSlotKeepingItsAspect) {
+    render::SetPicture("test/halves", TwoHalves(200, 100));
+    // A slot twice as tall as the picture is wide for it: the picture fills its width, centred.
+    BuildUi(world, PictureCanvas("test/halves", "#FFFFFF", 100, 100, 200, 200));
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(Near(frame.At(150, 200), 1, 0, 0)) << frame.At(150, 200);
+    EXPECT_TRUE(Near(frame.At(250, 200), 0, 0, 1)) << frame.At(250, 200);
+    // Above and below the picture the slot is clear: no white rectangle of its colour.
+    EXPECT_FALSE(Near(frame.At(150, 120), 1, 1, 1)) << frame.At(150, 120);
+    EXPECT_FALSE(Near(frame.At(250, 280), 1, 1, 1)) << frame.At(250, 280);
+    EXPECT_FALSE(Near(frame.At(150, 120), 1, 0, 0)) << frame.At(150, 120);
+}
+
+TEST_F(PicturesTest, ANameWithoutAPictureKeepsThePlainRectangle) {
+    BuildUi(world, PictureCanvas("test/nothing-here", "#00FF00", 100, 100, 200, 200));
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(Near(frame.At(120, 120), 0, 1, 0)) << frame.At(120, 120);
+    EXPECT_TRUE(Near(frame.At(280, 280), 0, 1, 0)) << frame.At(280, 280);
+}
+
+TEST_F(PicturesTest, ChangingTheSpriteOrThePublishedPicturePaintsTheOverlayAgain) {
+    render::SetPicture("test/halves", TwoHalves(100, 100));
+    render::PictureSurface square = TwoHalves(100, 100);
+    render::SetPicture("test/square", square);
+    BuildUi(world, PictureCanvas("test/halves", "#FFFFFF", 100, 100, 100, 100));
+    RenderedFrame::Render();
+    RenderedFrame::Render();
+    EXPECT_FALSE(FrameRenderer::lastStats().overlayRepainted);
+
+    Slot().sprite = "test/square";
+    RenderedFrame::Render();
+    EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
+
+    // The same picture drawn over in memory and published again: seen at once.
+    cairo_t* cr = cairo_create(square.get());
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(square.get());
+    render::SetPicture("test/square", square);
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
+    EXPECT_TRUE(Near(frame.At(125, 150), 0, 1, 0)) << frame.At(125, 150);
+}
+
+TEST_F(PicturesTest, APictureFileOfTheBuildIsReadFromItsPicturesFolder) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pictures-test-build";
+    std::filesystem::create_directories(root / "pictures" / "test");
+    ASSERT_EQ(cairo_surface_write_to_png(TwoHalves(64, 64).get(), (root / "pictures/test/file.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    const std::string oldRoot = Assets::root();
+    Assets::SetRoot(root.string());
+    EXPECT_NE(render::PictureFile("test/file"), nullptr);
+    EXPECT_EQ(render::PictureFile("test/none"), nullptr);
+    EXPECT_EQ(render::PictureFile("../outside"), nullptr);
+    BuildUi(world, PictureCanvas("test/file", "#FFFFFF", 100, 100, 100, 100));
+    const RenderedFrame frame = RenderedFrame::Render();
+    Assets::SetRoot(oldRoot);
+    Assets::UnloadUnusedAssets(); // forgets the files read
+    std::filesystem::remove_all(root);
+    EXPECT_TRUE(Near(frame.At(125, 150), 1, 0, 0)) << frame.At(125, 150);
+    EXPECT_TRUE(Near(frame.At(175, 150), 0, 0, 1)) << frame.At(175, 150);
+}
+
+TEST_F(PicturesTest, APagesNameShowsThatPrintedPage) {
+    BuildUi(world, PictureCanvas("pages/ZV4_ShipBook", "#FFFFFF", 100, 100, 210, 297));
+    const render::PictureSurface page = render::PictureOf(Slot());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(page.get()), 420);
+    EXPECT_EQ(cairo_image_surface_get_height(page.get()), 594);
+    // The page's paper shows in the slot's corner, not the slot's own white.
+    const RenderedFrame frame = RenderedFrame::Render();
+    EXPECT_TRUE(Near(frame.At(103, 394), 0xFB / 255.0f, 0xF6 / 255.0f, 0xEA / 255.0f)) << frame.At(103, 394);
+}
+
+TEST_F(PicturesTest, AVideosRawImageShowsThePictureOfItsTrackForThePlayersTime) {
+    // A track of two pictures of 64 × 32: red over blue.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pictures-test-video";
+    std::filesystem::create_directories(root / "video");
+    render::PictureSurface track(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64),
+                                 cairo_surface_destroy);
+    cairo_t* cr = cairo_create(track.get());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 64, 32);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 0, 32, 64, 32);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(track.get(), (root / "video/track.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    const std::string oldRoot = Assets::root();
+    Assets::SetRoot(root.string());
+
+    BuildUi(
+        world,
+        R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
+            R"(], "children": [{"name": "Screen", "components": [)" +
+            Rect(
+                R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [100, 100], "sizeDelta": [200, 100])") +
+            R"(, {"type": "RawImage", "fields": {"color": "#FFFFFF"}}, {"type": "VideoPlayer", "fields": {"playOnAwake": false}}]}]}])");
+    SceneObject& screen = *world.FindObject("Ui/Screen", true);
+    auto* player = screen.GetComponent<VideoPlayer>();
+    player->clip = VideoClip::Make("clip", 64, 32, 1.0f, 30.0f, nullptr, "video/track.png");
+    screen.GetComponent<RawImage>()->texture = player->texture();
+    player->Play();
+    world.Run(2, 1.0f / 60.0f);
+    const RenderedFrame first = RenderedFrame::Render();
+    world.Run(40, 1.0f / 60.0f); // past half the clip
+    const RenderedFrame second = RenderedFrame::Render();
+    const bool repainted = FrameRenderer::lastStats().overlayRepainted;
+    Assets::SetRoot(oldRoot);
+    Assets::UnloadUnusedAssets();
+    std::filesystem::remove_all(root);
+    EXPECT_TRUE(Near(first.At(200, 150), 1, 0, 0)) << first.At(200, 150);
+    EXPECT_TRUE(Near(second.At(200, 150), 0, 0, 1)) << second.At(200, 150);
+    EXPECT_TRUE(repainted);
+}
+
+} // namespace
+} // namespace engine::test

@@ -1,0 +1,78 @@
+// A recording of the window always plays back: key names with blanks or '#', taps written after a
+// later key, and sessions longer than a script may hold.
+
+#include "player/Recording.h"
+#include "player/Script.h"
+
+#include "engine/math/Math.h"
+#include "engine/platform/FileSystem.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace player {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Recording, WordsAreWrittenSoTheScriptReadsThemBack) {
+    for (const std::string word : {"space", "left shift", "#", "a#b", "", "keypad 1", "\\", "'"}) {
+        SCOPED_TRACE(word);
+        std::vector<std::string> words;
+        std::string error;
+        ASSERT_TRUE(SplitWords("1 key " + ScriptWord(word), words, error)) << error;
+        EXPECT_EQ(words, (std::vector<std::string>{"1", "key", word}));
+    }
+    EXPECT_EQ(ScriptWord("say \"hi\""), "");
+}
+
+TEST(Recording, ARecordingPlaysBack) {
+    engine::test::TempDir dir;
+    const fs::path file = dir / "rec.session";
+    Recording recording;
+    Options options;
+    options.start = "ARBook";
+    options.vr360 = true;
+    std::string error;
+    ASSERT_TRUE(recording.Open(file.string(), options, error)) << error;
+    recording.Line(1.0, {"key", "left shift"});
+    recording.Line(2.5, {"key", "#"});
+    recording.Line(2.0, {"tap", "0.5", "0.25"}); // pressed before the key, let go after it
+    recording.Line(3.0, {"key", "\""});          // no script can hold it: dropped
+    recording.Line(kMaxSessionSeconds - 1, {"page", "show", "Page One"});
+    recording.Line(kMaxSessionSeconds + 5, {"key", "a"}); // past the longest session
+    EXPECT_FALSE(fs::exists(file)) << "the file appears once it is whole";
+    ASSERT_EQ(recording.Close(kMaxSessionSeconds + 3600), "");
+
+    auto script = LoadScript(file.string(), error);
+    ASSERT_TRUE(script) << error << "\n" << engine::test::ReadText(file);
+    EXPECT_EQ(script->flags, (std::vector<std::string>{"--start", "ARBook", "--vr360"}));
+    std::vector<std::string> lines;
+    for (const ScriptLine& line : script->lines) {
+        std::string text = engine::math::ToText(line.time) + " " + line.verb;
+        for (const std::string& arg : line.args)
+            text += "|" + arg;
+        lines.push_back(text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 key|left shift", "2.5 key|#", "2.5 tap|0.5|0.25",
+                                               "14399 page|show|Page One", "14400 wait"}));
+}
+
+// A disk that is full: the recording says so at its end, and no half script is left.
+TEST(Recording, AWriteThatFailsIsSaidAtTheEnd) {
+    engine::test::TempDir dir;
+    const fs::path file = dir / "rec.session";
+    Recording recording;
+    std::string error;
+    engine::FileCalls full = engine::FileCalls::System();
+    full.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    engine::ScopedFileCalls scoped(full);
+    ASSERT_TRUE(recording.Open(file.string(), Options{}, error)) << error;
+    recording.Line(1.0, {"key", "space"});
+    EXPECT_NE(recording.Close(2.0).find("No space left on device"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+} // namespace
+} // namespace player

@@ -1,0 +1,835 @@
+#!/usr/bin/env python3
+"""Writes the figures' motion: the joints the clips turn (into assets/templates/Model_*.json), one
+animation clip per animator state (assets/animations/*.json), the "clip" of each state (in
+assets/animators/*.json) and the table of what moves (docs/motion.md).
+
+Run from the repository root: python3 tools/motion/make_motion.py. It is idempotent: joints that
+exist are kept, clips and the table are written afresh. State lengths are never changed, so the
+timings code and sessions rely on hold.
+"""
+
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TEMPLATES = os.path.join(ROOT, "assets", "templates")
+ANIMATORS = os.path.join(ROOT, "assets", "animators")
+ANIMATIONS = os.path.join(ROOT, "assets", "animations")
+TABLE = os.path.join(ROOT, "docs", "motion.md")
+
+
+def read(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def write(path, data):
+    """Keeps the indent a file already has, so a diff shows what changed."""
+    indent = 2
+    if os.path.exists(path):
+        with open(path) as f:
+            lines = f.read().splitlines()
+        if len(lines) > 1:
+            indent = max(1, len(lines[1]) - len(lines[1].lstrip(" ")))
+    with open(path, "w") as f:
+        json.dump(data, f, indent=indent)
+        f.write("\n")
+
+
+# ---- joints ------------------------------------------------------------------------------------
+# A joint is an empty object at a pivot that takes over some shapes, their positions made relative
+# to it; at rest every shape stays exactly where it was.
+
+HEAD_SHAPES = ["Shape_Head", "Shape_Hair", "Shape_Ponytail", "Shape_EyeL", "Shape_EyeR", "Shape_Smile",
+               "Shape_FangL", "Shape_FangR", "Shape_PupilL", "Shape_PupilR", "Shape_Lips", "Shape_Dorsal",
+               "Shape_FinL", "Shape_FinR", "Shape_Muzzle", "Shape_Nose", "Shape_Shades", "Shape_EarL",
+               "Shape_EarR", "Shape_EyeSlit", "Shape_Bow"]
+
+
+def shape(template, name):
+    for child in template.get("children", []):
+        if child.get("name") == name:
+            return child
+    return None
+
+
+def pos(entry):
+    return entry.get("transform", {}).get("position", [0, 0, 0])
+
+
+def size(entry):
+    return entry.get("transform", {}).get("scale", [1, 1, 1])
+
+
+def add_joint(template, joint, pivot, shapes):
+    children = template.setdefault("children", [])
+    if any(c.get("name") == joint for c in children):
+        return False
+    taken = [c for c in children if c.get("name") in shapes]
+    if not taken:
+        return False
+    at = children.index(taken[0])
+    for c in taken:
+        p = pos(c)
+        c.setdefault("transform", {})["position"] = [round(p[i] - pivot[i], 5) for i in range(3)]
+        children.remove(c)
+    children.insert(at, {"name": joint, "transform": {"position": [round(v, 5) for v in pivot]}, "children": taken})
+    return True
+
+
+def rig_humanoid(template, head_pivot_drop=0.5):
+    """Head, shoulders and hips for figures made of Shape_Head, Shape_ArmL/R, Shape_LegL/R."""
+    head = shape(template, "Shape_Head")
+    if head:
+        p, s = pos(head), size(head)
+        shapes = [n for n in HEAD_SHAPES if shape(template, n)]
+        add_joint(template, "Head", [0, p[1] - s[1] * head_pivot_drop, p[2]], shapes)
+    for side in "LR":
+        arm = shape(template, "Shape_Arm" + side)
+        if arm:
+            p, s = pos(arm), size(arm)
+            add_joint(template, "Shoulder" + side, [p[0], p[1] + s[1] * 0.8, p[2]], ["Shape_Arm" + side])
+        leg = shape(template, "Shape_Leg" + side) or shape(template, "Shape_Foot" + side)
+        if leg:
+            p, s = pos(leg), size(leg)
+            add_joint(template, "Hip" + side, [p[0], p[1] + s[1], p[2]],
+                      ["Shape_Leg" + side, "Shape_Shoe" + side, "Shape_Foot" + side])
+
+
+def rig_templates():
+    changed = []
+    for name in ["Model_Selka", "Model_Tavi", "Model_Vorn", "Model_Fishman", "Model_Ozzo", "Model_Fenna",
+                 "Model_GromBody"]:
+        path = os.path.join(TEMPLATES, name + ".json")
+        t = read(path)
+        before = json.dumps(t)
+        rig_humanoid(t)
+        if json.dumps(t) != before:
+            write(path, t)
+            changed.append(name)
+
+    def rig(name, joints):
+        path = os.path.join(TEMPLATES, name + ".json")
+        t = read(path)
+        before = json.dumps(t)
+        for joint, pivot, shapes in joints:
+            add_joint(t, joint, pivot, shapes)
+        if json.dumps(t) != before:
+            write(path, t)
+            changed.append(name)
+
+    rig("Model_BrambleBody", [("LegFL", [-0.2, 0.44, -0.35], ["Shape_LegFL"]),
+                              ("LegFR", [0.2, 0.44, -0.35], ["Shape_LegFR"]),
+                              ("LegBL", [-0.2, 0.44, 0.35], ["Shape_LegBL"]),
+                              ("LegBR", [0.2, 0.44, 0.35], ["Shape_LegBR"]),
+                              ("Tail", [0, 0.85, 0.6], ["Shape_Tail"])])
+    rig("Model_VornBat", [("WingL", [-0.08, 0.03, 0], ["Shape_WingL"]),
+                          ("WingR", [0.08, 0.03, 0], ["Shape_WingR"])])
+    rig("Model_Dolphin", [("Tail", [0.45, 0.55, 0], ["Shape_Tail"])])
+    rig("Model_Pippo", [("WingL", [-0.45, 0.2, 0], ["Shape_WingL"]), ("WingR", [0.45, 0.2, 0], ["Shape_WingR"])])
+    rig("Model_Gloop", [("Stalks", [0, 0.9, 0], ["Shape_StalkL", "Shape_StalkR", "Shape_TipL", "Shape_TipR"])])
+    return changed
+
+
+# ---- curves ------------------------------------------------------------------------------------
+
+def r(v):
+    return round(v, 4)
+
+
+def wave(length, amplitude, cycles=1.0, phase=0.0, base=0.0, steps=8):
+    """A sine of whole cycles over length, keyed with its own slopes."""
+    keys = []
+    n = max(2, int(math.ceil(steps * cycles)))
+    w = 2 * math.pi * cycles / length
+    for i in range(n + 1):
+        t = length * i / n
+        a = w * t + phase
+        v = base + amplitude * math.sin(a)
+        slope = amplitude * w * math.cos(a)
+        keys.append([r(t), r(v), r(slope), r(slope)])
+    return keys
+
+
+def hold(length, value):
+    return [[0, value], [r(length), value]]
+
+
+def through(points):
+    """Keys through (time, value) points with slopes from their neighbours (a smooth path that
+    stops at the first and last point)."""
+    keys = []
+    for i, (t, v) in enumerate(points):
+        if i == 0 or i == len(points) - 1:
+            slope = 0.0
+        else:
+            (t0, v0), (t1, v1) = points[i - 1], points[i + 1]
+            slope = (v1 - v0) / (t1 - t0)
+        keys.append([r(t), r(v), r(slope), r(slope)])
+    return keys
+
+
+def curve(part, prop, keys):
+    return {"part": part, "property": prop, "keys": keys}
+
+
+class Clip:
+    def __init__(self, name, length, loop, what):
+        self.name, self.length, self.loop, self.what = name, length, loop, what
+        self.curves = []
+
+    def add(self, part, prop, keys):
+        self.curves.append(curve(part, prop, keys))
+        return self
+
+    def json(self):
+        return {"length": self.length, "wrap": "loop" if self.loop else "once", "curves": self.curves}
+
+
+def join(prefix, part):
+    return part if not prefix else (prefix + "/" + part if part else prefix)
+
+
+# ---- motions -----------------------------------------------------------------------------------
+# Each takes the clip to fill and the figure: a dict of part paths below the animator ("body",
+# "head", "armL", ...); a part the figure lacks is left out.
+
+def breathe(c, f, amount=0.025, cycles=1):
+    L = c.length
+    if "body" in f:
+        c.add(f["body"], "scale.y", wave(L, amount, cycles, base=1.0))
+        c.add(f["body"], "scale.x", wave(L, -amount / 2, cycles, base=1.0))
+    if "head" in f:
+        c.add(f["head"], "rotation.x", wave(L, 3, cycles, phase=1.0))
+    for side, sign in (("armL", 1), ("armR", -1)):
+        if side in f:
+            c.add(f[side], "rotation.z", wave(L, 3 * sign, cycles, phase=0.5))
+
+
+def bob(c, part, height, cycles, phase=0.0):
+    c.add(part, "position.y", wave(c.length, height, cycles, phase=phase))
+
+
+def walk(c, f, cycles, swing=28, height=0.04):
+    L = c.length
+    for side, sign in (("legL", 1), ("legR", -1)):
+        if side in f:
+            c.add(f[side], "rotation.x", wave(L, swing * sign, cycles))
+    for side, sign in (("armL", -1), ("armR", 1)):
+        if side in f:
+            c.add(f[side], "rotation.x", wave(L, swing * 0.8 * sign, cycles))
+    if "body" in f:
+        c.add(f["body"], "position.y", wave(L, height, cycles * 2, phase=-math.pi / 2, base=height))
+    if "head" in f:
+        c.add(f["head"], "rotation.z", wave(L, 4, cycles))
+
+
+def trot(c, f, cycles, swing=35):
+    """Four legs in diagonal pairs, the tail up and wagging, the body bouncing."""
+    L = c.length
+    for leg, sign in (("legFL", 1), ("legBR", 1), ("legFR", -1), ("legBL", -1)):
+        if leg in f:
+            c.add(f[leg], "rotation.x", wave(L, swing * sign, cycles))
+    if "body" in f:
+        c.add(f["body"], "position.y", wave(L, 0.06, cycles * 2, phase=-math.pi / 2, base=0.06))
+        c.add(f["body"], "rotation.x", wave(L, 3, cycles * 2))
+    if "tail" in f:
+        c.add(f["tail"], "rotation.y", wave(L, 30, cycles * 2))
+
+
+def dance(c, f, cycles, style=0):
+    L = c.length
+    up = [150, 120, 90, 160, 60][style % 5]
+    if "armL" in f:
+        c.add(f["armL"], "rotation.z", wave(L, 40, cycles, base=-up if style % 2 == 0 else -60))
+    if "armR" in f:
+        c.add(f["armR"], "rotation.z", wave(L, 40, cycles, phase=math.pi, base=up if style % 2 == 0 else 60))
+    if "body" in f:
+        c.add(f["body"], "rotation.y", wave(L, 20 + 5 * style, cycles))
+        c.add(f["body"], "position.y", wave(L, 0.06, cycles * 2, phase=-math.pi / 2, base=0.06))
+    for side, sign in (("legL", 1), ("legR", -1)):
+        if side in f:
+            c.add(f[side], "rotation.z", wave(L, 10 * sign, cycles * 2))
+    if "head" in f:
+        c.add(f["head"], "rotation.z", wave(L, 10, cycles))
+
+
+def sway(c, part, degrees, cycles, axis="rotation.z"):
+    c.add(part, axis, wave(c.length, degrees, cycles))
+
+
+def jump(c, part, height, start=0.2, end=0.8, squash=True):
+    L = c.length
+    t0, t1 = L * start, L * end
+    # Flat at every key: it stays exactly on the ground until take-off.
+    c.add(part, "position.y", [[0, 0], [r(t0), 0], [r((t0 + t1) / 2), r(height)], [r(t1), 0], [r(L), 0]])
+    if squash:
+        c.add(part, "scale.y", through([(0, 1), (t0 * 0.8, 0.85), (t0 + 0.05 * L, 1.08), (t1, 0.9), (L, 1)]))
+
+
+def throw(c, f, arm="armR", release=0.55):
+    L = c.length
+    if arm in f:
+        c.add(f[arm], "rotation.x", through([(0, 0), (L * 0.35, -150), (L * release, 40), (L * 0.8, 10), (L, 0)]))
+    if "body" in f:
+        c.add(f["body"], "rotation.y", through([(0, 0), (L * 0.35, -20), (L * release, 15), (L, 0)]))
+
+
+def cheer(c, f, cycles):
+    L = c.length
+    if "armL" in f:
+        c.add(f["armL"], "rotation.z", wave(L, 25, cycles, base=-140))
+    if "armR" in f:
+        c.add(f["armR"], "rotation.z", wave(L, 25, cycles, base=140))
+    if "body" in f:
+        c.add(f["body"], "position.y", wave(L, 0.08, cycles, phase=-math.pi / 2, base=0.08))
+
+
+def gesture(c, f, arm="armR", toward=-70):
+    L = c.length
+    if arm in f:
+        c.add(f[arm], "rotation.z", through([(0, 0), (L * 0.25, -toward), (L * 0.5, -toward * 0.8),
+                                              (L * 0.7, -toward), (L, 0)]))
+        c.add(f[arm], "rotation.x", through([(0, 0), (L * 0.25, -40), (L * 0.7, -40), (L, 0)]))
+    if "head" in f:
+        c.add(f["head"], "rotation.y", through([(0, 0), (L * 0.3, 25), (L * 0.7, 25), (L, 0)]))
+
+
+def flap(c, f, beats, degrees=40):
+    L = c.length
+    if "wingL" in f:
+        c.add(f["wingL"], "rotation.z", wave(L, degrees, beats))
+    if "wingR" in f:
+        c.add(f["wingR"], "rotation.z", wave(L, -degrees, beats))
+
+
+def spin(c, part, turns, axis="rotation.y"):
+    L = c.length
+    slope = 360.0 * turns / L
+    c.add(part, axis, [[0, 0, r(slope), r(slope)], [r(L), r(360.0 * turns), r(slope), r(slope)]])
+
+
+def path(c, part, points, axes=("x", "y", "z")):
+    """points: (time, (x, y, z)) offsets from the rest position."""
+    for i, axis in enumerate(axes):
+        c.add(part, "position." + axis, through([(t, p[i]) for t, p in points]))
+
+
+def pulse(c, part, amount, cycles):
+    for axis in ("x", "y", "z"):
+        c.add(part, "scale." + axis, wave(c.length, amount, cycles, phase=math.pi / 2, base=1.0))
+
+
+def swim(c, f, cycles, tail=25):
+    L = c.length
+    if "tail" in f:
+        c.add(f["tail"], "rotation.z", wave(L, tail, cycles))
+    if "body" in f:
+        c.add(f["body"], "rotation.z", wave(L, 6, cycles, phase=math.pi / 2))
+        c.add(f["body"], "position.y", wave(L, 0.05, cycles))
+
+
+# ---- figures -----------------------------------------------------------------------------------
+
+def humanoid(prefix, model):
+    base = join(prefix, model)
+    return {"body": prefix if prefix else model, "head": join(base, "Head"),
+            "armL": join(base, "ShoulderL"), "armR": join(base, "ShoulderR"),
+            "legL": join(base, "HipL"), "legR": join(base, "HipR")}
+
+
+def grom(prefix, model="Model_Grom", head=None):
+    base = join(join(prefix, model), "Model_GromBody")
+    f = {"body": prefix if prefix else model, "armL": join(base, "ShoulderL"), "armR": join(base, "ShoulderR"),
+         "legL": join(base, "HipL"), "legR": join(base, "HipR")}
+    f["head"] = head if head else join(join(prefix, model), "Model_GromHead")
+    return f
+
+
+def bramble(prefix):
+    body = join(prefix, "Model_BrambleBody")
+    return {"body": prefix, "legFL": join(body, "LegFL"), "legFR": join(body, "LegFR"), "legBL": join(body, "LegBL"),
+            "legBR": join(body, "LegBR"), "tail": join(body, "Tail")}
+
+
+def bat(prefix):
+    base = join(prefix, "Model_VornBat")
+    return {"body": base, "wingL": join(base, "WingL"), "wingR": join(base, "WingR")}
+
+
+# ---- states ------------------------------------------------------------------------------------
+# Per controller: a function from (state name, length, loop) to the clip's motion and a line for
+# the table.
+
+def deck_bat_points(flight):
+    """The bat's flights between Selka's stops (the deck's world, relative to the bat's place
+    above stop 0); it flies up, across and down to 0.8 above the stop it lands on."""
+    stops = [(0.43107, 3.405, 75.659), (-16.12, 0.071, 93.30214), (18.82, 0.05876708, 80.73377)]
+    rest = (0.43, 4.2, 75.7)
+    frm, to = stops[flight], stops[(flight + 1) % 3]
+    a = tuple(frm[i] + (0.8 if i == 1 else 0.0) - rest[i] for i in range(3))
+    b = tuple(to[i] + (0.8 if i == 1 else 0.0) - rest[i] for i in range(3))
+    return a, b
+
+
+# Fetch: Bramble (at (0, 0, 7), turned round) runs, facing the way he goes, to where his mouth
+# (the MouthBone, 1.7 up and 1.95 ahead of him) meets a treat or the frisbee, and comes home
+# again, facing the player, where the next step of the story expects him. Spots are world positions: the treat spots, and where the frisbee's
+# flights land (their last points).
+FETCH_HOME = (0.0, 0.0, 7.0)
+FETCH_MOUTH = (0.0, 1.7, 1.95)
+FETCH_SPOTS = {"treat0": (-3, 0.3, 5), "treat1": (3, 0.3, 6), "treat2": (-2, 0.3, 9), "treat3": (1.5, 0.3, 3.5),
+               "treat4": (4.5, 0.3, 11), "left": (-3, 0.8, 8), "middle": (0, 0.8, 10), "right": (4, 0.8, 11)}
+# state: (spot, arrive, leave, home) in seconds; arrive None starts at the spot, home None stays.
+FETCH_TRIPS = {
+    "StartGetFirstBone": ("treat0", 3.0, None, None),
+    "GrabFirstBone": ("treat0", None, None, None),
+    "BrambleJumpDownGetBonesPart2": ("treat0", None, 0.8, 2.5),
+    "RunToSecondBone": ("treat1", 1.8, 2.4, 4.0),
+    "StartGetSecondBone": ("treat1", 2.0, 2.7, 4.5),
+    "RunToThirdBone": ("treat2", 1.0, 1.4, 2.5),
+    "StartGetThirdBone": ("treat2", 1.0, 1.4, 2.5),
+    "RunFromThirdBoneToPlayer": ("treat3", 0.8, 1.1, 2.0),
+    "StartGetFourthBone": ("treat3", 0.9, 1.3, 2.35),
+    "RunToFifthBoneOverBoard": ("treat4", 0.6, 0.8, 1.5),
+    "StartGetFifthBone": ("treat4", 0.6, 0.8, 1.5),
+    "StartChaseFrisbeeLeft": ("left", 5.0, 5.6, 8.5),
+    "StartChaseFrisbeeCenter": ("middle", 5.9, 6.5, 9.6),
+    "StartChaseFrisbeeRight": ("right", 1.8, 2.0, 3.0),
+}
+
+
+def fetch_heading(spot):
+    """The way Bramble runs from home to spot (x, z), and the turns (degrees over his rest
+    rotation) that face him that way and back: at rest he faces -z."""
+    s = FETCH_SPOTS[spot]
+    dx, dz = s[0] - FETCH_HOME[0], s[2] - (FETCH_HOME[2] - FETCH_MOUTH[2])
+    n = math.hypot(dx, dz) or 1.0
+    dx, dz = dx / n, dz / n
+    return (dx, dz), math.degrees(math.atan2(-dx, -dz)), math.degrees(math.atan2(dx, dz))
+
+
+def fetch_offset(spot):
+    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, facing
+    the way he ran, and how far the mouth must come down to reach it."""
+    s = FETCH_SPOTS[spot]
+    (dx, dz), _, _ = fetch_heading(spot)
+    reach = FETCH_MOUTH[2]
+    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
+
+
+def fetch_trip(c, f, head, spot, arrive, leave, home):
+    L = c.length
+    at, dip = fetch_offset(spot)
+    _, out, back = fetch_heading(spot)
+    zero = (0.0, 0.0, 0.0)
+    points, mouth, turn = [], [], []
+    if arrive is None:
+        points.append((0, at))
+        mouth.append((0, dip))
+        turn.append((0, out))
+    else:
+        points += [(0, zero), (arrive, at)]
+        mouth += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, dip)]
+        turn += [(0, 0.0), (min(0.3, arrive / 3), out), (arrive, out)]
+    if home is None:
+        points.append((L, at))
+        mouth.append((L, dip))
+        turn.append((L, out))
+    else:
+        points += [(leave, at), (home, zero)]
+        mouth += [(leave, dip), (min(home, leave + 0.4), 0.0)]
+        step = min(0.4, (home - leave) / 3)
+        turn += [(leave, out), (leave + step, back), (home - step, back), (home, 0.0)]
+        if home < L:
+            points.append((L, zero))
+            mouth.append((L, 0.0))
+            turn.append((L, 0.0))
+    # Flat keys: he stops at each place and each heading.
+    for i, axis in enumerate("xyz"):
+        if axis != "y":
+            c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
+    c.add("", "rotation.y", [[r(t), r(v)] for t, v in turn])
+    c.add("BrambleModel/MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
+    c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
+    running = [t for t, _ in points]
+    if len(running) > 1 and running[-1] > running[0]:
+        trot(c, f, max(2, round(L * 2)))
+
+
+def fetch_trip_text(spot, arrive, leave, home, L):
+    place = FETCH_SPOTS[spot]
+    where = "the frisbee's landing %s" % (place,) if spot in ("left", "middle", "right") else "the treat at %s" % (place,)
+    if arrive is None and home is None:
+        return "stays with his mouth at %s" % where
+    if arrive is None:
+        return "mouth at %s until %gs, runs home by %gs" % (where, leave, home)
+    if home is None:
+        return "runs until his mouth is at %s at %gs" % (where, arrive)
+    return "runs until his mouth is at %s at %gs, home again by %gs" % (where, arrive, home)
+
+
+def motions(controller, state, L, loop):
+    c = Clip(controller + "_" + state, L, loop, "")
+    cycles = max(1, round(L / 1.0)) if loop else 1
+    what = ""
+
+    if controller == "Bramble":  # the AR dog page
+        f = {"body": "Body", "model": "Model_BrambleBody", "tail": "Model_BrambleBody/Tail",
+             "legFL": "Model_BrambleBody/LegFL", "legFR": "Model_BrambleBody/LegFR"}
+        if state == "Bramble_Idle":
+            for p in ("Body", "Model_BrambleBody"):
+                c.add(p, "scale.y", wave(L, 0.02, cycles, base=1.0))
+            sway(c, f["tail"], 12, cycles * 2, "rotation.y")
+            what = "breathes, tail sways"
+        elif state == "Bark":
+            c.add("Body/Neck", "rotation.x", through([(0, 0), (L * 0.2, -18), (L * 0.35, 8), (L * 0.5, -18),
+                                                     (L * 0.65, 8), (L, 0)]))
+            jump(c, "Model_BrambleBody", 0.08, 0.15, 0.45, squash=False)
+            jump(c, "Body", 0.08, 0.15, 0.45, squash=False)
+            what = "two barks: head up and snapping, a little hop"
+        elif state == "WagTail":
+            sway(c, f["tail"], 45, 4, "rotation.y")
+            sway(c, "Model_BrambleBody", 4, 2, "rotation.y")
+            sway(c, "Body", 4, 2, "rotation.y")
+            what = "tail wags 4 times a second, hips sway"
+        elif state == "Bramble_LickScreen":
+            for p in ("Body", "Model_BrambleBody"):
+                c.add(p, "position.z", through([(0, 0), (L * 0.3, -0.35), (L * 0.7, -0.35), (L, 0)]))
+                c.add(p, "position.y", through([(0, 0), (L * 0.3, 0.25), (L * 0.7, 0.25), (L, 0)]))
+            c.add("Body/Neck", "rotation.x", through([(0, 0), (L * 0.3, -25), (L * 0.45, -10), (L * 0.6, -25),
+                                                     (L, 0)]))
+            what = "rears up to the screen and licks"
+
+    elif controller == "Bramble_Fetch":
+        # The animator sits on Bramble himself; his figure is BrambleModel/Body/Model_Bramble.
+        f = bramble("BrambleModel/Body/Model_Bramble")
+        f["body"] = "BrambleModel/Body"
+        head = "BrambleModel/Body/Model_Bramble/Model_BrambleHead"
+        trip = FETCH_TRIPS.get(state)
+        if state.startswith("BramBody_"):
+            # The body layer: a light breath under the base layer's runs.
+            c.add(f["body"], "scale.y", wave(L, 0.015, cycles, base=1.0))
+            what = "breathes (body layer)"
+        elif state == "BrambleIdle":
+            c.add(f["body"], "scale.y", wave(L, 0.02, cycles, base=1.0))
+            sway(c, f["tail"], 15, cycles * 2, "rotation.y")
+            what = "breathes at home, tail sways"
+        elif trip:
+            spot, arrive, leave, home = trip
+            fetch_trip(c, f, head, spot, arrive, leave, home)
+            what = fetch_trip_text(spot, arrive, leave, home, L)
+        elif "Jump" in state:
+            jump(c, f["body"], 0.6)
+            what = "jumps"
+        elif "Chomp" in state:
+            c.add(head, "rotation.x", through([(0, 0), (L * 0.3, 30), (L * 0.5, 10), (L * 0.7, 30), (L, 0)]))
+            what = "ducks and chomps"
+        else:
+            trot(c, f, max(1, round(L * 2)))
+            what = "trots on the spot"
+
+    elif controller in ("Frisbee", "Frisbee_Fetch"):
+        part = "Model_Frisbee" if controller == "Frisbee" else "Disc"
+        if state == "FrisbeeIdle":
+            c.add(part, "position.y", wave(L, 0.02, cycles))
+            what = "bobs"
+        else:
+            spin(c, part, round(L * 3))
+            what = "spins in flight"
+
+    elif controller in ("VornBat", "Deck_Bat"):
+        f = bat("")
+        if "Hover" in state:
+            flap(c, f, round(L * 4))
+            bob(c, f["body"], 0.05, cycles)
+            what = "wings beat 4 times a second, bobs"
+        elif controller == "Deck_Bat":
+            flight = {"CruisinBatMoveToFirstStop": 0, "CruisinBatMoveToSecondStop": 1,
+                      "CruisinBatMoveToThirdStop": 2}[state]
+            a, b = deck_bat_points(flight)
+            top = max(a[1], b[1]) + 4.0
+            mid = tuple((a[i] + b[i]) / 2 for i in range(3))
+            path(c, "", [(0, a), (1.0, (a[0], a[1] + 1.5, a[2])), (L * 0.5, (mid[0], top, mid[2])),
+                         (L - 1.0, (b[0], b[1] + 1.5, b[2])), (L, b)])
+            flap(c, f, round(L * 4))
+            what = "flies from Selka's stop %d up, across and down to stop %d" % (flight, (flight + 1) % 3)
+        else:
+            flap(c, f, round(L * 5))
+            c.add("", "position.y", through([(0, 0), (L * 0.3, 0.4), (L, -0.6)]))
+            c.add("", "scale.x", through([(0, 1), (L * 0.6, 1), (L, 0.2)]))
+            c.add("", "scale.y", through([(0, 1), (L * 0.6, 1), (L, 0.2)]))
+            c.add("", "scale.z", through([(0, 1), (L * 0.6, 1), (L, 0.2)]))
+            what = "flaps up and dives into the book, shrinking"
+
+    elif controller in ("Deck_Selka", "Selka_CoverBook", "Selka_DJ", "SelkaHumanoid_DJ", "SelkaCover", "Surf_Selka"):
+        prefix = {"Deck_Selka": "SelkaBody", "Surf_Selka": "SelkaBody"}.get(controller, "")
+        f = humanoid(prefix, "Model_Selka")
+        if controller == "Surf_Selka":
+            breathe(c, f)
+            c.add(f["body"], "rotation.z", wave(L, 6, cycles))
+            c.add("", "rotation.x", wave(L, 3, cycles, phase=1.0))
+            what = "balances on the board, arms out"
+            for side, base in (("armL", -60), ("armR", 60)):
+                c.add(f[side], "rotation.z", wave(L, 8, cycles, base=base))
+        elif state == "LeaningSnap":
+            c.add(f["armR"], "rotation.z", through([(0, 0), (L * 0.4, 100), (L * 0.6, 110), (L, 90)]))
+            c.add(f["body"], "rotation.z", through([(0, 0), (L * 0.5, -8), (L, -8)]))
+            what = "leans and raises her hand to snap"
+        elif "Dance" in state:
+            dance(c, f, cycles, 1)
+            what = "dances: arms swing, hips turn, knees bounce"
+        elif state == "Suprise_Full":
+            jump(c, f["body"], 0.3, 0.05, 0.15)
+            cheer_clip = [(0, 0), (L * 0.1, 150), (L * 0.3, 130), (L * 0.6, 40), (L, 0)]
+            c.add(f["armR"], "rotation.z", through(cheer_clip))
+            c.add(f["armL"], "rotation.z", through([(t, -v) for t, v in cheer_clip]))
+            c.add(f["head"], "rotation.y", through([(0, 0), (L * 0.2, 20), (L * 0.5, -20), (L * 0.8, 0), (L, 0)]))
+            what = "jumps in surprise, arms up, looks around"
+        else:
+            breathe(c, f)
+            what = "breathes, looks about"
+            c.add(f["head"], "rotation.y", wave(L, 8, cycles))
+
+    elif controller in ("Vorn_Cover", "Vorn_DJ"):
+        f = humanoid("", "Model_Vorn")
+        if "Dance" in state or "Start" in state:
+            dance(c, f, max(1, round(L * 2)) if "Dance" in state and L > 10 else cycles, 2)
+            what = "dances"
+        else:
+            breathe(c, f)
+            what = "breathes"
+
+    elif controller == "Dancer_DJ":
+        style = {"StartDanceIdle": 0, "Dance1": 1, "Dance2": 2, "Dance3": 3, "Dance4": 4, "Dance5": 5}[state]
+        if style == 0:
+            c.add("Body", "scale.y", wave(L, 0.03, cycles, base=1.0))
+            sway(c, "Body", 5, cycles)
+            what = "sways to the beat"
+        else:
+            bob(c, "Body", 0.12, 2 if L >= 1 else 1, phase=-math.pi / 2)
+            sway(c, "Body", 10 + 4 * style, 1, ["rotation.z", "rotation.y"][style % 2])
+            c.add("Body", "scale.y", wave(L, 0.06, 2 if L >= 1 else 1, phase=math.pi / 2, base=1.0))
+            what = "dances: hops and twists (move %d)" % style
+
+    elif controller in ("Deck_Grom", "Grom_FoodFight", "Grom_Volleyball", "Volley_Grom"):
+        if controller == "Deck_Grom":
+            f = grom("GromBody", "", head="GromHead")
+            f["body"] = "GromBody"
+            f = {k: v.replace("GromBody/Model_GromBody", "GromBody/Model_GromBody") for k, v in f.items()}
+        elif controller == "Volley_Grom":
+            f = grom("GromBody")
+        else:
+            f = grom("")
+        if state == "GromJuggling":
+            hands = "JuggleHands" if controller == "Deck_Grom" else ("GromProp2" if controller == "Grom_FoodFight" else None)
+            c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
+            c.add(f["armR"], "rotation.x", wave(L, -35, cycles * 2))
+            if hands and controller == "Deck_Grom":
+                c.add(hands + "/JuggleCake", "position.y", wave(L, 0.5, cycles, phase=-math.pi / 2, base=0.5))
+                c.add(hands + "/JuggleCake", "position.x", wave(L, 0.6, cycles))
+                c.add(hands + "/JuggleBall", "position.y", wave(L, 0.5, cycles, phase=math.pi / 2, base=0.5))
+                c.add(hands + "/JuggleBall", "position.x", wave(L, -0.6, cycles))
+                c.add(hands + "/GromJuggleHead", "position.y", wave(L, 0.3, cycles * 2, phase=-math.pi / 2, base=0.3))
+                what = "juggles the cake, the ball and his own head, arms pumping"
+            elif hands:
+                c.add(hands, "position.y", wave(L, 0.4, cycles, phase=-math.pi / 2, base=0.4))
+                what = "juggles the cake, arms pumping"
+            else:
+                what = "juggles, arms pumping"
+        elif "Throw" in state and "FollowThrough" not in state:
+            throw(c, f)
+            what = "winds up and throws"
+        elif "FollowThrough" in state or "Laugh" in state or "Cheer" in state:
+            cheer(c, f, cycles)
+            what = "laughs and cheers, arms up"
+        elif "HitVBall" in state or state == "OzzoVBallServe":
+            if state.endswith("Hold"):
+                c.add(f["armR"], "rotation.z", wave(L, 8, cycles, base=150))
+                what = "holds the ball up, ready to spike"
+            else:
+                c.add(f["armR"], "rotation.z", through([(0, 150), (L * 0.3, 170), (L * 0.5, 60), (L, 0)]))
+                jump(c, f["body"], 0.3, 0.1, 0.6, squash=False)
+                what = "leaps and spikes the ball"
+        elif "Gesture" in state:
+            gesture(c, f, "armR", 80)
+            what = "gestures towards Selka"
+        elif state == "GromFloating":
+            bob(c, "", 0.08, cycles)
+            sway(c, "", 4, cycles)
+            what = "floats, bobbing"
+        else:
+            breathe(c, f, 0.02, cycles)
+            what = "breathes"
+
+    elif controller == "Deck_Fishman":
+        f = humanoid("FishmanBody", "Model_Fishman")
+        if state == "WalkCycle01":
+            walk(c, f, 1)
+            what = "walks: legs and arms swing, body bobs"
+        elif state == "FishmanWalkMover01":
+            # The walk off the deck along its length (the template turns him to face along -X).
+            # He faces -X (his model turned round, the figure -90 degrees): along the deck that way.
+            path(c, "", [(0, (0, 0, 0)), (L, (-7.0, 0, 0))])
+            what = "walks 7 m along the deck the way he faces"
+        elif state == "FishmanStandStill":
+            c.add("", "position.x", hold(L, 0))
+            what = "stands (the mover layer at rest)"
+        else:
+            breathe(c, f)
+            c.add("Tray", "position.y", wave(L, 0.01, cycles, phase=1.0))
+            what = "breathes, holds the tray"
+
+    elif controller == "Deck_Tavi":
+        f = humanoid("TaviBody", "Model_Tavi")
+        if "Fidget" in state:
+            gesture(c, f, "armL", -60)
+            c.add(f["legR"], "rotation.x", through([(0, 0), (L * 0.3, -25), (L * 0.6, -10), (L, 0)]))
+            what = "fidgets: an arm up, a leg kicks"
+        else:
+            breathe(c, f, 0.02, cycles)
+            what = "breathes in the lounge chair"
+
+    elif controller == "Deck_Pippo":
+        f = {"body": "PippoBody", "wingL": "PippoBody/Model_Pippo/WingL", "wingR": "PippoBody/Model_Pippo/WingR"}
+        if "Juggled" in state:
+            flap(c, f, cycles * 3, 50)
+            sway(c, "PippoBody", 25, cycles)
+            what = "flaps and tumbles"
+        else:
+            c.add("PippoBody", "scale.y", wave(L, 0.03, cycles, base=1.0))
+            flap(c, f, cycles, 5)
+            what = "sits and breathes"
+
+    elif controller == "Fireworks_Watcher":
+        if "React" in state:
+            jump(c, "", 0.35, 0.1, 0.5)
+            what = "jumps for joy"
+        else:
+            c.add("", "scale.y", wave(L, 0.02, cycles, base=1.0))
+            sway(c, "", 3, cycles, "rotation.y")
+            what = "breathes, looks up"
+
+    elif controller in ("Dolphin", "Surf_Dolphin"):
+        body = "Model_Dolphin" if controller == "Dolphin" else ""
+        f = {"body": body or "", "tail": join(body, "Tail") if body else None}
+        if controller == "Surf_Dolphin":
+            c.add("", "position.y", wave(L, 0.08, cycles))
+            c.add("", "rotation.z", wave(L, 5, cycles, phase=math.pi / 2))
+            what = "swims along, rising and dipping"
+        elif state == "DolphinSwim":
+            swim(c, {"body": body, "tail": join(body, "Tail")}, cycles)
+            what = "swims: tail beats, body rolls"
+        elif state == "DolphinJump":
+            # The show puts him at his landing height under the water: he leaps 1.2 out of it.
+            jump(c, "", 1.2, 0.1, 0.9, squash=False)
+            c.add("", "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
+            swim(c, {"tail": join(body, "Tail")}, 3)
+            what = "leaps out and dives back"
+        else:
+            jump(c, "", 1.3, 0.1, 0.9, squash=False)
+            spin(c, "", 1, "rotation.z")
+            what = "leaps and flips"
+
+    elif controller in ("Volley_Mummy",):
+        f = humanoid("OzzoBody", "Model_Ozzo")
+        if state == "OzzoVBallServe":
+            # The ball is the serve's own flight: the clip leaves it alone.
+            c.add(f["armR"], "rotation.x", through([(0, 0), (L * 0.3, -160), (L * 0.5, -40), (L, 0)]))
+            jump(c, f["body"], 0.15, 0.25, 0.5, squash=False)
+            what = "winds up, hops and serves"
+        elif state == "OzzoInPoolIdle":
+            bob(c, "", 0.06, cycles)
+            what = "bobs in the pool"
+        else:
+            breathe(c, f)
+            what = "breathes, holds the ball"
+
+    elif controller == "Volley_FennaPippo":
+        f = humanoid("FennaAndPippoBody", "Model_Fenna")
+        if state == "Kiss":
+            c.add(f["head"], "rotation.z", through([(0, 0), (L * 0.3, 25), (L * 0.7, 25), (L, 0)]))
+            c.add("Pippo", "position.x", through([(0, 0), (L * 0.3, -0.35), (L * 0.7, -0.35), (L, 0)]))
+            what = "Fenna leans in, Pippo hops over for a kiss"
+        else:
+            breathe(c, f)
+            bob(c, "Pippo", 0.04, cycles * 2)
+            what = "breathe; Pippo bobs on her shoulder"
+
+    elif controller in ("Volleyball", "Volley_Sprite"):
+        part = "Model_Volleyball" if controller == "Volleyball" else ""
+        if state == "VolleyballHeld":
+            c.add(part, "rotation.y", wave(L, 6, cycles))
+            what = "rests in the hand"
+        elif state == "VolleyballSpin":
+            spin(c, part, 2, "rotation.x")
+            what = "spins"
+        else:
+            pulse(c, part, 0.15, round(L * 4))
+            what = "quivers (screams)"
+
+    elif controller in ("DJLights", "VornDJLights"):
+        pulse(c, "", 0.2, 1)
+        what = "pulses on the beat"
+
+    elif controller == "ShipAR":
+        if state == "ShipAR_Arrive":
+            c.add("", "position.x", through([(0, -0.8), (L, 0)]))
+            c.add("", "rotation.z", through([(0, -5), (L * 0.5, 4), (L, 0)]))
+            what = "sails in"
+        else:
+            c.add("", "position.y", wave(L, 0.03, cycles))
+            c.add("", "rotation.z", wave(L, 3, cycles))
+            c.add("", "rotation.x", wave(L, 2, cycles, phase=1.0))
+            what = "floats, rocking on the waves"
+
+    elif controller == "Surf_Wave":
+        # The wave's surface shapes itself (its WaveSurface); the states only time it.
+        return None, "shaped by its WaveSurface, not by a clip"
+
+    if not c.curves:
+        return None, ""
+    return c, what
+
+
+def main():
+    changed = rig_templates()
+    os.makedirs(ANIMATIONS, exist_ok=True)
+    for old in os.listdir(ANIMATIONS):
+        if old.endswith(".json"):
+            os.remove(os.path.join(ANIMATIONS, old))
+    rows = []
+    for file in sorted(os.listdir(ANIMATORS)):
+        if not file.endswith(".json"):
+            continue
+        controller = file[:-5]
+        path = os.path.join(ANIMATORS, file)
+        data = read(path)
+        for layer in data["layers"]:
+            for state in layer["states"]:
+                L = state.get("length", 1.0)
+                clip, what = motions(controller, state["name"], L, state.get("loop", False))
+                if clip is None:
+                    state.pop("clip", None)
+                    rows.append((controller, state["name"], L, what or "(nothing yet)"))
+                    continue
+                write(os.path.join(ANIMATIONS, clip.name + ".json"), clip.json())
+                state["clip"] = clip.name
+                rows.append((controller, state["name"], L, what))
+        write(path, data)
+
+    with open(TABLE, "w") as f:
+        f.write("# Motion of the figures\n\n")
+        f.write("Written by `tools/motion/make_motion.py` with the clips in `assets/animations/`; each animator\n"
+                "state plays the clip of its name. Lengths are the states' own, in seconds.\n\n")
+        f.write("| Animator | State | Length | What moves |\n|---|---|---|---|\n")
+        for controller, state, L, what in rows:
+            f.write("| %s | %s | %s | %s |\n" % (controller, state, ("%g" % L), what))
+    print("joints added to: %s" % (", ".join(changed) or "none"))
+    print("%d states, %d with clips" % (len(rows), len([f for f in os.listdir(ANIMATIONS) if f.endswith(".json")])))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
