@@ -52,7 +52,6 @@ std::string WriteCameraFile(const std::filesystem::path& file, const CameraIntri
 std::optional<Calibration> CalibrateFromChessboards(const std::vector<std::string>& photos, int columns,
                                                     int rows, std::vector<std::string>& skipped,
                                                     std::string& error) {
-    cv::setNumThreads(0); // no worker threads behind the engine's back
     Calibration result;
     const cv::Size board(columns, rows);
     std::vector<cv::Point3f> square;

@@ -16,6 +16,13 @@
 namespace engine {
 namespace {
 
+// Everything runs on the engine's main thread: the image library's worker pool is turned off
+// before anything calls the library (its pool starts with the first parallel call and stays).
+const bool kImageWorkOnCallingThread = [] {
+    cv::setNumThreads(0);
+    return true;
+}();
+
 constexpr int kTrackerGrid = 6;
 constexpr int kTrackerCell = 16; // frame keypoints are bucketed in cells this wide for guided matching
 constexpr int kTrackerPictureKeypoints = 500; // per page, spread over the grid
@@ -564,8 +571,6 @@ struct ImageTracker::Impl {
 
 ImageTracker::ImageTracker(ImageTrackerSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
-    // Everything runs on the engine's main thread: the library's own worker pool stays unused.
-    cv::setNumThreads(0);
 }
 
 ImageTracker::~ImageTracker() = default;

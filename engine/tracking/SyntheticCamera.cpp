@@ -78,7 +78,6 @@ void CameraShot::Pose(std::array<double, 9>& rotation, glm::dvec3& translation) 
 
 Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const std::vector<TablePage>& pages,
                 const ShotLook& look) {
-    cv::setNumThreads(0); // no worker threads behind the engine's back
     const int s = kShotSupersample;
     const cv::Size big(camera.width * s, camera.height * s);
     cv::Mat canvas = Table(big, look.seed, look.clutter);
