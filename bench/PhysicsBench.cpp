@@ -186,10 +186,12 @@ void RawBulletStep(benchmark::State& state) {
 
 } // namespace
 
-// A scene of N resting bodies, apart, unloaded as a scene change does. Per body, so equal figures at 1k and
+// A scene of N bodies, apart in the air or each resting on one floor, unloaded as a scene change
+// does. Per body, so equal figures at 1k and
 // 10k mean the teardown is linear.
 void UnloadBodies(benchmark::State& state) {
     const int bodies = static_cast<int>(state.range(0));
+    const bool resting = state.range(1) != 0; // on one floor, each touching it
     std::vector<engine::SceneObject*> objects;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,7 +205,17 @@ void UnloadBodies(benchmark::State& state) {
             body->AddComponent<engine::Rigidbody>()->useGravity = false;
             objects.push_back(body);
         }
-        world->System<engine::PhysicsSystem>().Sync();
+        if (resting) {
+            engine::SceneObject* floor = engine::SceneObject::Create("Floor");
+            floor->transform().SetPosition({100.0f, -0.5f, 100.0f});
+            floor->AddComponent<engine::BoxCollider>()->size = glm::vec3(400.0f, 1.0f, 400.0f);
+            for (engine::SceneObject* body : objects)
+                body->GetComponent<engine::Rigidbody>()->useGravity = true;
+        }
+        auto& physics = world->System<engine::PhysicsSystem>();
+        physics.Sync();
+        for (int step = 0; resting && step < 3; ++step)
+            physics.OnFixedStep();
         state.ResumeTiming();
         world->UnloadScene(*objects.front()->scene());
         state.PauseTiming();
@@ -214,5 +226,12 @@ void UnloadBodies(benchmark::State& state) {
 }
 
 BENCHMARK(EngineFixedStep)->Name("Physics/FixedStep/bodies:100");
-BENCHMARK(UnloadBodies)->Name("Physics/Unload/bodies")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnloadBodies)
+    ->Name("Physics/Unload")
+    ->ArgNames({"bodies", "resting"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RawBulletStep)->Name("Physics/RawBullet/bodies:100");

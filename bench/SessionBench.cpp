@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -61,7 +63,38 @@ void PlaySession(benchmark::State& state, const std::string& name) {
         benchmark::Counter(simulated, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// N pointer holds begun at once, all let go after 600 s, on the small build of the session tests:
+// 36,000 frames, per frame. Equal figures at 1k and 10k holds mean a frame's cost does not grow with
+// what is pending.
+void PendingHolds(benchmark::State& state) {
+    const int holds = static_cast<int>(state.range(0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench-holds-" + std::to_string(holds) + ".session"))
+            .string();
+    {
+        std::ofstream script(path);
+        for (int i = 0; i < holds; ++i)
+            script << "0 hold 600\n";
+    }
+    std::ostringstream transcript, errors;
+    for (auto _ : state) {
+        transcript.str({});
+        errors.str({});
+        const int code = player::RunCommandLine(
+            {"play", path, "--assets", std::string(STORYBOOK_SESSIONS) + "/build"}, transcript, errors, "");
+        if (code != player::kExitPassed) {
+            state.SkipWithError(
+                ("the holds did not play: " + errors.str() + Tail(transcript.str(), 3)).c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(path);
+    bench::ReportPerItem(state, 36000);
+}
+
 } // namespace
+
+BENCHMARK(PendingHolds)->Name("Session/PendingHolds")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A demo play is some 30 s of session time: a few per repetition are enough.
 BENCHMARK_CAPTURE(PlaySession, demo, std::string("demo"))

@@ -189,8 +189,12 @@ void PhysicsWorld::Report(PairList& tracked, std::vector<Touch>&& now, bool trig
         events.push_back(std::move(e));
     };
     for (Touch& touch : now) {
-        while (old != tracked.end() && old->first < touch.key)
-            exit(*old++);
+        while (old != tracked.end() && (old->first < touch.key || old->second.gone)) {
+            if (old->second.gone)
+                ++old;
+            else
+                exit(*old++);
+        }
         PairEvent e;
         e.trigger = trigger;
         e.key = touch.key;
@@ -212,15 +216,25 @@ void PhysicsWorld::Report(PairList& tracked, std::vector<Touch>&& now, bool trig
         }
         events.push_back(std::move(e));
     }
-    while (old != tracked.end())
-        exit(*old++);
+    for (; old != tracked.end(); ++old)
+        if (!old->second.gone) exit(*old);
     tracked = std::move(next);
+}
+
+void PhysicsWorld::IndexPairs() {
+    pairsIndexed_ = true;
+    pairsOf_.clear();
+    for (const PairList* list : {&contacts_, &overlaps_})
+        for (const auto& [key, state] : *list) {
+            pairsOf_[key.first].push_back(key);
+            pairsOf_[key.second].push_back(key);
+        }
 }
 
 PhysicsWorld::PairState* PhysicsWorld::FindPair(PairList& pairs, const PairKey& key) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
                                [](const auto& entry, const PairKey& k) { return entry.first < k; });
-    return it != pairs.end() && it->first == key ? &it->second : nullptr;
+    return it != pairs.end() && it->first == key && !it->second.gone ? &it->second : nullptr;
 }
 
 void PhysicsWorld::Deliver(std::vector<PairEvent>& events) {
@@ -297,9 +311,16 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     const SceneObject& object = collider.sceneObject();
     const bool objectStays = object.activeInHierarchy() && !object.destroyRequested();
     std::vector<PairEvent> events;
+    // Its own pairs only, found through the index: unloading a scene of resting bodies costs what
+    // they touch, not bodies times pairs.
+    if (!pairsIndexed_) IndexPairs();
+    auto own = pairsOf_.find(c.id);
     auto end = [&](PairList& tracked, bool trigger) {
-        for (auto& [key, state] : tracked) {
-            if (key.first != c.id && key.second != c.id) continue;
+        if (own == pairsOf_.end()) return;
+        for (const PairKey& key : own->second) {
+            PairState* found = FindPair(tracked, key);
+            if (!found) continue;
+            PairState& state = *found;
             PairEvent e;
             e.kind = EventKind::Exit;
             e.trigger = trigger;
@@ -308,14 +329,13 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
             e.muted[0] = !objectStays && key.first == c.id;
             e.muted[1] = !objectStays && key.second == c.id;
             e.ended = std::move(state);
+            state.gone = true;
             events.push_back(std::move(e));
         }
-        std::erase_if(tracked, [&](const auto& entry) {
-            return entry.first.first == c.id || entry.first.second == c.id;
-        });
     };
     end(contacts_, false);
     end(overlaps_, true);
+    if (own != pairsOf_.end()) pairsOf_.erase(own);
     colliders_.erase(it);
     Deliver(events);
 }

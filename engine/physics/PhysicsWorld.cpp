@@ -471,6 +471,7 @@ void PhysicsWorld::Step(float dt) {
     std::vector<PairEvent> events;
     Report(contacts_, std::move(contacts), false, events);
     Report(overlaps_, std::move(overlaps), true, events);
+    pairsIndexed_ = false;
     Deliver(events);
 }
 

@@ -144,6 +144,9 @@ private:
         glm::vec3 relativeVelocity{0.0f}; // b's velocity minus a's
         // Whether each side was told of the enter: only those hear the stays and the exit.
         bool heard[2] = {false, false};
+        // Ended by a collider's removal: left in place (not looked up, not reported) until the
+        // next step's lists are made, so removing colliders one by one costs no shifting.
+        bool gone = false;
     };
     using PairList = std::vector<std::pair<PairKey, PairState>>; // sorted by key
 
@@ -189,6 +192,9 @@ private:
                        std::vector<PairEvent>& events);
     void Deliver(std::vector<PairEvent>& events);
     static PairState* FindPair(PairList& pairs, const PairKey& key);
+    // The keys of every tracked pair by each of its colliders' ids: made when a collider is removed
+    // after the lists changed, so steps without removals pay nothing for it.
+    void IndexPairs();
     void UpdateQueryBounds();
     void RayTest(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, bool all,
                  std::vector<RaycastHit>& hits);
@@ -205,6 +211,8 @@ private:
     std::map<std::uint64_t, std::unique_ptr<ColliderEntry>> colliders_;
     PairList contacts_;
     PairList overlaps_;
+    std::map<std::uint64_t, std::vector<PairKey>> pairsOf_; // collider id -> its tracked pairs
+    bool pairsIndexed_ = true;
     bool boundsStale_ = true;
 };
 

@@ -47,7 +47,8 @@ std::uint64_t Digest(const std::vector<DrawnElement>& elements, std::uint64_t se
 // The same for one element whose world corners are known.
 std::uint64_t Digest(const DrawnElement& element, const std::array<glm::vec3, 4>& corners,
                      std::uint64_t seed);
-// Sets the font options that keep text the same picture at any size.
+// Sets cairo's font options for text it draws itself: unhinted, so it is the same picture at any
+// size (labels hold the same options in their Pango context, TextLayout.cpp).
 void SetFontOptions(cairo_t* cr);
 void PaintElements(cairo_t* cr, const std::vector<DrawnElement>& elements, const ToDevice& toDevice);
 

@@ -1,4 +1,4 @@
-// Fontconfig, under cairo's text, keeps its font caches for the life of the process and never
+// Fontconfig, under Pango's text, keeps its font caches for the life of the process and never
 // frees them; the leak checker of sanitizer builds would report them at every exit that drew text.
 // The hook is the leak checker's own and exists only in those builds.
 

@@ -108,6 +108,45 @@ TEST_P(SubcommandHelp, OneLineAnArgumentAndExamplesThatUseThem) {
     }
 }
 
+// Whatever subcommands the command line grows: each one the top help lists has its examples, and
+// every argument line of its help carries its description.
+TEST(CommandLine, EverySubcommandTheHelpListsHasExamples) {
+    std::ostringstream top, topErr;
+    ASSERT_EQ(RunCommandLine({"--help"}, top, topErr, STORYBOOK_ASSETS), kExitPassed) << topErr.str();
+    std::vector<std::string> subcommands;
+    bool listing = false;
+    for (const std::string& line : Lines(top.str())) {
+        if (line == "Subcommands:") {
+            listing = true;
+            continue;
+        }
+        if (listing && line.rfind("  ", 0) != 0) break;
+        if (listing) subcommands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GE(subcommands.size(), 5u) << top.str();
+    for (const std::string& sub : subcommands) {
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCommandLine({sub, "--help"}, out, err, STORYBOOK_ASSETS), kExitPassed)
+            << sub << err.str();
+        bool arguments = false, examples = false;
+        for (const std::string& line : Lines(out.str())) {
+            if (line == "Positionals:" || line == "Options:") {
+                arguments = true;
+                continue;
+            }
+            if (line.empty()) arguments = false;
+            if (line.rfind("  storybook " + sub, 0) == 0) examples = true;
+            if (!arguments) continue;
+            const std::size_t name = line.find_first_not_of(' ');
+            const std::size_t gap = line.find("  ", name);
+            EXPECT_TRUE(name == 2 && gap != std::string::npos &&
+                        line.find_first_not_of(' ', gap) != std::string::npos)
+                << sub << ": an argument without its description on its line: '" << line << "'";
+        }
+        EXPECT_TRUE(examples) << sub << " --help has no example:\n" << out.str();
+    }
+}
+
 const std::vector<std::string> kPlayArguments = {
     "SCRIPT",     "--fps",   "--seed", "--start",  "--vr360",  "--platform", "--camera",
     "--data-dir", "--until", "--log",  "--frames", "--assets", "--wav",      "--next-scene"};
