@@ -31,7 +31,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/tracking/SyntheticCamera.h"
 #include "engine/tracking/TrackerRuntime.h"
+#include "engine/tracking/TrackingImages.h"
 #include "engine/xr/XRSettings.h"
 
 #include <chrono>
@@ -313,6 +315,70 @@ void DjDanceFrame(benchmark::State& state) {
     TimeFrames(state, run, "VR_Button_DJBattle");
 }
 
+// A camera that films the volleyball page over and over: a second of drift, then the same again.
+class LoopingPageCamera final : public engine::CameraInput {
+public:
+    LoopingPageCamera() {
+        source_ = "bench camera";
+        page_ = engine::TrackingPicture("ZV4_VolleyballBook");
+        const auto camera = engine::CameraIntrinsics::FromFieldOfView(640, 480);
+        for (int i = 0; i < 30; ++i) {
+            engine::CameraShot shot;
+            const double x = 0.01 * std::sin(i * 0.21);
+            shot.lookAt = {x, 0.0, 0.0};
+            shot.position = {x, 0.45 * std::sin(0.35), -0.45 * std::cos(0.35)};
+            engine::ShotLook look;
+            look.noise = 2;
+            look.seed = static_cast<std::uint32_t>(i + 1);
+            const engine::GrayImage gray =
+                engine::RenderShot(camera, shot, {{&page_, {0.21, 0.297}, {0, 0}, 0}}, look).frame;
+            engine::CameraFrame frame;
+            frame.width = gray.width;
+            frame.height = gray.height;
+            frame.gray = gray;
+            frame.rgba.resize(gray.pixels.size() * 4);
+            for (std::size_t p = 0; p < gray.pixels.size(); ++p)
+                std::fill_n(&frame.rgba[p * 4], 3, gray.pixels[p]), frame.rgba[p * 4 + 3] = 255;
+            frames_.push_back(std::move(frame));
+        }
+    }
+    bool Read(engine::CameraFrame& frame, std::string&, std::string& skipped) override {
+        skipped.clear();
+        const long index = next_++;
+        const std::size_t k = static_cast<std::size_t>(index) % (2 * frames_.size() - 2);
+        frame = frames_[k < frames_.size() ? k : 2 * frames_.size() - 2 - k];
+        frame.index = index;
+        return true;
+    }
+    double fps() const override { return 30.0; }
+    bool live() const override { return false; }
+
+private:
+    engine::GrayImage page_;
+    std::vector<engine::CameraFrame> frames_;
+    long next_ = 0;
+};
+
+// The volleyball page found by the tracker in a camera's pictures (30 a second, uploaded as the
+// view's background) while its show waits for the tap. tracking_ms is the camera's share per
+// frame (reading, tracking), within the frame's time.
+void VolleyballCameraFrame(benchmark::State& state) {
+    ARBookRun run;
+    if (std::string error = run.Open(); !error.empty()) return state.SkipWithError(error.c_str());
+    auto& tracker = run.world().System<engine::TrackerSystem>();
+    tracker.AttachCamera(std::make_unique<LoopingPageCamera>(),
+                         engine::CameraIntrinsics::FromFieldOfView(640, 480));
+    if (!run.StepUntilLogged("Waiting for finger tap", 3.0f))
+        return state.SkipWithError("the camera's page never started the volleyball show");
+    run.Step(kFramesPerSecond);
+    if (!tracker.CameraSees("ZV4_VolleyballBook")) return state.SkipWithError("the tracker lost the page");
+    const double before = tracker.cameraSeconds();
+    TimeFrames(state, run, "BUTTON PRESSED!");
+    state.counters["tracking_ms"] =
+        1e3 * (tracker.cameraSeconds() - before) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 // The volleyball page in the stereo viewer: both eyes and the lens pass, on the software
 // rasteriser, against the 11.1 ms of a 90 Hz display.
 void VolleyballStereoWholeFrame(benchmark::State& state) {
@@ -342,6 +408,11 @@ BENCHMARK(VolleyballFrame)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(20 * kFramesPerSecond);
+BENCHMARK(VolleyballCameraFrame)
+    ->Name("ARBook/Frame/VolleyballCamera")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(10 * kFramesPerSecond);
 BENCHMARK(DjDanceFrame)
     ->Name("ARBook/Frame/DJDance")
     ->Unit(benchmark::kMicrosecond)

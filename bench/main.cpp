@@ -50,6 +50,10 @@ constexpr RatioGoal kRatios[] = {
     {"dj-whole-clip-3min/aubio", "DJ/WholeClip/3min", "DJ/AubioOnset/3min", 1.0},
     // Sound out: the mix over a bare add of the same samples.
     {"mix-32-voices/bare-sum", "Mix/Mixer/voices:32", "Mix/BareSum/voices:32", 0.0},
+    // The image tracker over the image library's plain per-frame ORB detect-and-match.
+    {"track-follow/orb-detect-match", "Tracking/Follow", "Tracking/OrbDetectMatch", 0.0},
+    {"track-follow-and-look/orb-detect-match", "Tracking/FollowAndLook", "Tracking/OrbDetectMatch", 0.0},
+    {"track-cold-search/orb-detect-match", "Tracking/ColdSearch", "Tracking/OrbDetectMatch", 0.0},
 };
 
 // A subject's per-item time as a share of a fixed budget: a whole frame of a scene against the
@@ -66,6 +70,8 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
+    // With a camera: its picture uploaded and the tracker following the page (tracking_ms).
+    {"ar-frame-volleyball-camera/90hz-frame", "ARBook/Frame/VolleyballCamera", k90HzFrame, 1.0},
     {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
     {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
     {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},
@@ -80,6 +86,9 @@ constexpr BudgetGoal kBudgets[] = {
     {"vr-whole-frame-djbook/90hz-frame", "VR/WholeFrame/DJBook", k90HzFrame, 100.0},
     {"vr-whole-frame-fetch/90hz-frame", "VR/WholeFrame/Fetch", k90HzFrame, 100.0},
     {"vr-whole-frame-volleyball/90hz-frame", "VR/WholeFrame/Volleyball", k90HzFrame, 100.0},
+    // The image tracker on a 640×480 frame: following a found page, a cold search of 14 pages.
+    {"track-follow/3ms", "Tracking/Follow", 0.003, 100.0},
+    {"track-cold-search/15ms", "Tracking/ColdSearch", 0.015, 100.0},
     // Sound out: a frame's mix, clocks and listener included.
     {"mix-8-voices/90hz-frame", "Mix/Frame/voices:8", k90HzFrame, 1.0},
     {"mix-32-voices/90hz-frame", "Mix/Frame/voices:32", k90HzFrame, 1.0},

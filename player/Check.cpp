@@ -1,4 +1,5 @@
 #include "player/Check.h"
+#include "player/TrackingCommands.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
@@ -382,6 +383,10 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
             check.Problem(buildFile + ": scenes[" + std::to_string(index) + "] '" + build[index].name +
                           "' is named by no scene reachable from '" + build[0].name +
                           "', nor loaded by the code of one");
+
+    // Every printed page has texture enough for the tracker to find it.
+    for (const std::string& problem : PageTextureProblems(assets))
+        check.Problem(problem);
 
     engine::Log::RemoveSink(quiet);
     out << "check: " << check.problems() << (check.problems() == 1 ? " problem" : " problems") << " in "

@@ -4,6 +4,7 @@
 #include "player/BuildInfo.h"
 #include "player/Check.h"
 #include "player/Session.h"
+#include "player/TrackingCommands.h"
 // beats: the whole-clip beat analysis of a sound file
 #include "player/Beats.h"
 #if STORYBOOK_WINDOW
@@ -28,8 +29,11 @@ void AddPlayFlags(CLI::App& app, Options& o) {
     app.add_flag("--vr360", o.vr360, "set the 360 flag before the start scene");
     app.add_option("--platform", o.platform, "desktop or android (default desktop)")
         ->check(CLI::IsMember({"desktop", "android"}));
-    app.add_option("--camera", o.camera, "camera permission at start: granted or denied (default granted)")
-        ->check(CLI::IsMember({"granted", "denied"}));
+    app.add_option("--camera", o.camera,
+                   "camera permission at start (granted or denied, default granted), or the camera to track "
+                   "pages in: a device (/dev/video0), a video file or a folder of frames");
+    app.add_option("--camera-file", o.cameraFile,
+                   "the camera's intrinsics (storybook calibrate writes them)");
     app.add_option("--data-dir", o.dataDir,
                    "persistent data folder kept between runs (default: a fresh one)");
     app.add_option("--until", o.until, "run on to this session time after the last line")
@@ -51,8 +55,11 @@ void AddWindowFlags(CLI::App& app, Options& o) {
     app.add_flag("--vr360", o.vr360, "set the 360 flag before the start scene");
     app.add_option("--platform", o.platform, "desktop or android (default desktop)")
         ->check(CLI::IsMember({"desktop", "android"}));
-    app.add_option("--camera", o.camera, "camera permission at start: granted or denied (default granted)")
-        ->check(CLI::IsMember({"granted", "denied"}));
+    app.add_option("--camera", o.camera,
+                   "camera permission at start (granted or denied, default granted), or the camera to track "
+                   "pages in: a device (/dev/video0), a video file or a folder of frames");
+    app.add_option("--camera-file", o.cameraFile,
+                   "the camera's intrinsics (storybook calibrate writes them)");
     app.add_option("--data-dir", o.dataDir, "persistent data folder (default $XDG_DATA_HOME/storybook)");
     app.add_option("--assets", o.assets, "the build's folder");
     // Recording.
@@ -71,6 +78,15 @@ struct CommandLine {
     // `storybook check`
     CLI::App* check = nullptr;
     std::string checkAssets;
+    // The printed book and the camera.
+    CLI::App* track = nullptr;
+    TrackOptions trackOptions;
+    CLI::App* pages = nullptr;
+    std::string pagesFile, pagesAssets;
+    CLI::App* calibrate = nullptr;
+    std::vector<std::string> calibratePhotos;
+    int boardColumns = 9, boardRows = 6;
+    std::string calibrateOut = "camera.json";
 
     explicit CommandLine(Options& options) {
         app.require_subcommand(1);
@@ -97,6 +113,29 @@ struct CommandLine {
         // `storybook check`
         check = app.add_subcommand("check", "check a whole build without playing it");
         check->add_option("--assets", checkAssets, "the build's folder (default: the app's)");
+        track =
+            app.add_subcommand("track", "find and follow printed pages in pictures, a video or a folder of "
+                                        "frames, one line per frame");
+        track->add_option("--target", trackOptions.targets, "a picture to look for (again for more)");
+        track->add_flag("--dataset", trackOptions.dataset, "look for the build's own pages");
+        track->add_option("--assets", trackOptions.assets, "the build's folder (default: the app's)");
+        track->add_option("--camera-file", trackOptions.cameraFile, "the camera's intrinsics");
+        track->add_option("INPUT", trackOptions.inputs, "pictures, videos or folders of frames, as one clip")
+            ->required();
+        Examples(*track, {"track --dataset /tmp/clip.avi", "track --target page.png photos/"});
+        pages = app.add_subcommand("pages", "write the book's pages at their printed size as a PDF");
+        pages->add_option("OUT", pagesFile, "the PDF to write")->required();
+        pages->add_option("--assets", pagesAssets, "the build's folder (default: the app's)");
+        Examples(*pages, {"pages /tmp/book.pdf"});
+        calibrate =
+            app.add_subcommand("calibrate", "measure a camera from chessboard photos and write its camera "
+                                            "file");
+        calibrate->add_option("PHOTOS", calibratePhotos, "photos of one chessboard from several sides")
+            ->required();
+        calibrate->add_option("--columns", boardColumns, "inner corners across the board (default 9)");
+        calibrate->add_option("--rows", boardRows, "inner corners down the board (default 6)");
+        calibrate->add_option("--out", calibrateOut, "the camera file to write (default camera.json)");
+        Examples(*calibrate, {"calibrate photos/*.jpg --columns 9 --rows 6 --out camera.json"});
         Examples(*check, {"check", "check --assets /path/to/assets"});
         Examples(app, {"play tests/sessions/demo.session", "SUBCOMMAND --help"});
         // One line an argument: the names' column is wide enough for the longest.
@@ -183,6 +222,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (first.beats->parsed()) return RunBeats(first.beatsFile, out, err);
     if (first.check->parsed()) // `storybook check`
         return RunCheck(first.checkAssets.empty() ? defaultAssets : first.checkAssets, out, err);
+    if (first.track->parsed()) {
+        if (first.trackOptions.assets.empty()) first.trackOptions.assets = defaultAssets;
+        return RunTrack(first.trackOptions, out, err);
+    }
+    if (first.pages->parsed())
+        return RunPages(first.pagesFile, first.pagesAssets.empty() ? defaultAssets : first.pagesAssets, out,
+                        err);
+    if (first.calibrate->parsed())
+        return RunCalibrate(first.calibratePhotos, first.boardColumns, first.boardRows, first.calibrateOut,
+                            out, err);
     if (first.window->parsed()) {
 #if STORYBOOK_WINDOW
         if (fromCommandLine.assets.empty()) fromCommandLine.assets = defaultAssets;

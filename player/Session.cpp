@@ -1,4 +1,5 @@
 #include "player/Session.h"
+#include "player/CameraSetUp.h"
 #include "player/StartScene.h"
 
 #include "engine/audio/AudioMixer.h"
@@ -94,8 +95,7 @@ bool Session::SetUp(std::string& error) {
     const bool android = options_.platform == "android";
     if (!android && options_.platform != "desktop")
         return error = "--platform must be desktop or android, not '" + options_.platform + "'", false;
-    if (options_.camera != "granted" && options_.camera != "denied")
-        return error = "--camera must be granted or denied, not '" + options_.camera + "'", false;
+    SplitCameraOption(options_);
     if (options_.assets.empty()) return error = "no asset folder (--assets)", false;
     if (!options_.logFile.empty()) {
         std::string why;
@@ -134,6 +134,8 @@ bool Session::SetUp(std::string& error) {
     platform.urlMode = engine::UrlOpenMode::Headless;
     if (!engine::Platform::Configure(platform))
         return error = "--data-dir " + dataDir.string() + ": the folder cannot be made", false;
+
+    AttachCameraInput(options_, *world_, dataDir);
 
     engine::SceneManager& scenes = world_->scenes();
     auto buildFile = engine::Assets::Resolve("build.json");

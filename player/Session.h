@@ -40,7 +40,9 @@ struct Options {
     bool vr360 = false;               // GameData.VR360mode before the start scene
     std::string nextScene;            // catalogue value parked in GameData.NextScene; empty: none
     std::string platform = "desktop"; // desktop | android
-    std::string camera = "granted";   // granted | denied
+    std::string camera = "granted";   // granted | denied (a camera source is taken as granted)
+    std::string cameraInput;          // a device, video or folder of frames the tracker reads
+    std::string cameraFile;           // the camera's intrinsics
     std::string dataDir;              // empty: a fresh temporary folder, removed at the end
     double until = 0;                 // run on to this session time after the last line
     std::string logFile;

@@ -1,4 +1,5 @@
 #include "player/Window.h"
+#include "player/CameraSetUp.h"
 #include "player/SdlAudioOut.h"
 
 #include "player/Recording.h"
@@ -329,6 +330,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
         platform.dataDir = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
         platform.kind =
             options.platform == "android" ? engine::PlatformKind::Android : engine::PlatformKind::Desktop;
+        SplitCameraOption(options);
         platform.cameraGranted = options.camera == "granted";
         platform.urlMode = engine::UrlOpenMode::DesktopSession;
 
@@ -345,6 +347,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 return error;
             std::string vr360 = SetClassField("GameData", "VR360mode", options.vr360);
             if (!vr360.empty() && options.vr360) return "--vr360: " + vr360;
+            AttachCameraInput(options, world, platform.dataDir);
             return {};
         };
         std::string error = setUp();

@@ -10,6 +10,9 @@ packages=(build-essential cmake ninja-build pkg-config libglm-dev nlohmann-json3
 # Frames are drawn with OpenGL ES 3 through EGL; Mesa's EGL and software rasteriser draw them
 # without a display. Xvfb and xdotool run the window test.
 packages+=(libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri zlib1g-dev xvfb xdotool)
+# The image tracker and camera input.
+packages+=(libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
+  libopencv-video-dev libopencv-videoio-dev)
 packages+=(clang libclang-rt-14-dev) # the fuzz configuration: clang with libFuzzer
 # Labels: Pango over cairo, in DejaVu Sans, with a fallback for the scripts it lacks (CJK).
 packages+=(libpango1.0-dev fonts-dejavu-core fonts-droid-fallback)

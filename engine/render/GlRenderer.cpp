@@ -6,6 +6,7 @@
 #include "engine/fx/Renderer.h"
 #include "engine/fx/SkyGradient.h"
 #include "engine/render/gl/ArBackdrop.h"
+#include "engine/render/gl/CameraBackdrop.h"
 #include "engine/render/gl/GlFrame.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/MeshBatcher.h"
@@ -17,6 +18,7 @@
 #include "engine/render/gl/StereoEyes.h"
 #include "engine/render/gl/WorldCanvasPass.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
+#include "engine/tracking/TrackerRuntime.h"
 #include "engine/xr/Camera.h"
 #include "engine/xr/XrSystem.h"
 
@@ -36,6 +38,7 @@ struct GlRenderer::Impl {
     gl::MeshBatcher meshes;
     gl::ScreenQuad screen;
     gl::ArBackdrop backdrop;
+    gl::CameraBackdrop cameraBackdrop;
     gl::SkyPass sky;
     gl::WorldCanvasPass worldCanvases;
     gl::ReticlePass reticle;
@@ -128,7 +131,14 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        if (page)
+        // A real camera's picture while it feeds the running tracker (the printed page is in it),
+        // else the stand-in table and the page's own picture while a page is found.
+        const auto* tracker = world.FindSystem<TrackerSystem>();
+        const bool cameraPicture =
+            tracker && tracker->imageTrackerRunning() && !tracker->cameraFrame().rgba.empty();
+        if (cameraPicture)
+            cameraBackdrop.Draw(tracker->cameraFrame(), screen, *stats);
+        else if (page)
             backdrop.DrawCameraPicture(screen, *stats);
         else if (contents.sky)
             sky.Draw(*contents.sky, eye, *stats);
@@ -136,7 +146,7 @@ struct GlRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         meshes.Begin(eye, contents.lights, *stats);
-        if (page) backdrop.DrawPage(*page, meshes);
+        if (page && !cameraPicture) backdrop.DrawPage(*page, meshes);
         std::vector<const gl::DrawItem*> opaque, translucent;
         for (gl::DrawItem& item : contents.items) {
             item.depth = glm::dot(glm::vec3(item.model[3]) - eye.position, eye.rotation[2]);

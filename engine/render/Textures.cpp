@@ -157,10 +157,143 @@ std::string PageTitle(const std::string& targetName) {
     return title;
 }
 
-TextureImage GeneratePage(const std::string& targetName) {
-    const int w = 420, h = 594; // the A-series proportion of the printed pages
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
+// The page's printed detail: clouds and birds in the sky, trees, flowers and cottages on the
+// hills, each page its own mix. Besides the story's look it gives the tracker corners all over
+// the page, different on every page.
+void DrawPageDetail(cairo_t* cr, std::uint32_t seed, double left, double top, double right, double bottom) {
+    static constexpr std::array<std::uint32_t, 8> kInks = {0xC8463A, 0x2F5DA8, 0xF2A93B, 0x7B3FA0,
+                                                           0x1E7F6E, 0xE86FA5, 0x3B2F5C, 0xFFFFFF};
+    const double width = right - left, height = bottom - top;
+    auto random = [&](int i) {
+        return (Hash(seed * 31u + static_cast<std::uint32_t>(i)) & 0xffffu) / 65535.0;
+    };
+    for (int i = 0; i < 40; ++i) {
+        const double u = random(4 * i), size = 14 + 22 * random(4 * i + 2);
+        // Things in the sky keep to its upper part, things on the ground below the hill tops.
+        const double r = random(4 * i + 1), v = r < 0.45 ? r * 0.9 : 0.6 + (r - 0.45) * 0.72;
+        const int kind = static_cast<int>(Hash(seed + static_cast<std::uint32_t>(i) * 977u) % 4u);
+        const std::uint32_t ink = kInks[Hash(seed ^ static_cast<std::uint32_t>(i) * 7919u) % kInks.size()];
+        const double x = left + size + u * (width - 2 * size);
+        const bool sky = v < 0.45;
+        const double y = top + size + v * (height - 2 * size);
+        if (sky) {
+            if (kind < 2) { // a cloud
+                Rgb(cr, 0xFFFFFF);
+                for (int k = 0; k < 3; ++k)
+                    cairo_arc(cr, x + (k - 1) * size * 0.6, y - (k == 1) * size * 0.3, size * 0.45, 0,
+                              2 * std::numbers::pi);
+                cairo_fill(cr);
+                Rgb(cr, 0x5A6B8C);
+                cairo_set_line_width(cr, 1.5);
+                cairo_arc(cr, x, y - size * 0.3, size * 0.45, std::numbers::pi, 2 * std::numbers::pi);
+                cairo_stroke(cr);
+            } else if (kind == 2) { // a bird
+                Rgb(cr, 0x3B2F5C);
+                cairo_set_line_width(cr, 2);
+                cairo_move_to(cr, x - size * 0.5, y);
+                cairo_curve_to(cr, x - size * 0.3, y - size * 0.35, x - size * 0.1, y - size * 0.2, x, y);
+                cairo_curve_to(cr, x + size * 0.1, y - size * 0.2, x + size * 0.3, y - size * 0.35,
+                               x + size * 0.5, y);
+                cairo_stroke(cr);
+            } else { // a kite on its string
+                Rgb(cr, ink == 0xFFFFFF ? 0xC8463A : ink);
+                cairo_move_to(cr, x, y - size * 0.6);
+                cairo_line_to(cr, x + size * 0.4, y);
+                cairo_line_to(cr, x, y + size * 0.6);
+                cairo_line_to(cr, x - size * 0.4, y);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+                Rgb(cr, 0x3B2F5C);
+                cairo_set_line_width(cr, 1);
+                cairo_move_to(cr, x, y + size * 0.6);
+                cairo_curve_to(cr, x - size * 0.5, y + size, x + size * 0.5, y + size * 1.3, x,
+                               y + size * 1.8);
+                cairo_stroke(cr);
+            }
+            continue;
+        }
+        switch (kind) {
+        case 0: // a tree
+            Rgb(cr, 0x7A4A2A);
+            cairo_rectangle(cr, x - size * 0.1, y, size * 0.2, size * 0.6);
+            cairo_fill(cr);
+            Rgb(cr, 0x2E6B34);
+            cairo_arc(cr, x, y - size * 0.15, size * 0.45, 0, 2 * std::numbers::pi);
+            cairo_fill(cr);
+            Rgb(cr, ink);
+            for (int k = 0; k < 3; ++k)
+                cairo_arc(cr, x + (k - 1) * size * 0.2, y - size * (0.25 + 0.1 * (k % 2)), size * 0.07, 0,
+                          2 * std::numbers::pi);
+            cairo_fill(cr);
+            break;
+        case 1: // a flower
+            Rgb(cr, ink);
+            for (int k = 0; k < 5; ++k) {
+                const double a = k * 2 * std::numbers::pi / 5;
+                cairo_arc(cr, x + std::cos(a) * size * 0.3, y + std::sin(a) * size * 0.3, size * 0.2, 0,
+                          2 * std::numbers::pi);
+                cairo_fill(cr);
+            }
+            Rgb(cr, 0xFFE066);
+            cairo_arc(cr, x, y, size * 0.15, 0, 2 * std::numbers::pi);
+            cairo_fill(cr);
+            break;
+        case 2: // a cottage
+            Rgb(cr, 0xF3E3C3);
+            cairo_rectangle(cr, x - size * 0.4, y - size * 0.2, size * 0.8, size * 0.6);
+            cairo_fill(cr);
+            Rgb(cr, ink == 0xFFFFFF ? 0xC8463A : ink);
+            cairo_move_to(cr, x - size * 0.5, y - size * 0.2);
+            cairo_line_to(cr, x, y - size * 0.65);
+            cairo_line_to(cr, x + size * 0.5, y - size * 0.2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            Rgb(cr, 0x3B2F5C);
+            cairo_rectangle(cr, x - size * 0.25, y - size * 0.05, size * 0.15, size * 0.15);
+            cairo_rectangle(cr, x + size * 0.05, y, size * 0.15, size * 0.4);
+            cairo_fill(cr);
+            break;
+        default: // a stone with a stripe
+            Rgb(cr, 0x8A8A8A);
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, 1.0, 0.6);
+            cairo_arc(cr, 0, 0, size * 0.4, 0, 2 * std::numbers::pi);
+            cairo_restore(cr);
+            cairo_fill(cr);
+            Rgb(cr, ink);
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, x - size * 0.3, y);
+            cairo_line_to(cr, x + size * 0.3, y - size * 0.05);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+// The band under the picture: a row of small stars and dots, different on every page.
+void DrawPageBand(cairo_t* cr, std::uint32_t seed, double left, double right, double y) {
+    for (int i = 0; left + 14 + i * 22 < right - 110; ++i) {
+        const double x = left + 14 + i * 22;
+        const bool star = (Hash(seed + static_cast<std::uint32_t>(i) * 131u) & 3u) != 0;
+        Rgb(cr, star ? 0xF2A93B : 0x2F5DA8);
+        if (star) {
+            for (int k = 0; k < 10; ++k) {
+                const double a = -std::numbers::pi / 2 + k * std::numbers::pi / 5, r = k % 2 ? 3.5 : 8.0;
+                if (k == 0)
+                    cairo_move_to(cr, x + r * std::cos(a), y + r * std::sin(a));
+                else
+                    cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
+            }
+            cairo_close_path(cr);
+        } else {
+            cairo_arc(cr, x, y, 4, 0, 2 * std::numbers::pi);
+        }
+        cairo_fill(cr);
+    }
+}
+
+void DrawPage(cairo_t* cr, const std::string& targetName) {
+    const int w = kPageWidth, h = kPageHeight;
     std::uint32_t seed = 2166136261u;
     for (unsigned char c : targetName)
         seed = (seed ^ c) * 16777619u;
@@ -168,7 +301,8 @@ TextureImage GeneratePage(const std::string& targetName) {
     static constexpr std::array<std::uint32_t, 6> kSkies = {0x8FD3F4, 0xF7C6A3, 0xB9E4C9,
                                                             0xC9B8F0, 0xF5E49A, 0x9ED0E6};
     Rgb(cr, 0xFBF6EA); // paper
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
     // The picture: sky, hills, a sun and the portal mark that the tracker knows.
     cairo_rectangle(cr, 24, 24, w - 48, h - 130);
     Rgb(cr, kSkies[seed % kSkies.size()]);
@@ -188,6 +322,7 @@ TextureImage GeneratePage(const std::string& targetName) {
         cairo_close_path(cr);
         cairo_fill(cr);
     }
+    DrawPageDetail(cr, seed, 24, 24, w - 24, h - 106);
     cairo_restore(cr);
     cairo_set_line_width(cr, 6);
     Rgb(cr, 0x3B2F5C);
@@ -199,7 +334,9 @@ TextureImage GeneratePage(const std::string& targetName) {
     cairo_stroke(cr);
     cairo_arc(cr, w - 62, h - 60, 10, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
+    DrawPageBand(cr, seed, 24, w - 24, h - 20);
     const std::string title = PageTitle(targetName);
+    Rgb(cr, 0x3B2F5C);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     // Left of the portal mark: a long title is set smaller.
     cairo_set_font_size(cr, 30);
@@ -209,6 +346,12 @@ TextureImage GeneratePage(const std::string& targetName) {
     if (extents.x_advance > room) cairo_set_font_size(cr, std::max(14.0, 30 * room / extents.x_advance));
     cairo_move_to(cr, 32, h - 50);
     cairo_show_text(cr, title.c_str());
+}
+
+TextureImage GeneratePage(const std::string& targetName) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageWidth, kPageHeight);
+    cairo_t* cr = cairo_create(surface);
+    DrawPage(cr, targetName);
     cairo_destroy(cr);
     TextureImage image = FromCairo(surface);
     cairo_surface_destroy(surface);

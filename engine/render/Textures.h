@@ -3,6 +3,8 @@
 // for AR mode, and the camera-feed stand-in behind it. All are made from code, the same bytes on
 // every machine.
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +23,12 @@ struct TextureImage {
 // name gives an empty image.
 TextureImage GeneratePattern(std::string_view name);
 bool IsPatternName(std::string_view name);
-// The printed page of an image target: paper, a border, a picture and its title.
+// The printed page of an image target: paper, a border, a picture with its printed detail, and
+// its title. DrawPage draws it into cr over kPageWidth × kPageHeight user units (the A-series
+// proportion), so a PDF gets it as drawings; GeneratePage gives it as pixels at that size.
+inline constexpr int kPageWidth = 420;
+inline constexpr int kPageHeight = 594;
+void DrawPage(cairo_t* cr, const std::string& targetName);
 TextureImage GeneratePage(const std::string& targetName);
 // The title a person reads for a printed page ("Monster Volleyball"): what the app names it
 // (SetPageTitles), else the target name without its edition prefix.

@@ -3,17 +3,23 @@
 // device model that says what the camera sees.
 //
 // At step 1 of every frame each enabled ImageTargetBehaviour is Tracked when the runtime is
-// started, the image tracker runs, its target is in a loaded dataset and its page is in view;
-// otherwise NoPose. Changes are reported to the target's handlers right there. While a target is
-// found and the device has a camera position, the object named "ARCamera" takes that position in
-// the frame of the target found first, looking at the target with the top of the page up.
+// started, the image tracker runs, its target is in a loaded dataset and its page is in view (by
+// the device model, or found by the image tracker in the camera's picture); otherwise NoPose.
+// Changes are reported to the target's handlers right there. While a target is found, the object
+// named "ARCamera" takes the camera's pose in the frame of the target found first: the pose the
+// image tracker measured when it found that page, else the device's camera position looking at
+// the target with the top of the page up.
 
 #include "engine/core/World.h"
+#include "engine/tracking/CameraInput.h"
 #include "engine/tracking/ImageTargetBehaviour.h"
+#include "engine/tracking/ImageTracker.h"
 #include "engine/tracking/TrackerDataset.h"
 #include "engine/tracking/TrackerDevice.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +28,8 @@ namespace engine {
 class TrackerSystem final : public WorldSystem {
 public:
     static constexpr const char* kCameraObjectName = "ARCamera";
+    // The scale of the AR book: world units per metre of printed page.
+    static constexpr float kWorldUnitsPerMetre = 14.3f;
 
     void OnFrameBegin() override;
 
@@ -39,7 +47,7 @@ public:
     bool StartImageTracker();
     // Nothing is found while stopped: found targets are reported lost at the next frame, and
     // pages still in view are found again once it starts.
-    void StopImageTracker() { imageTracker_ = false; }
+    void StopImageTracker();
     bool imageTrackerRunning() const { return imageTracker_; }
 
     const std::vector<TrackerDataset>& datasets() const { return datasets_; }
@@ -48,12 +56,26 @@ public:
     // Enabled image-target behaviours, in the order they were enabled.
     std::size_t targetCount() const { return targets_.size(); }
 
+    // Pictures from a camera: while the image tracker runs, each new frame goes to the image
+    // tracker, and the pages it finds are in view beside those the device model names. A camera
+    // that stops is logged in one line and let go; the pages it found are then lost.
+    void AttachCamera(std::unique_ptr<CameraInput> camera, const CameraIntrinsics& intrinsics);
+    bool cameraAttached() const { return camera_ != nullptr; }
+    // The last picture the camera gave (empty before the first); the AR view's background.
+    const CameraFrame& cameraFrame() const { return frame_; }
+    // Pages the camera's tracker has found, by dataset name.
+    bool CameraSees(std::string_view target) const;
+    // Seconds spent reading and tracking camera pictures since the camera was attached.
+    double cameraSeconds() const { return cameraSeconds_; }
+
 private:
     friend class ImageTargetBehaviour;
     void Add(ImageTargetBehaviour& target);
     void Remove(ImageTargetBehaviour& target);
     TargetStatus StatusFor(ImageTargetBehaviour& target);
     void PlaceCamera();
+    void ReadCamera();
+    void BuildImageTracker();
 
     TrackerDevice device_;
     std::vector<Ref<ImageTargetBehaviour>> targets_;
@@ -63,6 +85,14 @@ private:
     bool imageTracker_ = false;
     std::uint64_t runtimeStarts_ = 0;
     std::uint64_t foundCount_ = 0;
+
+    std::unique_ptr<CameraInput> camera_;
+    CameraIntrinsics intrinsics_;
+    std::unique_ptr<ImageTracker> imageTrackerOf_; // built from the datasets when first needed
+    std::vector<std::string> trackerNames_;        // its targets' names, by index
+    CameraFrame frame_;
+    double cameraStart_ = -1.0; // when the clip began playing (unscaled seconds)
+    double cameraSeconds_ = 0.0;
 };
 
 // What app code calls: the tracker of the current world.

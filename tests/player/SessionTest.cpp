@@ -177,7 +177,6 @@ TEST_F(SessionRun, BadSetupStopsBeforeTheFirstFrame) {
          {},
          ":1: The following arguments were not expected: red --colour"},
         {"1 wait\n", {"--platform", "ios"}, "--platform"},
-        {"1 wait\n", {"--camera", "maybe"}, "--camera"},
         {"1 wait\n", {"--start", "Nope"}, "--start: scene 'Nope' is not in the build (First, Second, Probe)"},
         {"1 wait\n", {"--assets", "/nonexistent/build"}, "/nonexistent/build/build.json"},
     };
@@ -192,6 +191,16 @@ TEST_F(SessionRun, BadSetupStopsBeforeTheFirstFrame) {
     EXPECT_EQ(RunCommandLine({"play", (dir_ / "missing.session").string()}, out, err, build().string()),
               kExitBadInput);
     EXPECT_EQ(err.str(), (dir_ / "missing.session").string() + ": no such file\n");
+}
+
+// `--camera` that names no permission names a camera to track pages in: one that cannot be opened
+// is one line, and the run goes on (with the page keys).
+TEST_F(SessionRun, ACameraThatCannotBeOpenedIsOneLineAndThePlayGoesOn) {
+    Played p = Play("1 wait\n2 expect scene First\n", {"--camera", "maybe"});
+    EXPECT_EQ(p.code, kExitPassed) << p.out << p.err;
+    EXPECT_NE(p.out.find("camera: maybe does not exist; the pages go on by keys\n"), std::string::npos) << p.out;
+    EXPECT_EQ(p.out.find("camera:"), p.out.rfind("camera:")) << p.out;
+    EXPECT_NE(p.out.find("EXPECT ok"), std::string::npos) << p.out;
 }
 
 // A refused build file says why, rather than an empty line.

@@ -3,6 +3,10 @@
 
 #include "engine/tracking/TrackerRuntime.h"
 
+#include "engine/tracking/SyntheticCamera.h"
+#include "engine/tracking/TrackingImages.h"
+#include "engine/xr/Camera.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace engine::test {
@@ -360,6 +365,85 @@ TEST_F(Tracker, TheArCameraTakesItsPoseOverTheTargetFoundFirst) {
     Frame();
     EXPECT_TRUE(near(camera->transform().position(), glm::vec3(-5.0f, 0.0f, 0.0f)));
     EXPECT_LT(math::Angle(camera->transform().rotation(), turned), 1e-3f);
+}
+
+// Pictures of the full book's volleyball page from 0.45 m, tilted 20° (`page` false: the table
+// alone), one per read, until `frames` run out.
+class ScriptedCamera final : public CameraInput {
+public:
+    explicit ScriptedCamera(std::vector<bool> page) : script_(std::move(page)) {
+        source_ = "scripted camera";
+        picture_ = TrackingPicture("ZV4_VolleyballBook");
+    }
+    bool Read(CameraFrame& frame, std::string& error, std::string& skipped) override {
+        skipped.clear();
+        if (next_ >= script_.size()) return error = "camera: scripted camera stopped", false;
+        CameraShot shot;
+        shot.position = {0.0, 0.45 * std::sin(0.35), -0.45 * std::cos(0.35)};
+        std::vector<TablePage> pages;
+        if (script_[next_]) pages.push_back({&picture_, {0.21, 0.297}, {0, 0}, 0});
+        frame.gray = RenderShot(CameraIntrinsics::FromFieldOfView(640, 480), shot, pages, {}).frame;
+        frame.width = frame.gray.width;
+        frame.height = frame.gray.height;
+        frame.rgba.assign(frame.gray.pixels.size() * 4, 255);
+        frame.index = static_cast<long>(next_++);
+        return true;
+    }
+    double fps() const override { return 60.0; } // one picture a test frame
+    bool live() const override { return false; }
+
+private:
+    std::vector<bool> script_;
+    GrayImage picture_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(Tracker, ACameraFindsThePageAndPosesTheArCameraUntilItStops) {
+    CopyBuildDataset(packaged());
+    ImageTargetBehaviour* page = AddTarget("ZV4_VolleyballBook");
+    SceneObject* camera = SceneObject::Create("ARCamera");
+    camera->AddComponent<Camera>();
+    TrackerRuntime::Start();
+    std::vector<bool> script(4, true);
+    script.insert(script.end(), 12, false);
+    script.insert(script.end(), 8, true);
+    TrackerRuntime::System().AttachCamera(std::make_unique<ScriptedCamera>(script),
+                                          CameraIntrinsics::FromFieldOfView(640, 480));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_TRUE(page->isFound());
+    // The picture's camera, in the page's frame: 0.42 m over it and 0.15 m before it (14.3 units a metre).
+    const glm::vec3 expected = glm::vec3(0.0f, 0.45f * std::cos(0.35f), -0.45f * std::sin(0.35f)) * 14.3f;
+    EXPECT_LT(glm::length(camera->transform().position() - expected), 0.05f);
+    EXPECT_NEAR(camera->GetComponent<Camera>()->fieldOfView, 46.83f, 0.01f);
+    EXPECT_GT(glm::dot(camera->transform().forward(), glm::normalize(-expected)), 0.999f);
+    // Stopping the image tracker loses the page at once; started again, it is found anew.
+    TrackerRuntime::StopImageTracker();
+    Frame();
+    EXPECT_FALSE(page->isFound());
+    TakeReports();
+    // The clip plays on by the clock meanwhile.
+    TrackerRuntime::StartImageTracker();
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    EXPECT_FALSE(page->isFound()) << "the table alone";
+    EXPECT_EQ(TakeReports(), Lines{}) << "nothing held from before the stop";
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(page->isFound());
+    // The camera stops: one line, the page is lost, and the page keys still work.
+    log_.sink().Clear();
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_FALSE(page->isFound());
+    EXPECT_EQ(std::count_if(log_.sink().lines().begin(), log_.sink().lines().end(),
+                            [](const LogLine& l) { return l.text.find("camera:") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(TrackerRuntime::System().cameraAttached());
+    device().ShowPage("ZV4_VolleyballBook");
+    Frame();
+    EXPECT_TRUE(page->isFound());
+    TakeReports();
 }
 
 } // namespace

@@ -1,0 +1,302 @@
+// The image tracker on clips drawn from known camera paths over the build's own pages: how often
+// a page is found, how close its corners land, that clutter is never a page, that a page at the
+// edge of the view does not flicker and that a page that leaves is lost once. Small clips; the
+// long accuracy runs are the benchmarks'.
+
+#include "engine/tracking/ImageTracker.h"
+#include "engine/tracking/SyntheticCamera.h"
+#include "engine/tracking/TrackingImages.h"
+#include "tests/engine/tracking/TrackingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace engine::test {
+namespace {
+
+constexpr int kVolleyball = 9; // its index in the build's dataset
+constexpr int kDolphin = 10;
+
+struct BookPages {
+    TrackerDataset dataset;
+    std::vector<GrayImage> pictures;
+
+    BookPages() {
+        std::string error;
+        dataset = *LoadTrackerDataset(BuildDatasetFolder(), kBuildDataset, error);
+        for (const ImageTargetInfo& target : dataset.targets)
+            pictures.push_back(TrackingPicture(target.name));
+    }
+    TablePage Page(int index, glm::dvec2 centre = {0, 0}, double turn = 0) const {
+        const ImageTargetInfo& t = dataset.targets[static_cast<std::size_t>(index)];
+        return {&pictures[static_cast<std::size_t>(index)], {t.size.x, t.size.y}, centre, turn};
+    }
+};
+
+const BookPages& Book() {
+    static const BookPages book;
+    return book;
+}
+
+// A camera `distance` metres from the page's centre, tilted `tilt` degrees from straight above
+// towards the viewer, turned `roll` degrees about its axis, looking `offset` (metres) beside it.
+CameraShot Looking(double distance, double tilt, double roll = 0, glm::dvec2 offset = {0, 0}) {
+    const double a = tilt * std::numbers::pi / 180.0;
+    CameraShot shot;
+    shot.lookAt = {offset.x, offset.y, 0.0};
+    shot.position = {offset.x, offset.y + distance * std::sin(a), -distance * std::cos(a)};
+    shot.rollDegrees = roll;
+    return shot;
+}
+
+struct ClipFrame {
+    CameraShot shot;
+    ShotLook look;
+    std::vector<TablePage> pages;
+    double tilt = 0;
+};
+
+struct ClipScore {
+    int frames = 0;
+    int promised = 0;       // frames with a page covering ≥ 10 % of the view at ≤ 60° of tilt
+    int seen = 0;           // promised frames where the tracker located the page
+    int falseFinds = 0;     // a target located that is not in the frame
+    double cornerError = 0; // mean over the located corners, pixels
+    std::vector<TrackerEvent> events;
+};
+
+struct ImageTrackerClips : ::testing::Test {
+    static ImageTracker& Tracker() {
+        static ImageTracker* tracker = [] {
+            auto* t = new ImageTracker();
+            AddDatasetTargets(*t, {Book().dataset});
+            return t;
+        }();
+        return *tracker;
+    }
+    CameraIntrinsics camera = CameraIntrinsics::FromFieldOfView(640, 480);
+
+    void SetUp() override {
+        Tracker().Reset();
+        Tracker().Process(GrayImage{}); // the reset's lost reports, from an earlier test
+        Tracker().SetIntrinsics(camera);
+    }
+
+    ClipScore Play(const std::vector<ClipFrame>& clip, const std::vector<int>& targets) {
+        ClipScore score;
+        double errorSum = 0;
+        int corners = 0;
+        for (const ClipFrame& frame : clip) {
+            const Shot shot = RenderShot(camera, frame.shot, frame.pages, frame.look);
+            for (const TrackerEvent& e : Tracker().Process(shot.frame))
+                score.events.push_back(e);
+            ++score.frames;
+            for (const TrackedTarget& t : Tracker().targets()) {
+                const auto at = std::find(targets.begin(), targets.end(), t.target);
+                if (at == targets.end() ||
+                    shot.coverage[static_cast<std::size_t>(at - targets.begin())] <= 0.0) {
+                    score.falseFinds += t.seen;
+                    continue;
+                }
+            }
+            for (std::size_t p = 0; p < targets.size(); ++p) {
+                const bool promised = shot.coverage[p] >= 0.10 && frame.tilt <= 60.0;
+                const TrackedTarget* t = Tracker().Find(targets[p]);
+                if (promised) ++score.promised;
+                if (!t || !t->seen) continue;
+                if (promised) ++score.seen;
+                for (int c = 0; c < 4; ++c, ++corners)
+                    errorSum += glm::length(t->corners[static_cast<std::size_t>(c)] -
+                                            shot.corners[p][static_cast<std::size_t>(c)]);
+            }
+        }
+        score.cornerError = corners ? errorSum / corners : 0.0;
+        return score;
+    }
+};
+
+// One clip per difficulty, each over the volleyball page.
+struct ClipCase {
+    const char* name;
+    std::function<ClipFrame(int frame, int frames)> make;
+    double minFoundShare;
+};
+
+ClipFrame Plain(double distance, double tilt, double roll = 0) {
+    ClipFrame f;
+    f.shot = Looking(distance, tilt, roll);
+    f.tilt = tilt;
+    f.pages = {Book().Page(kVolleyball)};
+    return f;
+}
+
+const std::vector<ClipCase>& Cases() {
+    static const std::vector<ClipCase> cases = {
+        {"approach from far", [](int i, int n) { return Plain(1.1 - 0.75 * i / (n - 1), 15); }, 0.95},
+        {"tilt to sixty degrees", [](int i, int n) { return Plain(0.5, 60.0 * i / (n - 1)); }, 0.95},
+        {"roll", [](int i, int n) { return Plain(0.5, 20, 90.0 * i / (n - 1)); }, 0.95},
+        {"a hand over the page",
+         [](int i, int n) {
+             ClipFrame f = Plain(0.5, 10);
+             f.look.hand = glm::dvec3(120 + 400.0 * i / (n - 1), 260, 70);
+             return f;
+         },
+         0.95},
+        {"motion blur",
+         [](int i, int) {
+             ClipFrame f = Plain(0.5, 20, 2.0 * i);
+             f.look.blurPixels = 5;
+             return f;
+         },
+         0.95},
+        {"dim light",
+         [](int i, int) {
+             ClipFrame f = Plain(0.5, 20, 2.0 * i);
+             f.look.gain = 0.35;
+             f.look.noise = 2;
+             return f;
+         },
+         0.95},
+        {"bright light",
+         [](int i, int) {
+             ClipFrame f = Plain(0.5, 20, 2.0 * i);
+             f.look.gain = 1.3;
+             return f;
+         },
+         0.9},
+        {"sensor noise",
+         [](int i, int) {
+             ClipFrame f = Plain(0.5, 20, 2.0 * i);
+             f.look.noise = 8;
+             f.look.seed = static_cast<std::uint32_t>(i + 1);
+             return f;
+         },
+         0.95},
+    };
+    return cases;
+}
+
+TEST_F(ImageTrackerClips, EachDifficultyIsFoundWithCornersWithinHalfAPixelAndNothingElse) {
+    for (const ClipCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<ClipFrame> clip;
+        for (int i = 0; i < 24; ++i)
+            clip.push_back(c.make(i, 24));
+        const ClipScore score = Play(clip, {kVolleyball});
+        ASSERT_GT(score.promised, 0);
+        EXPECT_GE(static_cast<double>(score.seen) / score.promised, c.minFoundShare);
+        EXPECT_LE(score.cornerError, 0.5);
+        EXPECT_EQ(score.falseFinds, 0);
+    }
+}
+
+TEST_F(ImageTrackerClips, TwoPagesSideBySideAreBothFollowed) {
+    std::vector<ClipFrame> clip;
+    for (int i = 0; i < 16; ++i) {
+        ClipFrame f;
+        f.shot = Looking(0.6, 15, 0, {0.12, 0.0});
+        f.pages = {Book().Page(kVolleyball, {0.0, 0.0}), Book().Page(kDolphin, {0.24, 0.0}, 3.0 * i)};
+        clip.push_back(f);
+    }
+    const ClipScore score = Play(clip, {kVolleyball, kDolphin});
+    EXPECT_GE(score.seen, score.promised - 2);
+    EXPECT_LE(score.cornerError, 0.5);
+    EXPECT_EQ(score.falseFinds, 0);
+    ASSERT_NE(Tracker().Find(kVolleyball), nullptr);
+    ASSERT_NE(Tracker().Find(kDolphin), nullptr);
+    EXPECT_TRUE(Tracker().Find(kVolleyball)->found);
+    EXPECT_TRUE(Tracker().Find(kDolphin)->found);
+}
+
+TEST_F(ImageTrackerClips, ClutterWithoutAPageIsNeverAPage) {
+    std::vector<ClipFrame> clip;
+    for (int i = 0; i < 60; ++i) {
+        ClipFrame f;
+        f.shot = Looking(0.5, 5.0 * (i % 9), 7.0 * i);
+        f.look.seed = static_cast<std::uint32_t>(100 + i);
+        f.look.noise = i % 3 ? 0 : 4;
+        clip.push_back(f);
+    }
+    const ClipScore score = Play(clip, {});
+    EXPECT_EQ(score.falseFinds, 0);
+    EXPECT_TRUE(score.events.empty());
+}
+
+TEST_F(ImageTrackerClips, APageHalfOutOfViewDoesNotFlickerAndIsLostOnceWhenItLeaves) {
+    std::vector<ClipFrame> clip;
+    // In view, then rocking across the view's edge with a part always showing, then gone.
+    for (int i = 0; i < 8; ++i)
+        clip.push_back(Plain(0.55, 10));
+    for (int i = 0; i < 30; ++i) {
+        ClipFrame f = Plain(0.55, 10);
+        f.shot = Looking(0.55, 10, 0, {0.17 + 0.03 * std::sin(i * 0.7), 0.0});
+        clip.push_back(f);
+    }
+    for (int i = 0; i < 12; ++i) {
+        ClipFrame f = Plain(0.55, 10);
+        f.shot = Looking(0.55, 10, 0, {0.6, 0.0});
+        clip.push_back(f);
+    }
+    const ClipScore score = Play(clip, {kVolleyball});
+    ASSERT_EQ(score.events.size(), 2u);
+    EXPECT_TRUE(score.events[0].found);
+    EXPECT_FALSE(score.events[1].found);
+    EXPECT_EQ(score.falseFinds, 0);
+    EXPECT_EQ(Tracker().Find(kVolleyball), nullptr);
+}
+
+TEST_F(ImageTrackerClips, ThePoseGivesTheCameraWhereItWas) {
+    const CameraShot shot = Looking(0.5, 35, 20);
+    const Shot frame = RenderShot(camera, shot, {Book().Page(kVolleyball)}, {});
+    Tracker().Process(frame.frame);
+    Tracker().Process(frame.frame);
+    const TrackedTarget* t = Tracker().Find(kVolleyball);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->found);
+    // Camera position in the page's axes, -Rᵀt; the table's axes are the page's here.
+    const auto& r = t->rotation;
+    const glm::dvec3 c(-(r[0] * t->translation.x + r[3] * t->translation.y + r[6] * t->translation.z),
+                       -(r[1] * t->translation.x + r[4] * t->translation.y + r[7] * t->translation.z),
+                       -(r[2] * t->translation.x + r[5] * t->translation.y + r[8] * t->translation.z));
+    EXPECT_LT(glm::length(c - shot.position), 0.003) << c.x << " " << c.y << " " << c.z;
+}
+
+TEST_F(ImageTrackerClips, ABlankOrEmptyFrameFindsNothingAndLosesWhatWasFound) {
+    const Shot frame = RenderShot(camera, Looking(0.5, 10), {Book().Page(kVolleyball)}, {});
+    Tracker().Process(frame.frame);
+    Tracker().Process(frame.frame);
+    ASSERT_NE(Tracker().Find(kVolleyball), nullptr);
+    GrayImage blank{640, 480, std::vector<std::uint8_t>(640 * 480, 128)};
+    std::vector<TrackerEvent> events;
+    for (int i = 0; i < 10; ++i)
+        for (const TrackerEvent& e : Tracker().Process(i % 2 ? blank : GrayImage{}))
+            events.push_back(e);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].found);
+    EXPECT_TRUE(Tracker().Detect(blank).empty());
+}
+
+TEST(ImageTrackerTexture, EveryBookPageHasTextureEnoughAndPlainPicturesDoNot) {
+    ImageTracker tracker;
+    AddDatasetTargets(tracker, {Book().dataset});
+    for (int i = 0; i < tracker.targetCount(); ++i) {
+        SCOPED_TRACE(tracker.targetName(i));
+        EXPECT_TRUE(TextureEnough(tracker.texture(i)))
+            << tracker.texture(i).keypoints << " keypoints, spread " << tracker.texture(i).spread;
+    }
+    // A blank page, and one whose only detail is a title in one corner.
+    GrayImage blank{420, 594, std::vector<std::uint8_t>(420 * 594, 240)};
+    GrayImage corner = blank;
+    for (int y = 20; y < 140; ++y)
+        for (int x = 20; x < 140; ++x)
+            corner.pixels[static_cast<std::size_t>(y * 420 + x)] = ((x / 6 + y / 6) % 2) ? 20 : 230;
+    EXPECT_FALSE(TextureEnough(tracker.texture(tracker.AddTarget("blank", blank, {0.21, 0.297}))));
+    EXPECT_FALSE(TextureEnough(tracker.texture(tracker.AddTarget("corner", corner, {0.21, 0.297}))));
+}
+
+} // namespace
+} // namespace engine::test
