@@ -8,7 +8,10 @@
 #include "app/vr/WSUIScreen_LoadingBar.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/xr/XRSettings.h"
 #include "engine/xr/XrSystem.h"
 
@@ -94,6 +97,28 @@ TEST_F(VRLoading, BarHoldsAtNineTenthsUntilTheVoiceOverEndsThenTheDestinationTak
     EXPECT_TRUE(log.Contains("Loading Screen Faded out"));
     EXPECT_NEAR(after / 60.0f, 0.35f, 2.5f / 60.0f);
     EXPECT_FALSE(log.Contains("LOAD SEQUENCE AND AUDIO COMPLETE"));
+}
+
+// Each destination's name sits above its picture, not across the top of it (where the
+// characters' heads are).
+TEST_F(VRLoading, TheDestinationsNameSitsAboveItsPicture) {
+    GameData::LoadSceneWithLoadingBar(SceneName::ZV4_FireWorks);
+    Frames(2);
+    ASSERT_EQ(ActiveScene(), "VRLoading");
+    engine::SceneObject* splash = engine::SceneObject::Find("VRLoadingCanvas/Splash");
+    engine::SceneObject* names = engine::SceneObject::Find("VRLoadingCanvas/LevelNames");
+    ASSERT_TRUE(splash && names);
+    // Heights in the canvas's units: the picture's top against each banner's bottom.
+    const auto* picture = splash->GetComponent<engine::RectTransform>();
+    const float pictureTop = splash->transform().localPosition().y + picture->rect().max().y;
+    ASSERT_GT(names->childCount(), 6u);
+    for (std::size_t i = 0; i < names->childCount(); ++i) {
+        const engine::SceneObject& name = *names->child(i);
+        SCOPED_TRACE(name.path());
+        const float bottom = names->transform().localPosition().y + name.transform().localPosition().y +
+                             name.GetComponent<engine::RectTransform>()->rect().min().y;
+        EXPECT_GE(bottom, pictureTop - 1.0f);
+    }
 }
 
 TEST_F(VRLoading, TheCanvasTurnsOnceToTheViewersHeading) {
