@@ -198,7 +198,8 @@ TEST_F(SessionRun, BadSetupStopsBeforeTheFirstFrame) {
 TEST_F(SessionRun, ACameraThatCannotBeOpenedIsOneLineAndThePlayGoesOn) {
     Played p = Play("1 wait\n2 expect scene First\n", {"--camera", "maybe"});
     EXPECT_EQ(p.code, kExitPassed) << p.out << p.err;
-    EXPECT_NE(p.out.find("camera: maybe does not exist; the pages go on by keys\n"), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("camera: maybe does not exist; the pages go on by keys\n"), std::string::npos)
+        << p.out;
     EXPECT_EQ(p.out.find("camera:"), p.out.rfind("camera:")) << p.out;
     EXPECT_NE(p.out.find("EXPECT ok"), std::string::npos) << p.out;
 }

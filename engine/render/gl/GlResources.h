@@ -24,6 +24,10 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
+// A vertex array of two triangles covering clip space (attribute 0, two floats a corner), over
+// a buffer it makes into `vbo`.
+GLuint MakeClipSpaceQuad(GLuint& vbo);
+
 // Points attributes 0 to 2 of the bound vertex array at the bound buffer's `Vertex`es.
 void PointVertices();
 GpuMesh UploadMesh(const MeshData& data);

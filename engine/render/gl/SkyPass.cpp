@@ -44,14 +44,7 @@ std::string SkyPass::Init(UniformCache& uniforms) {
     uniforms_ = &uniforms;
     std::string error;
     if (!(program_ = LinkProgram(kSkyVertex, kSkyFragment, error))) return error;
-    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    vao_ = MakeClipSpaceQuad(vbo_);
     return {};
 }
 

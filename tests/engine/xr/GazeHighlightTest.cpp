@@ -56,7 +56,8 @@ TEST(GazeHighlight, LightsAsTheGazeComesNearAndFullyOnTheTarget) {
         float level;
     };
     // The box (1 wide at 5) spans about 5.7° each side; 20° out is outside the glow.
-    const Case cases[] = {{"far away", 60.0f, 0.0f}, {"near, off the box", 10.0f, 0.7f * 0.5f}, {"on it", 0.0f, 1.0f}};
+    const Case cases[] = {
+        {"far away", 60.0f, 0.0f}, {"near, off the box", 10.0f, 0.7f * 0.5f}, {"on it", 0.0f, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HighlightRig rig;
