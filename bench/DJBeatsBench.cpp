@@ -14,7 +14,7 @@
 #include "app/activities/dj/DJMusicFXController.h"
 #include "app/activities/dj/SongController.h"
 #include "app/core/GameData.h"
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

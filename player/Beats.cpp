@@ -2,7 +2,7 @@
 
 #include "player/Session.h"
 
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/FrequencyAnalysis.h"

@@ -130,8 +130,8 @@ PictureImage TrimToFigure(const PictureImage& image) {
 
 } // namespace
 
-const std::vector<PortraitSpec>& Portraits() {
-    static const std::vector<PortraitSpec> portraits = {
+const std::vector<PortraitRecipe>& Portraits() {
+    static const std::vector<PortraitRecipe> portraits = {
         {pictures::kGrom, "Model_Grom", -15.0f},
         {pictures::kSelka, "Model_Selka", -15.0f},
         {pictures::kBramble, "Model_Bramble", -25.0f},
@@ -195,16 +195,16 @@ std::vector<PictureImage> RenderFramed(const nlohmann::json& objects, int width,
     return renders;
 }
 
-PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error) {
+PictureImage RenderPortrait(const PortraitRecipe& portrait, int size, std::string& error) {
     const nlohmann::json figure =
-        nlohmann::json::array({{{"template", spec.figure},
+        nlohmann::json::array({{{"template", portrait.figure},
                                 {"name", "Figure"},
-                                {"transform", {{"rotation", {0.0f, spec.yaw, 0.0f}}}}}});
+                                {"transform", {{"rotation", {0.0f, portrait.yaw, 0.0f}}}}}});
     const std::vector<PictureImage> renders =
         RenderFramed(figure, size, size,
                      {engine::Color(0.0f, 0.0f, 0.0f, 1.0f), engine::Color(1.0f, 1.0f, 1.0f, 1.0f)}, error);
     if (renders.size() != 2) {
-        if (error.find(spec.figure) == std::string::npos) error = spec.figure + ": " + error;
+        if (error.find(portrait.figure) == std::string::npos) error = portrait.figure + ": " + error;
         return nullptr;
     }
     return TrimToFigure(ClearBackground(renders[0].get(), renders[1].get()));
@@ -213,18 +213,18 @@ PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& err
 std::vector<MadePicture> MakePictures(int size, std::string& error) {
     std::vector<MadePicture> made;
     std::map<std::string, PictureImage, std::less<>> portraits;
-    for (const PortraitSpec& spec : Portraits()) {
-        PictureImage image = RenderPortrait(spec, size, error);
+    for (const PortraitRecipe& portrait : Portraits()) {
+        PictureImage image = RenderPortrait(portrait, size, error);
         if (!image) {
-            error = spec.sprite + ": " + error;
+            error = portrait.sprite + ": " + error;
             return {};
         }
-        portraits[spec.sprite] = image;
-        made.push_back({spec.sprite, std::move(image)});
+        portraits[portrait.sprite] = image;
+        made.push_back({portrait.sprite, std::move(image)});
     }
     for (const DrawnPicture& drawn : HintPictures())
         made.push_back({drawn.sprite, drawn.draw()});
-    for (const SceneTileSpec& tile : SceneTiles()) {
+    for (const SceneTileRecipe& tile : SceneTiles()) {
         PictureImage image = RenderSceneTile(tile, error);
         PictureImage splash = image ? RenderSceneSplash(tile, error) : nullptr;
         if (!splash) return {};

@@ -17,14 +17,14 @@
 
 namespace player {
 
-struct PortraitSpec {
+struct PortraitRecipe {
     std::string sprite; // the picture's sprite name, "portraits/Grom"
     std::string figure; // the figure template, "Model_Grom"
     float yaw = 0.0f;   // degrees the figure turns about its up axis before the camera
 };
 
 // Every character picture of the build.
-const std::vector<PortraitSpec>& Portraits();
+const std::vector<PortraitRecipe>& Portraits();
 
 using PictureImage = std::shared_ptr<cairo_surface_t>;
 
@@ -32,7 +32,7 @@ using PictureImage = std::shared_ptr<cairo_surface_t>;
 // ARGB32 image whose background is clear. Null with the reason in error when the template
 // cannot be built or nothing is drawn. Uses the assets folder as set (engine::Assets::root())
 // and a world of its own.
-PictureImage RenderPortrait(const PortraitSpec& spec, int size, std::string& error);
+PictureImage RenderPortrait(const PortraitRecipe& portrait, int size, std::string& error);
 
 // Builds `objects` (scene-file object entries) in a world of its own and renders them through
 // a camera that frames every drawn shape of them, from the front (-z) and a little above, once

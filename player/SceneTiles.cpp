@@ -54,8 +54,8 @@ void DrawTileName(cairo_t* cr, const std::string& name) {
 
 } // namespace
 
-const std::vector<SceneTileSpec>& SceneTiles() {
-    static const std::vector<SceneTileSpec> tiles = {
+const std::vector<SceneTileRecipe>& SceneTiles() {
+    static const std::vector<SceneTileRecipe> tiles = {
         {"Scene_LetsGetCruising", "Splash_LetsGetCruising", "Let's Get Cruisin'!",
          nlohmann::json::array({TileGround("#2E7FB8"), TileFigure("Model_Ship", {0, 0, 0}, -30)}),
          TileSky(0.56f, 0.83f, 0.96f)},
@@ -92,12 +92,12 @@ const std::vector<SceneTileSpec>& SceneTiles() {
     return tiles;
 }
 
-PictureImage RenderSceneTile(const SceneTileSpec& spec, std::string& error) {
+PictureImage RenderSceneTile(const SceneTileRecipe& scene, std::string& error) {
     // The scene above, the name's band below it.
     std::vector<PictureImage> renders =
-        RenderFramed(spec.objects, kSceneTileWidth, kSceneTileHeight - kSceneTileBand, {spec.sky}, error);
+        RenderFramed(scene.objects, kSceneTileWidth, kSceneTileHeight - kSceneTileBand, {scene.sky}, error);
     if (renders.size() != 1) {
-        error = spec.sprite + ": " + error;
+        error = scene.sprite + ": " + error;
         return nullptr;
     }
     PictureImage tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSceneTileWidth, kSceneTileHeight),
@@ -105,17 +105,17 @@ PictureImage RenderSceneTile(const SceneTileSpec& spec, std::string& error) {
     cairo_t* cr = cairo_create(tile.get());
     cairo_set_source_surface(cr, renders[0].get(), 0, 0);
     cairo_paint(cr);
-    DrawTileName(cr, spec.name);
+    DrawTileName(cr, scene.name);
     cairo_destroy(cr);
     cairo_surface_flush(tile.get());
     return tile;
 }
 
-PictureImage RenderSceneSplash(const SceneTileSpec& spec, std::string& error) {
+PictureImage RenderSceneSplash(const SceneTileRecipe& scene, std::string& error) {
     std::vector<PictureImage> renders =
-        RenderFramed(spec.objects, kSceneSplashWidth, kSceneSplashHeight, {spec.sky}, error);
+        RenderFramed(scene.objects, kSceneSplashWidth, kSceneSplashHeight, {scene.sky}, error);
     if (renders.size() != 1) {
-        error = spec.splash + ": " + error;
+        error = scene.splash + ": " + error;
         return nullptr;
     }
     return renders[0];

@@ -12,7 +12,7 @@
 
 namespace player {
 
-struct SceneTileSpec {
+struct SceneTileRecipe {
     std::string sprite;     // "Scene_MonsterVolleyball"
     std::string splash;     // the VR loading scene's picture of it, "Splash_MonsterVolleyball"
     std::string name;       // "Monster Volleyball"
@@ -24,12 +24,12 @@ inline constexpr int kSceneTileWidth = 240;
 inline constexpr int kSceneTileHeight = 160;
 inline constexpr int kSceneTileBand = 40; // the name's band at the foot
 
-const std::vector<SceneTileSpec>& SceneTiles();
+const std::vector<SceneTileRecipe>& SceneTiles();
 // The tile's picture, kSceneTileWidth × kSceneTileHeight, opaque.
-PictureImage RenderSceneTile(const SceneTileSpec& spec, std::string& error);
+PictureImage RenderSceneTile(const SceneTileRecipe& scene, std::string& error);
 // The same scene, larger and without the name (the loading scene shows the name itself):
 // kSceneSplashWidth × kSceneSplashHeight, opaque.
-PictureImage RenderSceneSplash(const SceneTileSpec& spec, std::string& error);
+PictureImage RenderSceneSplash(const SceneTileRecipe& scene, std::string& error);
 
 inline constexpr int kSceneSplashWidth = 480;
 inline constexpr int kSceneSplashHeight = 270;

@@ -11,6 +11,7 @@ timings code and sessions rely on hold.
 import json
 import math
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -471,8 +472,13 @@ def fetch_trip_text(spot, arrive, leave, home, L):
     return "runs until his mouth is at %s at %gs, home again by %gs" % (where, arrive, home)
 
 
+def clip_name(controller, state):
+    # A state's clip file is named after it; a trailing "PartN" reads as its step number.
+    return controller + "_" + re.sub(r"Part(\d+)$", r"Step\1", state)
+
+
 def motions(controller, state, L, loop):
-    c = Clip(controller + "_" + state, L, loop, "")
+    c = Clip(clip_name(controller, state), L, loop, "")
     cycles = max(1, round(L / 1.0)) if loop else 1
     what = ""
 

@@ -3,7 +3,7 @@
 // advances a chase of lights, the music's power (the analysis threshold) swells chosen objects
 // and lights, and a dance level from 0 to 5, rising one step per wait, drives the dancers.
 
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"

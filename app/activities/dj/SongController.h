@@ -11,7 +11,7 @@
 // worker, waits only for its current 1024-sample step, and drops its results and lines.
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include "engine/core/Component.h"
 

@@ -2,7 +2,7 @@
 // Matching a beat detector's peaks against the onsets of the generated drum loop: shared by the
 // detector's own tests and the music player's.
 
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include <cmath>
 #include <vector>

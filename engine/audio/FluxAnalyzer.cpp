@@ -1,4 +1,4 @@
-#include "engine/audio/SpectralFlux.h"
+#include "engine/audio/FluxAnalyzer.h"
 
 #include "engine/audio/FrequencyAnalysis.h"
 #include "engine/core/Log.h"

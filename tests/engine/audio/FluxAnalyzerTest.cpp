@@ -3,8 +3,8 @@
 
 #include "tests/engine/audio/DrumOnsetMatch.h"
 
+#include "engine/audio/FluxAnalyzer.h"
 #include "engine/audio/FrequencyAnalysis.h"
-#include "engine/audio/SpectralFlux.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 
