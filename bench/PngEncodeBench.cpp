@@ -109,19 +109,6 @@ private:
     std::map<std::string, Surface> frames_;
 };
 
-void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void Chunk(std::vector<unsigned char>& out, const char type[4], const unsigned char* data, std::size_t size) {
-    Put32(out, static_cast<std::uint32_t>(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    Put32(out, static_cast<std::uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(size + 4))));
-}
-
 bool WriteAll(const fs::path& file, const std::vector<unsigned char>& bytes) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
@@ -184,10 +171,10 @@ void Ours(benchmark::State& state, const char* frame) {
 std::vector<unsigned char> Header(cairo_surface_t* image) {
     std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> header;
-    Put32(header, static_cast<std::uint32_t>(cairo_image_surface_get_width(image)));
-    Put32(header, static_cast<std::uint32_t>(cairo_image_surface_get_height(image)));
+    engine::AppendPngWord(header, static_cast<std::uint32_t>(cairo_image_surface_get_width(image)));
+    engine::AppendPngWord(header, static_cast<std::uint32_t>(cairo_image_surface_get_height(image)));
     header.insert(header.end(), {8, 2, 0, 0, 0});
-    Chunk(out, "IHDR", header.data(), header.size());
+    engine::AppendPngChunk(out, "IHDR", header.data(), header.size());
     return out;
 }
 
@@ -203,8 +190,8 @@ void Libdeflate(benchmark::State& state, const char* frame, int level) {
                                                           packed.data(), packed.size());
         if (size == 0) return false;
         std::vector<unsigned char> out = Header(image);
-        Chunk(out, "IDAT", packed.data(), size);
-        Chunk(out, "IEND", nullptr, 0);
+        engine::AppendPngChunk(out, "IDAT", packed.data(), size);
+        engine::AppendPngChunk(out, "IEND", nullptr, 0);
         return WriteAll(file, out);
     });
 }

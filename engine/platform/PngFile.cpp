@@ -12,20 +12,6 @@
 namespace engine {
 namespace {
 
-void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void Chunk(std::vector<unsigned char>& out, const char type[4], const unsigned char* data, std::size_t size) {
-    Put32(out, static_cast<std::uint32_t>(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
-    Put32(out, static_cast<std::uint32_t>(crc));
-}
-
 // Deflate's fixed Huffman codes, bit-reversed for its least-significant-first bit order: each
 // literal byte, and each run length (3..258) with its extra bits and distance 1 after it.
 struct FixedCodes {
@@ -147,7 +133,7 @@ public:
             count_ -= std::min(count_, 8);
         }
         out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
-        Put32(out_, static_cast<std::uint32_t>(b_ << 16 | a_));
+        AppendPngWord(out_, static_cast<std::uint32_t>(b_ << 16 | a_));
     }
 
 private:
@@ -232,6 +218,21 @@ private:
 
 } // namespace
 
+void AppendPngWord(std::vector<unsigned char>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void AppendPngChunk(std::vector<unsigned char>& out, const char type[4], const unsigned char* data,
+                    std::size_t size) {
+    AppendPngWord(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+    AppendPngWord(out, static_cast<std::uint32_t>(crc));
+}
+
 std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& file) {
     cairo_surface_flush(image);
     const int width = cairo_image_surface_get_width(image);
@@ -277,12 +278,12 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
 
     out.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
     std::vector<unsigned char> header;
-    Put32(header, static_cast<std::uint32_t>(width));
-    Put32(header, static_cast<std::uint32_t>(height));
+    AppendPngWord(header, static_cast<std::uint32_t>(width));
+    AppendPngWord(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
-    Chunk(out, "IHDR", header.data(), header.size());
-    Chunk(out, "IDAT", packed.data(), packed.size());
-    Chunk(out, "IEND", nullptr, 0);
+    AppendPngChunk(out, "IHDR", header.data(), header.size());
+    AppendPngChunk(out, "IDAT", packed.data(), packed.size());
+    AppendPngChunk(out, "IEND", nullptr, 0);
 
     // Whole or not at all: a full disk or a link at the name must not leave a broken picture.
     std::string error;
