@@ -32,7 +32,11 @@ stage "address and undefined-behaviour sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER=clang++ \
   -DSTORYBOOK_SANITIZE=ON -DSTORYBOOK_FUZZ=ON -DSTORYBOOK_BENCH=OFF -DSTORYBOOK_UNITY=ON >/dev/null
 cmake --build build-asan --target unit_tests storybook fuzz_all
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# clang 14's leak checker mistakes some dynamic TLS blocks (those of dlopen'ed drivers) for an old
+# glibc's layout and crashes its tracer at exit ("Tracer caught signal 11"), depending only on where
+# malloc put the block; not intercepting __tls_get_addr avoids that guess.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   stage "fuzzing, ${fuzz_seconds} s a target, two at a time"
