@@ -5,11 +5,15 @@
 //
 // Every frame is drawn, as the window draws it: the renderer submits the frame to OpenGL ES in
 // the headless context (the UI painted only when it changed) without reading it back. The CPU
-// figure is this thread's: logic, UI and draw submission (draw_cpu_us the drawing's share), and
-// on the software rasteriser also its vertex and binning work, which it does on the calling
-// thread. With --no_raster (Mesa's no-op driver under the same front end) it is ours and the
-// front end's alone. The wait for the rasteriser to finish the frame is reported beside it as
-// raster_ms, with the draw calls and triangles of the frame.
+// figure is this thread's, in parts: logic_us (the step before drawing), ui_us (the overlay:
+// collecting, painting what changed with cairo, uploading it, laying it over) and draw_us (the
+// scene's draw submission, the camera picture's upload included). On the software rasteriser
+// draw_us also holds the rasteriser's vertex and binning work, which it does on the calling
+// thread and a GPU would do itself, and its worker threads share the core; with --no_raster
+// (Mesa's no-op driver under the same front end, which validates and takes every call) the
+// figure is ours and the front end's alone: the frame's logic, UI and submission. The wait for
+// the rasteriser to finish the frame is reported beside it as raster_ms, with the draw calls and
+// triangles of the frame.
 //
 // The timed frames log into one sink that only counts lines: what each line costs to make is
 // part of the frame, printing it is not (a player run sends the transcript to a stream).
@@ -41,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,34 +214,44 @@ private:
 
 using bench::ThreadCpuSeconds;
 
+// Seconds of a step that are not the frame's own (the tracker's, reported beside it).
+using SetAside = std::function<double()>;
+
 // Times frames until the state is done; `forbidden` is a line the show must not log meanwhile.
-void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbidden) {
+// A frame's time is its step's CPU less what `setAside` says went elsewhere in it.
+void TimeFrames(
+    benchmark::State& state, ARBookRun& run, std::string_view forbidden,
+    const SetAside& setAside = [] { return 0.0; }) {
     std::string drawError;
-    double drawSeconds = 0.0;
-    engine::RenderSystem::Get().AttachDraw([&drawError, &drawSeconds](engine::World&) {
+    double drawSeconds = 0.0, overlaySeconds = 0.0;
+    engine::RenderSystem::Get().AttachDraw([&](engine::World&) {
         const double start = ThreadCpuSeconds();
         if (std::string error =
                 engine::FrameRenderer::DrawOnly(engine::Screen::width(), engine::Screen::height());
             !error.empty() && drawError.empty())
             drawError = error;
         drawSeconds += ThreadCpuSeconds() - start;
+        overlaySeconds += engine::FrameRenderer::lastStats().overlayCpuSeconds;
     });
     // Warm-up: the rasteriser compiles its shader variants on first use.
     for (int i = 0; i < 10; ++i) {
         run.world().Step(kFrame);
         engine::FrameRenderer::Finish();
     }
-    double cpuSeconds = 0.0, rasterSeconds = 0.0;
-    drawSeconds = 0.0;
+    double cpuSeconds = 0.0, rasterSeconds = 0.0, asideSeconds = 0.0;
+    drawSeconds = overlaySeconds = 0.0;
     CountingSink log = run.TimeQuietly(forbidden, [&] {
         for (auto _ : state) {
+            const double asideBefore = setAside();
             const double start = ThreadCpuSeconds();
             run.world().Step(kFrame);
-            const double step = ThreadCpuSeconds() - start;
+            const double aside = setAside() - asideBefore;
+            const double step = ThreadCpuSeconds() - start - aside;
             cpuSeconds += step;
+            asideSeconds += aside;
             // The frame's time is the step's CPU: waiting for the rasteriser is not the frame
             // thread's work (raster_ms).
-            state.SetIterationTime(step);
+            state.SetIterationTime(std::max(step, 0.0));
             const auto before = std::chrono::steady_clock::now();
             engine::FrameRenderer::Finish();
             rasterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
@@ -254,7 +269,12 @@ void TimeFrames(benchmark::State& state, ARBookRun& run, std::string_view forbid
     const double frames = static_cast<double>(state.iterations());
     state.counters["pct_of_90Hz"] = 100.0 * kFramesPerSecond * cpuSeconds / frames;
     state.counters["raster_ms"] = 1e3 * rasterSeconds / frames;
-    state.counters["draw_cpu_us"] = 1e6 * drawSeconds / frames;
+    // The frame's parts: logic (everything before drawing), the overlay's UI (collecting,
+    // painting what changed, laying it over) and the scene's draw submission.
+    state.counters["logic_us"] = 1e6 * (cpuSeconds - drawSeconds) / frames;
+    state.counters["ui_us"] = 1e6 * overlaySeconds / frames;
+    state.counters["draw_us"] = 1e6 * (drawSeconds - overlaySeconds) / frames;
+    state.counters["tracking_ms"] = 1e3 * asideSeconds / frames;
     state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;
     state.counters["triangles"] = static_cast<double>(engine::FrameRenderer::lastStats().triangles);
     state.counters["log_lines"] =
@@ -360,8 +380,8 @@ private:
 };
 
 // The volleyball page found by the tracker in a camera's pictures (30 a second, uploaded as the
-// view's background) while its show waits for the tap. tracking_ms is the camera's share per
-// frame (reading, tracking), within the frame's time.
+// view's background) while its show waits for the tap. The frame's time leaves out the
+// camera's reading and tracking, reported beside it as tracking_ms (the tracker's own clock).
 void VolleyballCameraFrame(benchmark::State& state) {
     ARBookRun run;
     if (std::string error = run.Open(); !error.empty()) return state.SkipWithError(error.c_str());
@@ -372,11 +392,7 @@ void VolleyballCameraFrame(benchmark::State& state) {
         return state.SkipWithError("the camera's page never started the volleyball show");
     run.Step(kFramesPerSecond);
     if (!tracker.CameraSees("ZV4_VolleyballBook")) return state.SkipWithError("the tracker lost the page");
-    const double before = tracker.cameraSeconds();
-    TimeFrames(state, run, "BUTTON PRESSED!");
-    state.counters["tracking_ms"] =
-        1e3 * (tracker.cameraSeconds() - before) /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    TimeFrames(state, run, "BUTTON PRESSED!", [&tracker] { return tracker.cameraSeconds(); });
 }
 
 // The volleyball page in the stereo viewer: both eyes and the lens pass, on the software

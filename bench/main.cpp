@@ -63,6 +63,7 @@ struct BudgetGoal {
     const char* subject;
     double budget; // seconds
     double goalPercent;
+    const char* beside = nullptr; // a counter of the subject's in milliseconds, printed beside it
 };
 
 constexpr double k90HzFrame = 1.0 / 90.0;
@@ -70,8 +71,10 @@ constexpr double k90HzFrame = 1.0 / 90.0;
 constexpr BudgetGoal kBudgets[] = {
     {"ar-frame-volleyball/90hz-frame", "ARBook/Frame/Volleyball", k90HzFrame, 1.0},
     {"ar-frame-dj-dance/90hz-frame", "ARBook/Frame/DJDance", k90HzFrame, 1.0},
-    // With a camera: its picture uploaded and the tracker following the page (tracking_ms).
-    {"ar-frame-volleyball-camera/90hz-frame", "ARBook/Frame/VolleyballCamera", k90HzFrame, 1.0},
+    // With a camera: its picture uploaded, the frame without the tracker's time (tracking_ms
+    // beside it, its own goals are the tracker's rows).
+    {"ar-frame-volleyball-camera-without-tracking/90hz-frame", "ARBook/Frame/VolleyballCamera", k90HzFrame,
+     1.0, "tracking_ms"},
     {"vr-frame-menu-scene-select/90hz-frame", "VR/Frame/MenuSceneSelect", k90HzFrame, 1.0},
     {"vr-frame-volleyball-flight/90hz-frame", "VR/Frame/VolleyballInFlight", k90HzFrame, 1.0},
     {"vr-frame-surfing-wave-up/90hz-frame", "VR/Frame/SurfingWaveUp", k90HzFrame, 1.0},
@@ -118,10 +121,15 @@ public:
             if (counter == run.counters.end()) continue;
             Sample& sample = samples_[Key(run)];
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") sample.median = counter->second.value;
+                if (run.aggregate_name != "median") continue;
+                sample.median = counter->second.value;
+                for (const auto& [name, value] : run.counters)
+                    sample.counterMedians[name] = value.value;
             } else {
                 sample.sum += counter->second.value;
                 sample.count += 1;
+                for (const auto& [name, value] : run.counters)
+                    sample.counterSums[name] += value.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -145,9 +153,12 @@ public:
             double subject = PerItem(b.subject);
             if (subject <= 0.0) continue;
             double percent = 100.0 * subject / b.budget;
-            std::printf("share %s: %.2f %%  (%.2f us of %.2f ms per item; goal <= %.1f %%: %s)\n", b.label,
+            char beside[64] = "";
+            if (b.beside)
+                std::snprintf(beside, sizeof beside, "; %s %.2f", b.beside, Counter(b.subject, b.beside));
+            std::printf("share %s: %.2f %%  (%.2f us of %.2f ms per item; goal <= %.1f %%: %s%s)\n", b.label,
                         percent, subject * 1e6, b.budget * 1e3, b.goalPercent,
-                        percent <= b.goalPercent ? "met" : "MISSED");
+                        percent <= b.goalPercent ? "met" : "MISSED", beside);
         }
         for (const SpeedRow& r : kSpeeds) {
             double subject = PerItem(r.subject);
@@ -162,6 +173,7 @@ private:
         double median = 0.0;
         double sum = 0.0;
         int count = 0;
+        std::map<std::string, double> counterMedians, counterSums;
     };
 
     static std::string Key(const Run& run) {
@@ -175,6 +187,19 @@ private:
         if (it == samples_.end()) return 0.0;
         if (it->second.median > 0.0) return it->second.median;
         return it->second.count ? it->second.sum / it->second.count : 0.0;
+    }
+
+    // Another counter of the same runs, taken as the per-item time is.
+    double Counter(const std::string& key, const std::string& name) const {
+        auto it = samples_.find(key);
+        if (it == samples_.end()) return 0.0;
+        const Sample& sample = it->second;
+        if (sample.median > 0.0) {
+            auto median = sample.counterMedians.find(name);
+            return median == sample.counterMedians.end() ? 0.0 : median->second;
+        }
+        auto sum = sample.counterSums.find(name);
+        return sum == sample.counterSums.end() || !sample.count ? 0.0 : sum->second / sample.count;
     }
 
     std::map<std::string, Sample> samples_;

@@ -19,6 +19,7 @@ struct Offscreen {
     std::string failure;
     GLuint framebuffer = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    GLint largest = 0; // the context's largest renderbuffer side, asked once: a query waits for the driver
     std::vector<std::uint32_t> pixels;
 
     std::string Ready() {
@@ -27,6 +28,7 @@ struct Offscreen {
         if (!ready && failure.empty()) {
             failure = renderer.Init();
             ready = failure.empty();
+            if (ready) glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
         }
         return ready ? std::string() : failure;
     }
@@ -60,9 +62,7 @@ struct Offscreen {
     }
 
     std::string Draw(int w, int h) {
-        GLint largest = 0;
         if (std::string error = Ready(); !error.empty()) return error;
-        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
         if (w > largest || h > largest)
             return "a frame of " + std::to_string(w) + "x" + std::to_string(h) +
                    " is larger than the renderer's " + std::to_string(largest);

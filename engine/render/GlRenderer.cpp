@@ -26,9 +26,19 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace engine::render {
+namespace {
+
+double GlRendererThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+} // namespace
 
 // A frame: one walk over the world gathers what it draws; each eye is then drawn by the passes
 // in order (backdrop, shapes in groups, world-space canvases, reticle), and the overlay and the
@@ -216,8 +226,10 @@ struct GlRenderer::Impl {
             }
         }
         // A viewer shows the eye views only: screen overlays have no place between the lenses.
+        const double overlayStart = GlRendererThreadSeconds();
         if (!stereo) overlay.Draw(*world, width, height, screen, *stats);
         overlay.DrawHud(width, height, screen, *stats);
+        stats->overlayCpuSeconds = GlRendererThreadSeconds() - overlayStart;
     }
 };
 

@@ -36,6 +36,7 @@ struct FrameStats {
     long long triangles = 0;
     bool overlayRepainted = false; // the overlay picture was painted this frame
     int canvasesRepainted = 0;     // world-space canvas pictures painted this frame
+    double overlayCpuSeconds = 0;  // this thread's time in the overlay: collecting, painting, laying over
 };
 
 class GlRenderer {

@@ -3,6 +3,7 @@
 #include "engine/render/CanvasPainter.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace engine::render::gl {
 
@@ -116,10 +117,10 @@ void CairoPicture::Release() {
 }
 
 GLint UniformCache::operator()(GLuint program, const char* name) {
-    const std::string key = std::to_string(program) + name;
-    auto it = locations_.find(key);
-    if (it != locations_.end()) return it->second;
-    return locations_[key] = glGetUniformLocation(program, name);
+    auto& locations = locations_[program];
+    auto it = locations.find(std::string_view(name));
+    if (it != locations.end()) return it->second;
+    return locations[name] = glGetUniformLocation(program, name);
 }
 
 } // namespace engine::render::gl

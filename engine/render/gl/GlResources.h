@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,13 +60,14 @@ private:
                                                                                 cairo_surface_destroy};
 };
 
-// Uniform locations, looked up once a program and name.
+// Uniform locations, looked up once a program and name; found again without allocating, as
+// passes ask each frame.
 class UniformCache {
 public:
     GLint operator()(GLuint program, const char* name);
 
 private:
-    std::unordered_map<std::string, GLint> locations_;
+    std::unordered_map<GLuint, std::map<std::string, GLint, std::less<>>> locations_;
 };
 
 } // namespace engine::render::gl
