@@ -223,7 +223,7 @@ void TimeFrames(
     benchmark::State& state, ARBookRun& run, std::string_view forbidden,
     const SetAside& setAside = [] { return 0.0; }) {
     std::string drawError;
-    double drawSeconds = 0.0, overlaySeconds = 0.0;
+    double drawSeconds = 0.0, overlaySeconds = 0.0, overlayPixels = 0.0;
     engine::RenderSystem::Get().AttachDraw([&](engine::World&) {
         const double start = ThreadCpuSeconds();
         if (std::string error =
@@ -232,6 +232,7 @@ void TimeFrames(
             drawError = error;
         drawSeconds += ThreadCpuSeconds() - start;
         overlaySeconds += engine::FrameRenderer::lastStats().overlayCpuSeconds;
+        overlayPixels += static_cast<double>(engine::FrameRenderer::lastStats().overlayPixelsPainted);
     });
     // Warm-up: the rasteriser compiles its shader variants on first use.
     for (int i = 0; i < 10; ++i) {
@@ -239,7 +240,7 @@ void TimeFrames(
         engine::FrameRenderer::Finish();
     }
     double cpuSeconds = 0.0, rasterSeconds = 0.0, asideSeconds = 0.0;
-    drawSeconds = overlaySeconds = 0.0;
+    drawSeconds = overlaySeconds = overlayPixels = 0.0;
     CountingSink log = run.TimeQuietly(forbidden, [&] {
         for (auto _ : state) {
             const double asideBefore = setAside();
@@ -273,6 +274,8 @@ void TimeFrames(
     // painting what changed, laying it over) and the scene's draw submission.
     state.counters["logic_us"] = 1e6 * (cpuSeconds - drawSeconds) / frames;
     state.counters["ui_us"] = 1e6 * overlaySeconds / frames;
+    state.counters["ui_painted_px"] = overlayPixels / frames; // the UI's cost follows this
+
     state.counters["draw_us"] = 1e6 * (drawSeconds - overlaySeconds) / frames;
     state.counters["tracking_ms"] = 1e3 * asideSeconds / frames;
     state.counters["draw_calls"] = engine::FrameRenderer::lastStats().drawCalls;

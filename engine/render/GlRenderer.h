@@ -34,9 +34,10 @@ namespace engine::render {
 struct FrameStats {
     int drawCalls = 0;
     long long triangles = 0;
-    bool overlayRepainted = false; // the overlay picture was painted this frame
-    int canvasesRepainted = 0;     // world-space canvas pictures painted this frame
-    double overlayCpuSeconds = 0;  // this thread's time in the overlay: collecting, painting, laying over
+    bool overlayRepainted = false;      // the overlay picture was painted this frame
+    long long overlayPixelsPainted = 0; // how much of it, in pixels
+    int canvasesRepainted = 0;          // world-space canvas pictures painted this frame
+    double overlayCpuSeconds = 0; // this thread's time in the overlay: collecting, painting, laying over
 };
 
 class GlRenderer {

@@ -92,8 +92,10 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
                                 [&](cairo_t* cr) { PaintElementsWithPictures(cr, touching, toDevice); });
         }
         stats.overlayRepainted = true;
+        stats.overlayPixelsPainted = dirtyArea;
     } else if (overlay_.Update(width, height, digest, paintAll)) {
         stats.overlayRepainted = true;
+        stats.overlayPixelsPainted = static_cast<long long>(width) * height;
     }
     marks_ = std::move(marks);
     screen.LayOver(overlay_, width, height, stats);

@@ -577,10 +577,13 @@ TEST_F(FrameRendererTest, TheOverlayIsPaintedAgainOnlyWhenItChanges) {
     Object("Ui/Label").GetComponent<TextLabel>()->text = "Other <b>words</b> that are a good deal longer";
     const RenderedFrame frame = RenderedFrame::Render();
     EXPECT_TRUE(FrameRenderer::lastStats().overlayRepainted);
+    EXPECT_GT(FrameRenderer::lastStats().overlayPixelsPainted, 0);
+    EXPECT_LT(FrameRenderer::lastStats().overlayPixelsPainted, 1280 * 720 / 2);
     EXPECT_TRUE(Near(frame.At(245, 125), 1, 0, 0)) << frame.At(245, 125);
     // Only the changed part was painted again: the same pixels as a whole new picture (another
     // size forces one).
     RenderedFrame::Render(2);
+    EXPECT_EQ(FrameRenderer::lastStats().overlayPixelsPainted, 2560LL * 1440);
     const RenderedFrame whole = RenderedFrame::Render();
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(frame.surface())) * 720;
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(frame.surface()),
