@@ -160,7 +160,7 @@ TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
     for (const float yaw : {-12.0f, 12.0f}) { // LEAVE VR, then CHANGE ACTIVITY
         SCOPED_TRACE(yaw);
         head.Set(4.0f, yaw);
-        Frames(3);
+        Frames(6); // the gaze settles
         const engine::GazePointer* gaze = engine::GazePointer::current();
         ASSERT_TRUE(gaze && gaze->target() && gaze->target()->IsChildOf(canvas));
         const glm::vec3 eye = manager->MainCamera->transform().position();
