@@ -268,6 +268,7 @@ void WorldSpace_UIManager::RiseFromTheGaze() {
 }
 
 void WorldSpace_UIManager::CloseMainMenu() {
+    Tween::Cancel(faceTweenID);
     ShowLookAtClosers(false);
     mainMenuState = MainMenuStates::Closing;
     menuClosingTimePassed = 0.0f;
@@ -344,6 +345,7 @@ bool WorldSpace_UIManager::canGoToSubscreen() {
 void WorldSpace_UIManager::GoTo_ExitConfirm() {
     if (!canGoToSubscreen() || !wsuiScreen_Confrim) return;
     WSUIScreen_Confirm& screen = *wsuiScreen_Confrim;
+    FaceTheGaze();
     // Said to a child, and true in 360 mode too, where no viewer is worn.
     screen.Populate("BACK TO THE BOOK?",
                     "Do you want to go back to your book, or STAY HERE and keep playing?", "GO BACK",
@@ -367,6 +369,7 @@ void WorldSpace_UIManager::GoTo_ExitConfirm() {
 void WorldSpace_UIManager::GoTo_SceneSelect() {
     if (!canGoToSubscreen() || !wsuiScreen_SceneSelect) return;
     WSUIScreen_SceneSelect& screen = *wsuiScreen_SceneSelect;
+    FaceTheGaze();
     screen.isReady = false;
     screen.Populate("CHOOSE A NEW ACTIVITY",
                     "You can pick a new VR activity, restart the current one, or just stay here.",

@@ -145,6 +145,8 @@ private:
     void RiseFromTheGaze();
     // Keeps the open menu's reticle where the gaze meets the menu; off the menu it is hidden.
     void PlaceMenuReticle();
+    // Swings the canvas, level, under the head's heading: a sub-screen opens where the child looks.
+    void FaceTheGaze();
     engine::Sequence OpenSequence();
     engine::Sequence CloseSequence();
     engine::Sequence ForcedOpenSequence(std::string subMenuKey);
@@ -154,4 +156,5 @@ private:
     engine::SequenceHandle forcedOpenSequence;
     engine::SequenceHandle flashSequence;
     int riseTweenID = 0;
+    int faceTweenID = 0;
 };

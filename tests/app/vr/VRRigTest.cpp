@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -20,6 +21,8 @@
 #include "engine/xr/XRSettings.h"
 #include "engine/xr/XrSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -171,6 +174,51 @@ TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
     head.Set(0.0f, 90.0f);
     Frames(3);
     EXPECT_FALSE(dot->GetComponent<engine::Image>()->enabled()) << "off the menu";
+}
+
+// The exit question and the scene select open centred on where the child looks, level, not
+// where the menu panel was: a button at the panel's side is 11 degrees off its middle.
+TEST_F(VRRig, ASubScreenOpensCentredOnTheGazeAndLevel) {
+    struct Case {
+        const char* button; // what the child looks at on the open menu
+        float yaw;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"LEAVE VR", -12.0f, "VR_Rig/WSUI_Canvas/RotOffset/ExitConfirm/Root/Panel"},
+        {"CHANGE ACTIVITY", 12.0f, "VR_Rig/WSUI_Canvas/RotOffset/SceneSelect/Root/Panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        world->scenes().LoadScene("DJBook");
+        Frames(2);
+        WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+        ASSERT_NE(manager, nullptr);
+        engine::HeadPose& head = engine::XRSettings::system().head();
+        head.Set(43.5f, 0.0f);
+        Frames(80);
+        head.Set(0.0f, 0.0f);
+        Frames(80);
+        ASSERT_EQ(manager->mainMenuState, MainMenuStates::Open);
+        head.Set(4.0f, c.yaw);
+        Frames(100); // the long look clicks, the screen comes in
+        const engine::SceneObject* panel = engine::SceneObject::Find(c.panel);
+        ASSERT_TRUE(panel && panel->activeInHierarchy());
+        glm::vec3 centre(0.0f);
+        for (const glm::vec3& corner : panel->GetComponent<engine::RectTransform>()->GetWorldCorners())
+            centre += corner * 0.25f;
+        const engine::Transform& eye = manager->MainCamera->transform();
+        const glm::vec3 toPanel = centre - eye.position();
+        const glm::vec3 look = eye.forward();
+        const float apart =
+            glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(glm::vec2(toPanel.x, toPanel.z)),
+                                                       glm::normalize(glm::vec2(look.x, look.z))),
+                                              -1.0f, 1.0f)));
+        EXPECT_LT(apart, 1.0f) << "the panel's middle is this far beside the gaze";
+        const glm::vec3 angles = manager->WorldSpaceCanvas->transform().eulerAngles();
+        EXPECT_NEAR(std::remainder(angles.x, 360.0f), 0.0f, 1e-3f) << "level";
+        EXPECT_NEAR(std::remainder(angles.z, 360.0f), 0.0f, 1e-3f) << "level";
+    }
 }
 
 // The rig's head camera carries the one gaze pointer; the gaze interface the UI scene lays over
