@@ -142,6 +142,7 @@ void WorldSpace_UIManager::Update() {
         ReorientUI();
     }
     PlaceMenuReticle();
+    BobMenuAboveCue();
     if (TEST_ShowVRHelp) {
         TEST_ShowVRHelp = false;
         ShowVRHelp("Here is some help text about a thing you should do.");
@@ -237,6 +238,7 @@ void WorldSpace_UIManager::OpenMainMenu() {
 engine::Sequence WorldSpace_UIManager::OpenSequence() {
     if (vrHelpCG) Tween::Alpha(vrHelpCG.get(), 0.0f, 0.25f);
     if (MainMenuAtom) Tween::Alpha(MainMenuAtom.get(), 0.0f, 0.3f);
+    ShowMenuAboveCue(true);
     if (MainMenuTween) MainMenuTween->PlayShowTweens();
     RiseFromTheGaze();
     co_await engine::Wait(1.0f);
@@ -278,6 +280,7 @@ void WorldSpace_UIManager::CloseMainMenu() {
 
 engine::Sequence WorldSpace_UIManager::CloseSequence() {
     if (menuReticle) menuReticle->SetActive(false);
+    ShowMenuAboveCue(false);
     menuClosingTimeMax = 0.6f;
     co_await engine::WaitRealtime(0.2f);
     if (MainMenuTween) MainMenuTween->PlayHideTweens();
@@ -533,6 +536,7 @@ REGISTER_TYPE(WorldSpace_UIManager) {
     type.Field("MainMenuAtomFadeRoot", &M::MainMenuAtomFadeRoot);
     type.Field("MainMenuAtom", &M::MainMenuAtom);
     type.Field("atomFill", &M::atomFill);
+    type.Field("menuAboveCue", &M::menuAboveCue);
     type.Field("lookAtClosers", &M::lookAtClosers);
     type.Field("cameraFlashAlphaCurve", &M::cameraFlashAlphaCurve);
     type.Field("showNextSceneButton", &M::showNextSceneButton);

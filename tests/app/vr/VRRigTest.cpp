@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -219,6 +220,46 @@ TEST_F(VRRig, ASubScreenOpensCentredOnTheGazeAndLevel) {
         EXPECT_NEAR(std::remainder(angles.x, 360.0f), 0.0f, 1e-3f) << "level";
         EXPECT_NEAR(std::remainder(angles.z, 360.0f), 0.0f, 1e-3f) << "level";
     }
+}
+
+// A child who looks down to open the menu and keeps looking down sees something where they look
+// all the while: the atom, the panel coming in, then arrows pointing up to where it rose.
+TEST_F(VRRig, AChildWhoKeepsLookingDownSeesWhereTheMenuWent) {
+    world->scenes().LoadScene("MonsterVolleyball");
+    Frames(2);
+    WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+    ASSERT_NE(manager, nullptr);
+    engine::HeadPose& head = engine::XRSettings::system().head();
+    for (int i = 1; i <= 60; ++i) { // a head bows in a second
+        head.Set(43.5f * static_cast<float>(i) / 60.0f, 0.0f);
+        Frames(1);
+    }
+    const engine::SceneObject* canvas = engine::SceneObject::Find("VR_Rig/WSUI_Canvas");
+    ASSERT_NE(canvas, nullptr);
+    auto seenAtTheGaze = [&] {
+        const engine::Transform& eye = manager->MainCamera->transform();
+        for (const engine::Graphic* graphic : canvas->GetComponentsInChildren<engine::Graphic>()) {
+            if (!graphic->isActiveAndEnabled() || graphic->drawnAlpha() < 0.5f) continue;
+            if (const auto* image = dynamic_cast<const engine::Image*>(graphic);
+                image && !(image->fillAmount > 0.0f))
+                continue; // an empty dwell ring draws nothing
+            glm::vec3 centre(0.0f);
+            for (const glm::vec3& corner : graphic->rectTransform()->GetWorldCorners())
+                centre += corner * 0.25f;
+            if (glm::dot(glm::normalize(centre - eye.position()), eye.forward()) >
+                std::cos(glm::radians(6.0f)))
+                return true;
+        }
+        return false;
+    };
+    bool opened = false;
+    for (int frame = 0; frame < 300; ++frame) { // the dwell, the opening second, and on
+        Frames(1);
+        opened = opened || manager->mainMenuState == MainMenuStates::Open;
+        ASSERT_TRUE(seenAtTheGaze()) << "nothing where the child looks, " << frame << " frames on, menu "
+                                     << static_cast<int>(manager->mainMenuState);
+    }
+    EXPECT_TRUE(opened);
 }
 
 // The rig's head camera carries the one gaze pointer; the gaze interface the UI scene lays over
