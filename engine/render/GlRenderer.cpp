@@ -69,6 +69,7 @@ struct GlRenderer::Impl {
     std::string Init() {
         std::string error = meshes.Init(uniforms);
         if (error.empty()) error = screen.Init(uniforms);
+        if (error.empty()) error = overlay.Init(uniforms);
         if (error.empty()) error = reticle.Init(uniforms);
         if (error.empty()) error = sky.Init(uniforms);
         return error;

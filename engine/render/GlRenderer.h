@@ -16,7 +16,8 @@
 // - In stereo each eye is drawn on its half, from the head moved half the eye distance to its
 //   side, then bent by the viewer's lens distortion.
 // - The overlay canvases are painted with cairo into one picture over the whole screen, painted
-//   again only when what they show changes.
+//   again only when what they show changes; their moving pictures are drawn over it as quads
+//   (OverlayLayer.h).
 //
 // Drawing reads the world and changes nothing in it.
 
@@ -36,6 +37,7 @@ struct FrameStats {
     long long triangles = 0;
     bool overlayRepainted = false;      // the overlay picture was painted this frame
     long long overlayPixelsPainted = 0; // how much of it, in pixels
+    int overlayPicturesOnQuads = 0;     // moving pictures drawn over it as quads instead
     int canvasesRepainted = 0;          // world-space canvas pictures painted this frame
     double overlayCpuSeconds = 0; // this thread's time in the overlay: collecting, painting, laying over
 };

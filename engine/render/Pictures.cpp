@@ -191,7 +191,62 @@ void DrawPicture(cairo_t* cr, const Graphic& graphic, const RectTransform& rect,
     cairo_restore(cr);
 }
 
+// The same placement as DrawPicture's, as a map and a shown part instead of cairo state.
+std::optional<PicturePlacement> PlacePicture(const Graphic& graphic, const RectTransform& rect,
+                                             float groupAlpha, const ToDevice& toDevice) {
+    const float alpha = PictureUnit(graphic.color.a) * PictureUnit(graphic.rendererAlpha) * groupAlpha;
+    float fill = 1.0f;
+    if (const auto* image = dynamic_cast<const Image*>(&graphic)) fill = PictureUnit(image->fillAmount);
+    PicturePlacement placement{PictureOf(graphic), {}, {}, alpha};
+    if (!(alpha > 0.0f) || !(fill > 0.0f)) return placement; // nothing to draw
+    const double pw = cairo_image_surface_get_width(placement.picture.get());
+    const double ph = cairo_image_surface_get_height(placement.picture.get());
+    const UiRect r = rect.rect();
+    if (!(pw > 0.0) || !(ph > 0.0) || !(r.width > 0.0f) || !(r.height > 0.0f)) return placement;
+    const std::array<glm::vec3, 4> world = rect.GetWorldCorners(); // LL, UL, UR, LR
+    std::array<DevicePoint, 4> c;
+    for (std::size_t i = 0; i < world.size(); ++i) {
+        auto p = toDevice(world[i]);
+        if (!p) return std::nullopt;
+        c[i] = *p;
+    }
+    const DevicePoint ex = (c[2] - c[1]) / static_cast<double>(r.width);
+    const DevicePoint ey = (c[0] - c[1]) / static_cast<double>(r.height);
+    const double det = ex.x * ey.y - ex.y * ey.x;
+    if (!std::isfinite(det) || std::abs(det) < 1e-9) return std::nullopt;
+    const double scale = std::min(r.width / pw, r.height / ph);
+    const double ox = (r.width - pw * scale) / 2.0, oy = (r.height - ph * scale) / 2.0;
+    cairo_matrix_init(&placement.toDevice, ex.x * scale, ex.y * scale, ey.x * scale, ey.y * scale,
+                      c[1].x + ex.x * ox + ey.x * oy, c[1].y + ex.y * ox + ey.y * oy);
+    // The rectangle's fill, in the picture's pixels, within the picture.
+    placement.shown =
+        glm::dvec4(std::max(0.0, -ox / scale), std::max(0.0, -oy / scale),
+                   std::min(pw, (r.width * fill - ox) / scale), std::min(ph, (r.height - oy) / scale));
+    return placement;
+}
+
 } // namespace
+
+std::optional<std::vector<PicturePlacement>> PlacePictures(const DrawnElement& element,
+                                                           const ToDevice& toDevice) {
+    std::vector<PicturePlacement> placements;
+    const auto* rect = element.object->GetComponent<RectTransform>();
+    for (const auto& component : element.object->components())
+        if (const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
+            graphic && ShowsPicture(*graphic)) {
+            std::optional<PicturePlacement> placement =
+                PlacePicture(*graphic, *rect, element.alpha, toDevice);
+            if (!placement) return std::nullopt;
+            if (placement->alpha > 0.0f && placement->shown.z > placement->shown.x &&
+                placement->shown.w > placement->shown.y)
+                placements.push_back(std::move(*placement));
+        }
+    return placements;
+}
+
+bool ShowsPictures(const DrawnElement& element) {
+    return ElementShowsPicture(element);
+}
 
 PictureSurface PictureOf(const Graphic& graphic) {
     const std::string* name = PictureNameOf(graphic);

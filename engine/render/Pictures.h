@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,21 @@ PictureSurface PictureFile(std::string_view name);
 // PaintElements (CanvasPainter.h), drawing each element that shows a picture as its picture.
 void PaintElementsWithPictures(cairo_t* cr, const std::vector<DrawnElement>& elements,
                                const ToDevice& toDevice);
+// Where an element's pictures land, for drawing them without cairo: each picture, the map from
+// its pixels to device pixels (x' = xx x + xy y + x0, y' = yx x + yy y + y0, as cairo_matrix_t),
+// the part of it shown (its fill, in its pixels) and its alpha. Pictures faded to nothing are left
+// out; null when the element cannot be placed (not on the device, a flat rectangle).
+struct PicturePlacement {
+    PictureSurface picture;
+    cairo_matrix_t toDevice;
+    glm::dvec4 shown; // x0, y0, x1, y1 in the picture's pixels
+    float alpha;
+};
+std::optional<std::vector<PicturePlacement>> PlacePictures(const DrawnElement& element,
+                                                           const ToDevice& toDevice);
+// True when the element is drawn as its pictures only.
+bool ShowsPictures(const DrawnElement& element);
+
 // Mixes what decides the pictures of the elements into a digest made by Digest.
 std::uint64_t PictureDigest(const DrawnElement& element, std::uint64_t digest);
 std::uint64_t PictureDigest(const std::vector<DrawnElement>& elements, std::uint64_t digest);

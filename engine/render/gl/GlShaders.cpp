@@ -118,6 +118,26 @@ void main() {
 }
 )";
 
+const char* const kPictureQuadVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uViewport;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kPictureQuadFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv).bgra * uAlpha; }
+)";
+
 const char* const kFlatVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }

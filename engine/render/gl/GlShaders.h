@@ -14,6 +14,10 @@ extern const char* const kMeshFragment;
 // eye's picture through the lens.
 extern const char* const kScreenVertex;
 extern const char* const kScreenFragment;
+// A cairo picture (premultiplied BGRA) on a quad given in device pixels from the top left, faded
+// by an alpha: the overlay's moving pictures.
+extern const char* const kPictureQuadVertex;
+extern const char* const kPictureQuadFragment;
 // Flat shapes in normalised device coordinates: the reticle.
 extern const char* const kFlatVertex;
 extern const char* const kFlatFragment;

@@ -13,11 +13,19 @@
 
 namespace engine::render::gl {
 
+std::string OverlayLayer::Init(UniformCache& uniforms) {
+    return quads_.Init(uniforms);
+}
+
 void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen, FrameStats& stats) {
     auto* ui = world.FindSystem<PointerEventSystem>();
     std::vector<DrawnElement> elements;
     if (ui) elements = CollectElements(*ui, CanvasRenderMode::ScreenSpaceOverlay);
-    if (elements.empty()) return;
+    if (elements.empty()) {
+        motion_.clear();
+        quads_.Draw({}, width, height, stats);
+        return;
+    }
     const double sx = static_cast<double>(width) / Screen::width();
     const double sy = static_cast<double>(height) / Screen::height();
     const double screenHeight = Screen::height();
@@ -30,6 +38,8 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
     // picture's digest is made of the elements'.
     std::vector<ElementMark> marks;
     marks.reserve(elements.size());
+    std::vector<std::uint64_t> looks;
+    looks.reserve(elements.size());
     std::uint64_t digest =
         (static_cast<std::uint64_t>(Screen::width()) << 32 | Screen::height()) ^ 14695981039346656037ull;
     for (const DrawnElement& e : elements) {
@@ -44,18 +54,60 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
                              static_cast<int>(std::clamp(lo.y - padY, 0.0, double(height))),
                              static_cast<int>(std::clamp(hi.x + padX, 0.0, double(width))),
                              static_cast<int>(std::clamp(hi.y + padY, 0.0, double(height))));
-        marks.push_back({e.object, PictureDigest(e, Digest(e, corners, 0)), box});
-        digest = (digest ^ marks.back().digest) * 1099511628211ull;
+        looks.push_back(Digest(e, corners, 0));
+        marks.push_back({e.object, PictureDigest(e, looks.back()), box});
     }
-    const auto paintAll = [&](cairo_t* cr) { PaintElementsWithPictures(cr, elements, toDevice); };
+    // Which elements go on quads: walked from the last drawn, so that what comes after each is
+    // known.
+    std::unordered_map<const SceneObject*, Motion> motion;
+    std::vector<bool> onQuad(elements.size(), false);
+    std::vector<glm::ivec4> paintedAfter;
+    auto overlaps = [](const glm::ivec4& a, const glm::ivec4& b) {
+        return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+    };
+    std::vector<std::vector<PicturePlacement>> placements(elements.size());
+    // What moved is known only among the same elements as last frame (an address may be another
+    // object's by now).
+    const bool sameElements = marks.size() == marks_.size() &&
+                              std::equal(marks.begin(), marks.end(), marks_.begin(),
+                                         [](const auto& a, const auto& b) { return a.object == b.object; });
+    for (std::size_t i = elements.size(); i-- > 0;) {
+        const DrawnElement& e = elements[i];
+        Motion m{looks[i], PictureDigest(e, 0), kSettleFrames};
+        auto it = sameElements ? motion_.find(e.object) : motion_.end();
+        // Still until its look changes with the same pictures.
+        if (it != motion_.end() && it->second.pictures == m.pictures)
+            m.stillFrames =
+                it->second.look == m.look ? std::min(it->second.stillFrames + 1, kSettleFrames) : 0;
+        if (m.stillFrames < kSettleFrames && ShowsPictures(e) &&
+            std::none_of(paintedAfter.begin(), paintedAfter.end(),
+                         [&](const glm::ivec4& b) { return overlaps(b, marks[i].box); }))
+            if (auto placed = PlacePictures(e, toDevice)) {
+                onQuad[i] = true;
+                placements[i] = std::move(*placed);
+            }
+        motion[e.object] = m;
+        if (!onQuad[i]) paintedAfter.push_back(marks[i].box);
+    }
+    motion_ = std::move(motion);
+    // The cairo picture leaves the quads' elements out: they change it only by coming and going.
+    std::vector<DrawnElement> painted;
+    std::vector<PicturePlacement> quads;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (onQuad[i]) {
+            marks[i].digest = 0x51ad5ull;
+            quads.insert(quads.end(), placements[i].begin(), placements[i].end());
+        } else {
+            painted.push_back(elements[i]);
+        }
+        digest = (digest ^ marks[i].digest) * 1099511628211ull;
+    }
+    const auto paintAll = [&](cairo_t* cr) { PaintElementsWithPictures(cr, painted, toDevice); };
     bool partial = overlay_.valid() && overlay_.width() == width && overlay_.height() == height &&
                    marks.size() == marks_.size() && digest != overlay_.digest();
     // The changed parts: each changed element's old and new boxes, parts that overlap
     // joined.
     std::vector<glm::ivec4> dirty;
-    auto overlaps = [](const glm::ivec4& a, const glm::ivec4& b) {
-        return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
-    };
     auto join = [](const glm::ivec4& a, const glm::ivec4& b) {
         return glm::ivec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
     };
@@ -87,7 +139,7 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
             // Only what may paint inside the part: the rest would be clipped away.
             touching.clear();
             for (std::size_t i = 0; i < marks.size(); ++i)
-                if (overlaps(marks[i].box, part)) touching.push_back(elements[i]);
+                if (!onQuad[i] && overlaps(marks[i].box, part)) touching.push_back(elements[i]);
             overlay_.UpdatePart(part.x, part.y, part.z - part.x, part.w - part.y, digest,
                                 [&](cairo_t* cr) { PaintElementsWithPictures(cr, touching, toDevice); });
         }
@@ -99,6 +151,8 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
     }
     marks_ = std::move(marks);
     screen.LayOver(overlay_, width, height, stats);
+    quads_.Draw(quads, width, height, stats);
+    stats.overlayPicturesOnQuads = static_cast<int>(quads.size());
 }
 
 void OverlayLayer::SetHud(HudPaint paint, std::uint64_t digest) {
