@@ -135,7 +135,8 @@ in vec2 vUv;
 uniform sampler2D uTexture;
 uniform float uAlpha;
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv).bgra * uAlpha; }
+// Biased towards the sharper level: cairo averages over the pixel, not over a level twice it.
+void main() { fragColor = texture(uTexture, vUv, -0.5).bgra * uAlpha; }
 )";
 
 const char* const kFlatVertex = R"(#version 300 es

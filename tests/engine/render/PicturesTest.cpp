@@ -1,6 +1,7 @@
 // Pictures on canvases: an Image whose sprite names a picture (a published one, a picture file of
 // the build) shows that picture in its rectangle, keeping its aspect; a name with no picture keeps
-// the plain rectangle; a change of sprite or of a published picture paints the overlay again.
+// the plain rectangle; a change of sprite or of a published picture paints the overlay again; a
+// moving picture is drawn over it instead, looking the same.
 
 #include "engine/render/Pictures.h"
 
@@ -17,6 +18,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +53,47 @@ std::string PictureCanvas(const std::string& sprite, const std::string& color, i
            R"("}}]}]}])";
 }
 
+// A picture of w × h pixels in squares of 8, dark and light, ringed by a red pixel: a moving
+// copy differs from the still one wherever its filtering or edges differ.
+render::PictureSurface Checkers(int w, int h) {
+    render::PictureSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
+                                   cairo_surface_destroy);
+    cairo_t* cr = cairo_create(picture.get());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    for (int y = 0; y < h; y += 8)
+        for (int x = 0; x < w; x += 8) {
+            const double v = (x / 8 + y / 8) % 2 ? 0.9 : 0.2;
+            cairo_set_source_rgb(cr, v, v, 1.0 - v);
+            cairo_rectangle(cr, std::max(x, 1), std::max(y, 1), std::min(x + 8, w - 1) - std::max(x, 1),
+                            std::min(y + 8, h - 1) - std::max(y, 1));
+            cairo_fill(cr);
+        }
+    cairo_destroy(cr);
+    cairo_surface_flush(picture.get());
+    return picture;
+}
+
+// The mean and the largest difference of any channel between two frames within a screen
+// rectangle (pixels from the lower left).
+struct FrameDifference {
+    double mean = 0;
+    int max = 0;
+};
+FrameDifference Difference(const RenderedFrame& a, const RenderedFrame& b, int x0, int y0, int x1, int y1) {
+    FrameDifference d;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgba p = a.At(x, y), q = b.At(x, y);
+            for (int c : {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) {
+                d.mean += c;
+                d.max = std::max(d.max, c);
+            }
+        }
+    d.mean /= 3.0 * (x1 - x0) * (y1 - y0);
+    return d;
+}
+
 class PicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +103,10 @@ protected:
     void TearDown() override {
         render::SetPicture("test/halves", nullptr);
         render::SetPicture("test/square", nullptr);
+        render::SetPicture("test/checkers", nullptr);
+    }
+    void Turn(float degrees) {
+        world.FindObject("Ui/Slot", true)->transform().SetLocalEulerAngles({0.0f, 0.0f, degrees});
     }
     engine::Image& Slot() { return *world.FindObject("Ui/Slot", true)->GetComponent<engine::Image>(); }
 
@@ -182,6 +230,61 @@ TEST_F(PicturesTest, AVideosRawImageShowsThePictureOfItsTrackForThePlayersTime) 
     EXPECT_TRUE(Near(first.At(200, 150), 1, 0, 0)) << first.At(200, 150);
     EXPECT_TRUE(Near(second.At(200, 150), 0, 0, 1)) << second.At(200, 150);
     EXPECT_TRUE(repainted);
+}
+
+TEST_F(PicturesTest, AMovingPictureIsDrawnOverTheOverlayWithoutPaintingItAgain) {
+    render::SetPicture("test/checkers", Checkers(150, 120));
+    BuildUi(world, PictureCanvas("test/checkers", "#FFFFFF", 500, 250, 100, 80));
+    RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0) << "still: painted with cairo";
+    // Turning and fading: the first turn takes it out of the cairo picture, the next ones paint
+    // nothing again.
+    Turn(10.0f);
+    RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 1);
+    Slot().color.a = 0.8f;
+    Turn(30.0f);
+    const RenderedFrame moving = RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 1);
+    EXPECT_FALSE(FrameRenderer::lastStats().overlayRepainted);
+    // Once it has kept still, it is painted with cairo again, looking the same but for edges and
+    // filtering.
+    for (int i = 0; i < 40 && FrameRenderer::lastStats().overlayPicturesOnQuads > 0; ++i)
+        RenderedFrame::Render();
+    EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0);
+    const RenderedFrame still = RenderedFrame::Render();
+    const FrameDifference d = Difference(moving, still, 440, 240, 610, 400); // round the picture
+    // Filtering of 8-pixel squares shrunk to two thirds, GL's against cairo's, is 1.4 levels on
+    // average here; a pixel's shift would be several times that.
+    EXPECT_LT(d.mean, 2.0) << d.max;
+    EXPECT_LE(d.max, 96) << d.mean;
+    // Inside the picture the two agree to the render tests' tolerance: the centre of the rectangle,
+    // turned 30° about its lower left corner.
+    const float c = std::cos(0.5236f), s = std::sin(0.5236f);
+    const float x = 500 + 50 * c - 40 * s, y = 250 + 50 * s + 40 * c;
+    const Rgba m = moving.At(x, y), t = still.At(x, y);
+    EXPECT_TRUE(Near(m, t.r / 255.0f, t.g / 255.0f, t.b / 255.0f)) << m << " against " << t;
+    EXPECT_FALSE(Near(m, 0.08f, 0.08f, 0.1f, 10)) << "drawn: " << m;
+}
+
+TEST_F(PicturesTest, AMovingPictureUnderALaterElementStaysInTheCairoPicture) {
+    render::SetPicture("test/checkers", Checkers(150, 120));
+    BuildUi(world, R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
+                       R"(], "children": [{"name": "Slot", "components": [)" +
+                       Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                            "anchoredPosition": [500, 250], "sizeDelta": [100, 80])") +
+                       R"(, {"type": "Image", "fields": {"sprite": "test/checkers"}}]},
+                       {"name": "Cover", "components": [)" +
+                       Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                            "anchoredPosition": [520, 270], "sizeDelta": [30, 30])") +
+                       R"(, {"type": "Image", "fields": {"color": "#00FF00"}}]}]}])");
+    RenderedFrame::Render();
+    for (float degrees : {4.0f, 8.0f}) {
+        Turn(degrees);
+        const RenderedFrame frame = RenderedFrame::Render();
+        EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0);
+        EXPECT_TRUE(Near(frame.At(535, 285), 0, 1, 0)) << "covered: " << frame.At(535, 285);
+    }
 }
 
 } // namespace
