@@ -187,6 +187,16 @@ void SetFontOptions(cairo_t* cr) {
     cairo_set_font_options(cr, options.get());
 }
 
+bool PaintsSomething(const DrawnElement& e) {
+    for (const auto& component : e.object->components()) {
+        const Graphic* graphic = detail::ComponentAs<Graphic>(component.get());
+        if (graphic && graphic->enabled() && !graphic->destroyRequested() &&
+            Unit(graphic->color.a) * Unit(graphic->rendererAlpha) * e.alpha > 0.0f)
+            return true;
+    }
+    return false;
+}
+
 void PaintElements(cairo_t* cr, const std::vector<DrawnElement>& elements, const ToDevice& toDevice) {
     for (const DrawnElement& e : elements) {
         const auto* rect = e.object->GetComponent<RectTransform>();

@@ -50,6 +50,8 @@ std::uint64_t Digest(const DrawnElement& element, const std::array<glm::vec3, 4>
 // Sets cairo's font options for text it draws itself: unhinted, so it is the same picture at any
 // size (labels hold the same options in their Pango context, TextLayout.cpp).
 void SetFontOptions(cairo_t* cr);
+// False when the element has no graphic that could paint (none, disabled, or faded to nothing).
+bool PaintsSomething(const DrawnElement& element);
 void PaintElements(cairo_t* cr, const std::vector<DrawnElement>& elements, const ToDevice& toDevice);
 
 } // namespace render

@@ -57,8 +57,8 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
         looks.push_back(Digest(e, corners, 0));
         marks.push_back({e.object, PictureDigest(e, looks.back()), box});
     }
-    // Which elements go on quads: walked from the last drawn, so that what comes after each is
-    // known.
+    // Which elements go on quads: walked from the last drawn, so that what is painted after each
+    // is known.
     std::unordered_map<const SceneObject*, Motion> motion;
     std::vector<bool> onQuad(elements.size(), false);
     std::vector<glm::ivec4> paintedAfter;
@@ -87,7 +87,7 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
                 placements[i] = std::move(*placed);
             }
         motion[e.object] = m;
-        if (!onQuad[i]) paintedAfter.push_back(marks[i].box);
+        if (!onQuad[i] && PaintsSomething(e)) paintedAfter.push_back(marks[i].box);
     }
     motion_ = std::move(motion);
     // The cairo picture leaves the quads' elements out: they change it only by coming and going.
