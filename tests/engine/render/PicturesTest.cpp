@@ -269,21 +269,28 @@ TEST_F(PicturesTest, AMovingPictureIsDrawnOverTheOverlayWithoutPaintingItAgain) 
 
 TEST_F(PicturesTest, AMovingPictureUnderALaterElementStaysInTheCairoPicture) {
     render::SetPicture("test/checkers", Checkers(150, 120));
-    BuildUi(world, R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
-                       R"(], "children": [{"name": "Slot", "components": [)" +
-                       Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                            "anchoredPosition": [500, 250], "sizeDelta": [100, 80])") +
-                       R"(, {"type": "Image", "fields": {"sprite": "test/checkers"}}]},
-                       {"name": "Cover", "components": [)" +
-                       Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                            "anchoredPosition": [520, 270], "sizeDelta": [30, 30])") +
-                       R"(, {"type": "Image", "fields": {"color": "#00FF00"}}]}]}])");
-    RenderedFrame::Render();
-    for (float degrees : {4.0f, 8.0f}) {
-        Turn(degrees);
-        const RenderedFrame frame = RenderedFrame::Render();
-        EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0);
-        EXPECT_TRUE(Near(frame.At(535, 285), 0, 1, 0)) << "covered: " << frame.At(535, 285);
+    // A green square drawn after the picture, over it; and the same square faded out, which
+    // paints nothing and holds nothing back.
+    for (const char* cover : {"#00FF00", "#00FF0000"}) {
+        const bool shown = std::string(cover).size() == 7;
+        BuildUi(world, R"([{"name": "Ui", "components": [{"type": "Canvas"}, )" + Rect("") +
+                           R"(], "children": [{"name": "Slot", "components": [)" +
+                           Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                "anchoredPosition": [500, 250], "sizeDelta": [100, 80])") +
+                           R"(, {"type": "Image", "fields": {"sprite": "test/checkers"}}]},
+                           {"name": "Cover", "components": [)" +
+                           Rect(R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                "anchoredPosition": [520, 270], "sizeDelta": [30, 30])") +
+                           R"(, {"type": "Image", "fields": {"color": ")" + cover + R"("}}]}]}])");
+        RenderedFrame::Render();
+        for (float degrees : {4.0f, 8.0f}) {
+            Turn(degrees);
+            const RenderedFrame frame = RenderedFrame::Render();
+            EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, shown ? 0 : 1) << cover;
+            EXPECT_EQ(Near(frame.At(535, 285), 0, 1, 0), shown) << cover << ": " << frame.At(535, 285);
+        }
+        world.Destroy(world.FindObject("Ui", true));
+        world.FlushDestroys();
     }
 }
 
