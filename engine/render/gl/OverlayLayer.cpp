@@ -12,6 +12,12 @@
 #include <cmath>
 
 namespace engine::render::gl {
+namespace {
+
+// The look, in the cairo picture, of an element drawn on a quad: nothing, however it moves.
+constexpr std::uint64_t kOnQuad = 0x9e3779b97f4a7c15ull;
+
+} // namespace
 
 std::string OverlayLayer::Init(UniformCache& uniforms) {
     return quads_.Init(uniforms);
@@ -95,7 +101,7 @@ void OverlayLayer::Draw(World& world, int width, int height, ScreenQuad& screen,
     std::vector<PicturePlacement> quads;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (onQuad[i]) {
-            marks[i].digest = 0x51ad5ull;
+            marks[i].digest = kOnQuad;
             quads.insert(quads.end(), placements[i].begin(), placements[i].end());
         } else {
             painted.push_back(elements[i]);
