@@ -55,7 +55,7 @@ std::string PictureCanvas(const std::string& sprite, const std::string& color, i
 
 // A picture of w × h pixels in squares of 8, dark and light, ringed by a red pixel: a moving
 // copy differs from the still one wherever its filtering or edges differ.
-render::PictureSurface Checkers(int w, int h) {
+render::PictureSurface CheckerPicture(int w, int h) {
     render::PictureSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
                                    cairo_surface_destroy);
     cairo_t* cr = cairo_create(picture.get());
@@ -76,12 +76,13 @@ render::PictureSurface Checkers(int w, int h) {
 
 // The mean and the largest difference of any channel between two frames within a screen
 // rectangle (pixels from the lower left).
-struct FrameDifference {
+struct PictureFrameDifference {
     double mean = 0;
     int max = 0;
 };
-FrameDifference Difference(const RenderedFrame& a, const RenderedFrame& b, int x0, int y0, int x1, int y1) {
-    FrameDifference d;
+PictureFrameDifference PictureFrameDifferenceIn(const RenderedFrame& a, const RenderedFrame& b, int x0,
+                                                int y0, int x1, int y1) {
+    PictureFrameDifference d;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const Rgba p = a.At(x, y), q = b.At(x, y);
@@ -233,7 +234,7 @@ TEST_F(PicturesTest, AVideosRawImageShowsThePictureOfItsTrackForThePlayersTime) 
 }
 
 TEST_F(PicturesTest, AMovingPictureIsDrawnOverTheOverlayWithoutPaintingItAgain) {
-    render::SetPicture("test/checkers", Checkers(150, 120));
+    render::SetPicture("test/checkers", CheckerPicture(150, 120));
     BuildUi(world, PictureCanvas("test/checkers", "#FFFFFF", 500, 250, 100, 80));
     RenderedFrame::Render();
     EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0) << "still: painted with cairo";
@@ -253,7 +254,8 @@ TEST_F(PicturesTest, AMovingPictureIsDrawnOverTheOverlayWithoutPaintingItAgain) 
         RenderedFrame::Render();
     EXPECT_EQ(FrameRenderer::lastStats().overlayPicturesOnQuads, 0);
     const RenderedFrame still = RenderedFrame::Render();
-    const FrameDifference d = Difference(moving, still, 440, 240, 610, 400); // round the picture
+    const PictureFrameDifference d =
+        PictureFrameDifferenceIn(moving, still, 440, 240, 610, 400); // round the picture
     // Filtering of 8-pixel squares shrunk to two thirds, GL's against cairo's, is 1.4 levels on
     // average here; a pixel's shift would be several times that.
     EXPECT_LT(d.mean, 2.0) << d.max;
@@ -268,7 +270,7 @@ TEST_F(PicturesTest, AMovingPictureIsDrawnOverTheOverlayWithoutPaintingItAgain) 
 }
 
 TEST_F(PicturesTest, AMovingPictureUnderALaterElementStaysInTheCairoPicture) {
-    render::SetPicture("test/checkers", Checkers(150, 120));
+    render::SetPicture("test/checkers", CheckerPicture(150, 120));
     // A green square drawn after the picture, over it; and the same square faded out, which
     // paints nothing and holds nothing back.
     for (const char* cover : {"#00FF00", "#00FF0000"}) {
