@@ -5,9 +5,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -48,14 +50,13 @@ StereoGains Glide(const StereoGains& from, const StereoGains& to, float t) {
 // folding), with the kernel's taps known to the compiler: the weights are made and applied in
 // kLanes independent sums, which the compiler keeps in vector registers.
 template <int Channels, int Taps>
-inline void SincInside(const float* data, const ResampleKernel& kernel, double first, double step,
+inline void SincInside(const float* __restrict data, const ResampleKernel& kernel, double first, double step,
                        std::int64_t count, const StereoGains& from, const StereoGains& to, bool gliding,
-                       std::int64_t glide, float* out) {
+                       std::int64_t glide, float* __restrict out) {
     constexpr int kLanes = ResampleKernel::kLanes;
+    static_assert(kLanes == 8 && Taps % kLanes == 0);
     constexpr int before = Taps / 2 - 1;
-    StereoGains g = to;
-    const float glideStep = 1.0f / static_cast<float>(glide);
-    for (std::int64_t j = 0; j < count; ++j) {
+    auto sample = [&](std::int64_t j, float& l, float& r) {
         const double at = first + static_cast<double>(j) * step;
         const auto i = static_cast<std::int64_t>(at); // positions here are never negative
         float t;
@@ -80,11 +81,26 @@ inline void SincInside(const float* data, const ResampleKernel& kernel, double f
         auto sum = [](const float* v) {
             return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
         };
-        static_assert(kLanes == 8);
-        const float l = sum(left), r = Channels == 1 ? l : sum(right);
-        if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
+        l = sum(left);
+        r = Channels == 1 ? l : sum(right);
+    };
+    auto add = [&](std::int64_t j, const StereoGains& g, float l, float r) {
         out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
         out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+    };
+    std::int64_t j = 0;
+    if (gliding) {
+        const float glideStep = 1.0f / static_cast<float>(glide);
+        for (; j < glide; ++j) {
+            float l, r;
+            sample(j, l, r);
+            add(j, Glide(from, to, static_cast<float>(j + 1) * glideStep), l, r);
+        }
+    }
+    for (; j < count; ++j) {
+        float l, r;
+        sample(j, l, r);
+        add(j, to, l, r);
     }
 }
 
@@ -93,22 +109,37 @@ using SincInsideLoop = void (*)(const float*, const ResampleKernel&, double, dou
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same loops in the wider vector registers of processors that have them, chosen at run time.
-template <int Channels>
+template <int Channels, int Taps>
 __attribute__((target("avx2,fma"))) void
 SincInsideWide(const float* data, const ResampleKernel& kernel, double first, double step, std::int64_t count,
                const StereoGains& from, const StereoGains& to, bool gliding, std::int64_t glide, float* out) {
-    SincInside<Channels, ResampleKernel::kTaps>(data, kernel, first, step, count, from, to, gliding, glide,
-                                                out);
+    SincInside<Channels, Taps>(data, kernel, first, step, count, from, to, gliding, glide, out);
 }
 #endif
 
-template <int Channels>
-SincInsideLoop SincInsideFor() {
+// Every kernel's taps: kTaps and on by a group of lanes, up to the widest stretch's.
+constexpr int kSincLoops =
+    (static_cast<int>(ResampleKernel::kTaps * ResampleKernel::kMaxStretch) - ResampleKernel::kTaps) /
+        ResampleKernel::kLanes +
+    1;
+
+template <int Channels, std::size_t... N>
+std::array<SincInsideLoop, sizeof...(N)> SincInsideTable(std::index_sequence<N...>) {
+    constexpr int kFirst = ResampleKernel::kTaps, kGroup = ResampleKernel::kLanes;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (wide) return SincInsideWide<Channels>;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return {SincInsideWide<Channels, kFirst + static_cast<int>(N) * kGroup>...};
 #endif
-    return SincInside<Channels, ResampleKernel::kTaps>;
+    return {SincInside<Channels, kFirst + static_cast<int>(N) * kGroup>...};
+}
+
+// The loop for a kernel of `taps`; null when there is none.
+SincInsideLoop SincInsideFor(int channels, int taps) {
+    static const auto mono = SincInsideTable<1>(std::make_index_sequence<kSincLoops>());
+    static const auto stereo = SincInsideTable<2>(std::make_index_sequence<kSincLoops>());
+    const int index = (taps - ResampleKernel::kTaps) / ResampleKernel::kLanes;
+    if (taps % ResampleKernel::kLanes != 0 || index < 0 || index >= kSincLoops) return nullptr;
+    return (channels == 1 ? mono : stereo)[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -301,10 +332,10 @@ void AudioMixer::Accumulate(const AudioClip& clip, double first, double step, bo
     const ResampleKernel& kernel = ResampleKernel::ForStep(step);
     const int taps = kernel.taps(), before = kernel.before();
     const double lastAt = first + static_cast<double>(count - 1) * step;
-    if (channels <= 2 && taps == ResampleKernel::kTaps && std::min(first, lastAt) >= before &&
+    const SincInsideLoop inside = channels <= 2 ? SincInsideFor(channels, taps) : nullptr;
+    if (inside && std::min(first, lastAt) >= before &&
         std::max(first, lastAt) + 1 < static_cast<double>(frames - taps + before)) {
-        static const SincInsideLoop mono = SincInsideFor<1>(), stereo = SincInsideFor<2>();
-        (channels == 1 ? mono : stereo)(data, kernel, first, step, count, from, to, gliding, glide, out);
+        inside(data, kernel, first, step, count, from, to, gliding, glide, out);
         return;
     }
     weights_.resize(static_cast<std::size_t>(taps));
