@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if (defined(__x86_64__) && defined(__GNUC__)) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -87,6 +87,16 @@ public:
                 const std::uint64_t pattern = 0x0101010101010101ull * last_;
                 std::size_t n = 0;
                 bool ended = false;
+#if defined(__SSE2__)
+                // Sixteen at a time first.
+                const __m128i wide = _mm_set1_epi8(static_cast<char>(last_));
+                while (!ended && i + n + 16 <= size) {
+                    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n));
+                    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wide)));
+                    ended = same != 0xffffu;
+                    n += ended ? static_cast<std::size_t>(__builtin_ctz(~same)) : 16;
+                }
+#endif
                 while (!ended && i + n + 8 <= size) {
                     std::uint64_t word;
                     std::memcpy(&word, data + i + n, 8);
