@@ -719,7 +719,8 @@ def motions(controller, state, L, loop):
             what = "breathes, looks up"
 
     elif controller in ("Dolphin", "Surf_Dolphin"):
-        body = "Model_Dolphin" if controller == "Dolphin" else ""
+        # On the page the model swims inside a holder the show keeps on the page's water.
+        body = "Swimmer/Model_Dolphin" if controller == "Dolphin" else ""
         f = {"body": body or "", "tail": join(body, "Tail") if body else None}
         if controller == "Surf_Dolphin":
             c.add("", "position.y", wave(L, 0.08, cycles))
@@ -729,14 +730,14 @@ def motions(controller, state, L, loop):
             swim(c, {"body": body, "tail": join(body, "Tail")}, cycles)
             what = "swims: tail beats, body rolls"
         elif state == "DolphinJump":
-            # The show puts him at his landing height under the water: he leaps 1.2 out of it.
-            jump(c, "", 1.2, 0.1, 0.9, squash=False)
-            c.add("", "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
+            # He leaps 1.2 out of the page's water and dives back into it.
+            jump(c, body, 1.2, 0.1, 0.9, squash=False)
+            c.add(body, "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
             swim(c, {"tail": join(body, "Tail")}, 3)
-            what = "leaps out and dives back"
+            what = "leaps out of the page's water and dives back"
         else:
-            jump(c, "", 1.3, 0.1, 0.9, squash=False)
-            spin(c, "", 1, "rotation.z")
+            jump(c, body, 1.3, 0.1, 0.9, squash=False)
+            spin(c, body, 1, "rotation.z")
             what = "leaps and flips"
 
     elif controller in ("Volley_Mummy",):
