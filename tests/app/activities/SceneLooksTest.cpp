@@ -1,7 +1,7 @@
 // The activity scenes as a child sees them: daytime scenes under a daytime sky, the volleyball
-// pool a pool (Grom in its water, a net across it), the surf wave a wave's surface, fireworks
-// from a ship that burst where a level look sees them, and a DJ battle with its rival in view and
-// lit from its first frame.
+// pool a pool (Grom wading in its water, a net across it between him and the mummy), the surf wave a wave's
+// surface, fireworks from a ship that burst where a level look sees them, and a DJ battle with its rival in
+// view and lit from its first frame.
 
 #include "app/activities/dj/DJMusicFXController.h"
 
@@ -54,6 +54,11 @@ protected:
         const float toDegrees = 180.0f / std::numbers::pi_v<float>;
         return {std::atan2(d.y, std::hypot(along, side)) * toDegrees, std::atan2(side, along) * toDegrees};
     }
+    // Whether a point lies over (or under) a unit plane or box, turned as it is turned.
+    static bool Over(const SceneObject& flat, const glm::vec3& point) {
+        const glm::vec3 local = flat.transform().InverseTransformPoint(point);
+        return std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f;
+    }
     static void ForEachBelow(SceneObject& object, const std::function<void(SceneObject&)>& fn) {
         fn(object);
         for (const auto& child : object.children())
@@ -100,9 +105,8 @@ TEST_F(SceneLooks, GromStandsInThePoolsWaterWithANetAcrossIt) {
             const SceneObject& object = filter->sceneObject();
             const auto* renderer = object.GetComponent<engine::MeshRenderer>();
             if (!renderer || !renderer->enabled()) continue;
-            const glm::vec3 p = object.transform().position(), s = object.transform().lossyScale();
-            const bool over = std::abs(gromAt.x - p.x) < s.x / 2 && std::abs(gromAt.z - p.z) < s.z / 2;
-            if (!over || p.y <= gromAt.y + 0.2f || p.y >= gromAt.y + 2.0f) continue;
+            const glm::vec3 p = object.transform().position();
+            if (!Over(object, gromAt) || p.y <= gromAt.y + 0.2f || p.y >= gromAt.y + 2.0f) continue;
             if (renderer->sharedMaterial().color.a < 1.0f)
                 ++water;
             else
@@ -116,6 +120,52 @@ TEST_F(SceneLooks, GromStandsInThePoolsWaterWithANetAcrossIt) {
     const float ozzoX = SceneObject::Find("Ozzo")->transform().position().x;
     const float netX = net->transform().position().x;
     EXPECT_TRUE((netX - gromX) * (netX - ozzoX) < 0.0f) << "between Grom and the mummy";
+}
+
+TEST_F(SceneLooks, ThePoolIsLaidOutForARallyOverItsNet) {
+    Load("MonsterVolleyball");
+    for (const char* path :
+         {"MonsterVolleyballContent/PoolWater", "MonsterVolleyballContent/PoolDeck/PoolFloor",
+          "MonsterVolleyballContent/VolleyNet/PostNear", "MonsterVolleyballContent/VolleyNet/PostFar", "Ozzo",
+          "Grom"})
+        ASSERT_NE(SceneObject::Find(path), nullptr) << path;
+    const SceneObject& water = *SceneObject::Find("MonsterVolleyballContent/PoolWater");
+    const SceneObject& floor = *SceneObject::Find("MonsterVolleyballContent/PoolDeck/PoolFloor");
+    const glm::vec3 postNear =
+        SceneObject::Find("MonsterVolleyballContent/VolleyNet/PostNear")->transform().position();
+    const glm::vec3 postFar =
+        SceneObject::Find("MonsterVolleyballContent/VolleyNet/PostFar")->transform().position();
+    const glm::vec3 ozzo = SceneObject::Find("Ozzo")->transform().position();
+    const glm::vec3 eye = engine::Camera::main()->sceneObject().transform().position();
+    // Which side of the net's line a point is on.
+    const auto side = [&](const glm::vec3& p) {
+        const glm::vec3 along = postFar - postNear, to = p - postNear;
+        return along.x * to.z - along.z * to.x;
+    };
+    // The posts stand on the deck either side of the water, within a step of its edge, so the
+    // net spans the pool; its middle is over the water.
+    for (const glm::vec3& post : {postNear, postFar}) {
+        EXPECT_FALSE(Over(water, post)) << "a post stands in the water";
+        EXPECT_TRUE(Over(water, post + 0.8f * glm::normalize(0.5f * (postNear + postFar) - post)))
+            << "a post stands away from the pool";
+    }
+    EXPECT_TRUE(Over(water, 0.5f * (postNear + postFar)));
+
+    const SceneObject& grom = *SceneObject::Find("Grom");
+    const SceneObject* bellyShape = grom.FindChild("GromBody/Model_Grom/Model_GromBody/Shape_Belly");
+    ASSERT_NE(bellyShape, nullptr);
+    const float belly = bellyShape->transform().position().y - grom.transform().position().y;
+    for (const glm::vec3& gromAt : {grom.transform().position(), glm::vec3(-4.28f, -1.573f, -123.2f)}) {
+        SCOPED_TRACE(testing::Message() << "Grom at " << gromAt.x << ", " << gromAt.z);
+        EXPECT_LT(side(gromAt) * side(ozzo), 0.0f) << "Grom and the mummy play across the net";
+        EXPECT_TRUE(Over(water, gromAt));
+        EXPECT_NEAR(gromAt.y, floor.transform().position().y, 0.1f) << "his feet on the pool's floor";
+        // He wades: the water reaches his hips, below his belly, so his body and arms are out of it.
+        EXPECT_LT(water.transform().position().y, gromAt.y + belly);
+        EXPECT_GT(water.transform().position().y, gromAt.y + 0.5f);
+    }
+    EXPECT_FALSE(Over(water, ozzo)) << "the mummy serves from the poolside";
+    EXPECT_FALSE(Over(water, eye)) << "the child stands on the deck";
 }
 
 TEST_F(SceneLooks, TheSurfWaveIsACurlingSurfaceThatRisesFromTheWater) {
