@@ -376,11 +376,18 @@ def deck_bat_points(flight):
 
 
 # Fetch: Bramble (at (0, 0, 7), turned round) runs, facing the way he goes, to where his mouth
-# (the MouthBone, 1.7 up and 1.95 ahead of him) meets a treat or the frisbee, and comes home
-# again, facing the player, where the next step of the story expects him. Spots are world positions: the treat spots, and where the frisbee's
-# flights land (their last points).
+# (the MouthBone at his muzzle, on his neck) meets a treat or the frisbee, bowing his head down to
+# it, and comes home again, facing the player, where the next step of the story expects him.
+# Spots are world positions: the treat spots, and where the frisbee's flights land (their last
+# points).
 FETCH_HOME = (0.0, 0.0, 7.0)
-FETCH_MOUTH = (0.0, 1.7, 1.95)
+# His figure in BrambleModel's space (ahead is +z): the bow's pivot at his front feet, the neck's
+# pivot over his collar from it, and his mouth from the neck. They match the rig in Fetch.json.
+FETCH_BOW = (0.0, 0.0, 0.63)
+FETCH_NECK = (0.0, 1.53, 0.27)
+FETCH_MOUTH_ON_NECK = (0.0, 0.126, 1.152)
+FETCH_MOUTH = (0.0, FETCH_BOW[1] + FETCH_NECK[1] + FETCH_MOUTH_ON_NECK[1],
+               FETCH_BOW[2] + FETCH_NECK[2] + FETCH_MOUTH_ON_NECK[2])
 FETCH_SPOTS = {"treat0": (-3, 0.3, 5), "treat1": (3, 0.3, 6), "treat2": (-2, 0.3, 9), "treat3": (1.5, 0.3, 3.5),
                "treat4": (4.5, 0.3, 11), "left": (-3, 0.8, 8), "middle": (0, 0.8, 10), "right": (4, 0.8, 11)}
 # state: (spot, arrive, leave, home) in seconds; arrive None starts at the spot, home None stays.
@@ -402,6 +409,25 @@ FETCH_TRIPS = {
 }
 
 
+def turn_x(degrees, y, z):
+    """(y, z) turned about x: positive degrees bring +z down."""
+    a = math.radians(degrees)
+    return y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a)
+
+
+def fetch_bow(height):
+    """How he bows to bring his mouth down to height: his body tipped forward over his front
+    feet and lowered a little, his neck bent down; and how far ahead of him his mouth is then."""
+    tip, drop = (10.0, -0.08) if height < 0.5 else (5.0, 0.0)
+    ny, nz = turn_x(tip, FETCH_NECK[1], FETCH_NECK[2])
+    r = math.hypot(FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2])
+    rest = math.degrees(math.atan2(FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2]))
+    below = (height - (FETCH_BOW[1] + drop + ny)) / r
+    total = rest - math.degrees(math.asin(max(-1.0, min(1.0, below))))
+    my, mz = turn_x(total, FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2])
+    return tip, drop, total - tip, FETCH_BOW[2] + nz + mz
+
+
 def fetch_heading(spot):
     """The way Bramble runs from home to spot (x, z), and the turns (degrees over his rest
     rotation) that face him that way and back: at rest he faces -z."""
@@ -413,48 +439,50 @@ def fetch_heading(spot):
 
 
 def fetch_offset(spot):
-    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, facing
-    the way he ran, and how far the mouth must come down to reach it."""
+    """Bramble's offset (in the world, his parent's space) that puts his mouth on spot, facing
+    the way he ran and bowed down to it, and the bow."""
     s = FETCH_SPOTS[spot]
     (dx, dz), _, _ = fetch_heading(spot)
-    reach = FETCH_MOUTH[2]
-    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
+    bow = fetch_bow(s[1])
+    reach = bow[3]
+    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), bow
 
 
-def fetch_trip(c, f, head, spot, arrive, leave, home):
+def fetch_trip(c, f, bow_part, neck, spot, arrive, leave, home):
     L = c.length
-    at, dip = fetch_offset(spot)
+    at, (tip, drop, bend, _) = fetch_offset(spot)
     _, out, back = fetch_heading(spot)
     zero = (0.0, 0.0, 0.0)
-    points, mouth, turn = [], [], []
+    points, bowed, turn = [], [], []
     if arrive is None:
         points.append((0, at))
-        mouth.append((0, dip))
+        bowed.append((0, 1.0))
         turn.append((0, out))
     else:
         points += [(0, zero), (arrive, at)]
-        mouth += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, dip)]
+        bowed += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, 1.0)]
         turn += [(0, 0.0), (min(0.3, arrive / 3), out), (arrive, out)]
     if home is None:
         points.append((L, at))
-        mouth.append((L, dip))
+        bowed.append((L, 1.0))
         turn.append((L, out))
     else:
         points += [(leave, at), (home, zero)]
-        mouth += [(leave, dip), (min(home, leave + 0.4), 0.0)]
+        bowed += [(leave, 1.0), (min(home, leave + 0.4), 0.0)]
         step = min(0.4, (home - leave) / 3)
         turn += [(leave, out), (leave + step, back), (home - step, back), (home, 0.0)]
         if home < L:
             points.append((L, zero))
-            mouth.append((L, 0.0))
+            bowed.append((L, 0.0))
             turn.append((L, 0.0))
-    # Flat keys: he stops at each place and each heading.
+    # Flat keys: he stops at each place, each heading and each bow.
     for i, axis in enumerate("xyz"):
         if axis != "y":
             c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
     c.add("", "rotation.y", [[r(t), r(v)] for t, v in turn])
-    c.add("BrambleModel/MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
-    c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
+    c.add(bow_part, "rotation.x", [[r(t), r(v * tip)] for t, v in bowed])
+    c.add(bow_part, "position.y", [[r(t), r(v * drop)] for t, v in bowed])
+    c.add(neck, "rotation.x", [[r(t), r(v * bend)] for t, v in bowed])
     running = [t for t, _ in points]
     if len(running) > 1 and running[-1] > running[0]:
         trot(c, f, max(2, round(L * 2)))
@@ -510,10 +538,13 @@ def motions(controller, state, L, loop):
             what = "rears up to the screen and licks"
 
     elif controller == "Bramble_Fetch":
-        # The animator sits on Bramble himself; his figure is BrambleModel/Body/Model_Bramble.
-        f = bramble("BrambleModel/Body/Model_Bramble")
-        f["body"] = "BrambleModel/Body"
-        head = "BrambleModel/Body/Model_Bramble/Model_BrambleHead"
+        # The animator sits on Bramble himself. His figure: BrambleModel/Body (jumps), its Bow
+        # (tips over the front feet), under it his torso and legs, and his Neck with the head and
+        # the MouthBone. The trot bobs the torso only, so his mouth is steady when he stops.
+        f = bramble("BrambleModel/Body/Bow")
+        f["body"] = "BrambleModel/Body/Bow/Model_BrambleBody"
+        bow_part = "BrambleModel/Body/Bow"
+        head = "BrambleModel/Body/Bow/Neck"
         trip = FETCH_TRIPS.get(state)
         if state.startswith("BramBody_"):
             # The body layer: a light breath under the base layer's runs.
@@ -525,10 +556,10 @@ def motions(controller, state, L, loop):
             what = "breathes at home, tail sways"
         elif trip:
             spot, arrive, leave, home = trip
-            fetch_trip(c, f, head, spot, arrive, leave, home)
+            fetch_trip(c, f, bow_part, head, spot, arrive, leave, home)
             what = fetch_trip_text(spot, arrive, leave, home, L)
         elif "Jump" in state:
-            jump(c, f["body"], 0.6)
+            jump(c, "BrambleModel/Body", 0.6)
             what = "jumps"
         elif "Chomp" in state:
             c.add(head, "rotation.x", through([(0, 0), (L * 0.3, 30), (L * 0.5, 10), (L * 0.7, 30), (L, 0)]))
