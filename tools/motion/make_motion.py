@@ -131,7 +131,25 @@ def rig_templates():
     rig("Model_Dolphin", [("Tail", [0.45, 0.55, 0], ["Shape_Tail"])])
     rig("Model_Pippo", [("WingL", [-0.45, 0.2, 0], ["Shape_WingL"]), ("WingR", [0.45, 0.2, 0], ["Shape_WingR"])])
     rig("Model_Gloop", [("Stalks", [0, 0.9, 0], ["Shape_StalkL", "Shape_StalkR", "Shape_TipL", "Shape_TipR"])])
+
+    # Grom's hands: empty points at the ends of his arms, where what he juggles is caught.
+    path = os.path.join(TEMPLATES, "Model_GromBody.json")
+    t = read(path)
+    before = json.dumps(t)
+    for side, (shoulder, hand) in GROM_HANDS.items():
+        joint = shape(t, shoulder)
+        if joint and not shape(joint, "Hand" + side):
+            joint.setdefault("children", []).append({"name": "Hand" + side, "transform": {"position": hand}})
+    if json.dumps(t) != before:
+        write(path, t)
+        changed.append("Model_GromBody")
     return changed
+
+
+# Each hand: its shoulder joint and the end of that arm in the shoulder's space (the arm's capsule
+# is 0.6 long, hanging from 0.24 under the joint, tilted out by its own z turn).
+GROM_HANDS = {"L": ("ShoulderL", [-0.12, -0.5, 0]), "R": ("ShoulderR", [0.17, -0.49, 0])}
+GROM_SHOULDERS = {"L": [-0.62, 1.04, 0], "R": [0.5, 1.24, 0]}
 
 
 # ---- curves ------------------------------------------------------------------------------------
@@ -488,6 +506,151 @@ def fetch_trip(c, f, bow_part, neck, spot, arrive, leave, home):
         trot(c, f, max(2, round(L * 2)))
 
 
+# The deck's Grom: GromBody turns him, its Model_GromBody is turned round and 1.8 times his
+# figure; what he juggles hangs from JuggleHands at its rest place (all as Deck_Content has them).
+DECK_JUGGLE_HANDS = (0.0, 2.8, 0.6)
+DECK_GROM_SCALE = 1.8
+DECK_THROW_RELEASE = 0.55  # the throw state's event that sends the cake off
+
+
+def turn_y(degrees, x, z):
+    """(x, z) turned about y: positive degrees bring +z towards +x."""
+    a = math.radians(degrees)
+    return x * math.cos(a) + z * math.sin(a), -x * math.sin(a) + z * math.cos(a)
+
+
+def grom_hand(side, arm, body_yaw=0.0):
+    """Where the deck Grom's hand is, in his own space, with that arm turned arm degrees about x
+    and his body turned body_yaw."""
+    sx, sy, sz = GROM_SHOULDERS[side]
+    hx, hy, hz = GROM_HANDS[side][1]
+    hy, hz = turn_x(arm, hy, hz)
+    mx, my, mz = sx + hx, sy + hy, sz + hz
+    # Turned round and scaled inside GromBody.
+    x, y, z = -mx * DECK_GROM_SCALE, my * DECK_GROM_SCALE, -mz * DECK_GROM_SCALE
+    x, z = turn_y(body_yaw, x, z)
+    return x, y, z
+
+
+def offset_from(part, point):
+    """The offset over its rest place that puts a juggled part at point (in Grom's space)."""
+    rest = deck_juggle_place(part)
+    return tuple(point[i] - DECK_JUGGLE_HANDS[i] - rest[i] for i in range(3))
+
+
+def deck_juggle_place(part):
+    """A juggled part's rest place under JuggleHands: the cake in his right hand where the throw
+    lets it go, the ball in his left hand hanging at rest (the throw leaves that arm alone)."""
+    at = deck_cake_rest() if part == "JuggleCake" else grom_hand("L", 0.0)
+    return tuple(r(at[i] - DECK_JUGGLE_HANDS[i]) for i in range(3))
+
+
+def place_deck_cake():
+    """Writes the juggled parts' rest places into Deck_Content, so clips and the throw agree."""
+    path = os.path.join(TEMPLATES, "Deck_Content.json")
+    t = read(path)
+    changed = []
+
+    def visit(node):
+        if node.get("name") in ("JuggleCake", "JuggleBall"):
+            node.setdefault("transform", {})["position"] = list(deck_juggle_place(node["name"]))
+            changed.append(True)
+        for child in node.get("children", []):
+            visit(child)
+
+    visit(t)
+    if changed:
+        write(path, t)
+
+
+def deck_juggle_arm(side, t, L, cycles):
+    sign = 1 if side == "L" else -1
+    return 80 + 15 * sign * math.sin(2 * math.pi * cycles * 2 * t / L)
+
+
+def deck_juggle(c, f, cycles):
+    """The cake and the ball go from hand to hand: each is caught in a hand, carried with it a
+    moment, thrown up over to the other hand and caught there as the next half-turn starts. The
+    arms are held out in front, pumping."""
+    L = c.length
+    c.add(f["armL"], "rotation.x", wave(L, 15, cycles * 2, base=80))
+    c.add(f["armR"], "rotation.x", wave(L, -15, cycles * 2, base=80))
+    half = L / cycles / 2
+    hold = 0.2 * half
+    for part, first, height in (("JuggleCake", "L", 1.3), ("JuggleBall", "R", 0.8)):
+        points = []
+        for k in range(cycles * 2):
+            start = k * half
+            here = first if k % 2 == 0 else ("R" if first == "L" else "L")
+            there = "R" if here == "L" else "L"
+            # Caught at start, carried in the hand, then thrown to the other hand.
+            for i in range(7):
+                t = start + hold * i / 6
+                points.append((t, grom_hand(here, deck_juggle_arm(here, t, L, cycles))))
+            a = grom_hand(here, deck_juggle_arm(here, start + hold, L, cycles))
+            b = grom_hand(there, deck_juggle_arm(there, start + half, L, cycles))
+            steps = 8
+            for i in range(1, steps):
+                u = i / steps
+                lift = 4 * height * u * (1 - u)
+                points.append((start + hold + (half - hold) * u,
+                               (a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u + lift, a[2] + (b[2] - a[2]) * u)))
+        points.append((L, grom_hand(first, deck_juggle_arm(first, L, L, cycles))))
+        offsets = [(t, offset_from(part, p)) for t, p in points]
+        for i, axis in enumerate("xyz"):
+            c.add("JuggleHands/" + part, "position." + axis, through([(t, o[i]) for t, o in offsets]))
+    c.add("JuggleHands/GromJuggleHead", "position.y", wave(L, 0.3, cycles * 2, phase=-math.pi / 2, base=0.3))
+
+
+def deck_throw_pose(t):
+    """The throwing arm and the body's turn over the throw: from the juggle's arm out front, a
+    wind-up back over his shoulder, and the release forwards at the throw's event."""
+    arm = [(0, 80), (0.3, -140), (DECK_THROW_RELEASE, 30), (0.9, 10), (1.6, 0)]
+    body = [(0, 0), (0.3, -20), (DECK_THROW_RELEASE, 15), (1.6, 0)]
+    return arm, body
+
+
+def deck_throw(c, f):
+    """The cake rides in his right hand through the wind-up and leaves it at the release: its
+    rest place is the hand at the release, so the flight the event starts begins in his hand."""
+    arm, body = deck_throw_pose(0)
+    c.add(f["armR"], "rotation.x", through(arm))
+    c.add(f["body"], "rotation.y", through(body))
+    # The cake's path follows the hand, sampled along the same curves the clip plays.
+    arm_keys, body_keys = through(arm), through(body)
+    release = deck_cake_rest()
+    points = []
+    steps = 22
+    for i in range(steps + 1):
+        t = DECK_THROW_RELEASE * i / steps
+        hand = grom_hand("R", hermite(arm_keys, t), hermite(body_keys, t))
+        points.append((t, tuple(hand[k] - release[k] for k in range(3))))
+    points.append((c.length, (0.0, 0.0, 0.0)))
+    for i, axis in enumerate("xyz"):
+        c.add("JuggleHands/JuggleCake", "position." + axis, through([(t, p[i]) for t, p in points]))
+
+
+def deck_cake_rest():
+    """The cake's rest place in Grom's space: his right hand at the throw's release."""
+    arm, body = deck_throw_pose(0)
+    return grom_hand("R", hermite(through(arm), DECK_THROW_RELEASE), hermite(through(body), DECK_THROW_RELEASE))
+
+
+def hermite(keys, t):
+    """A curve's value at t, as the engine's curves evaluate keyed tangents (cubic Hermite)."""
+    if t <= keys[0][0]:
+        return keys[0][1]
+    for (t0, v0, *s0), (t1, v1, *s1) in zip(keys, keys[1:]):
+        if t <= t1:
+            m0 = s0[1] if len(s0) > 1 else 0.0
+            m1 = s1[0] if s1 else 0.0
+            h = t1 - t0
+            u = (t - t0) / h
+            return ((2 * u ** 3 - 3 * u ** 2 + 1) * v0 + (u ** 3 - 2 * u ** 2 + u) * h * m0 +
+                    (-2 * u ** 3 + 3 * u ** 2) * v1 + (u ** 3 - u ** 2) * h * m1)
+    return keys[-1][1]
+
+
 def fetch_trip_text(spot, arrive, leave, home, L):
     place = FETCH_SPOTS[spot]
     where = "the frisbee's landing %s" % (place,) if spot in ("left", "middle", "right") else "the treat at %s" % (place,)
@@ -660,18 +823,17 @@ def motions(controller, state, L, loop):
             f = grom("GromBody")
         else:
             f = grom("")
-        if state == "GromJuggling":
-            hands = "JuggleHands" if controller == "Deck_Grom" else ("GromProp2" if controller == "Grom_FoodFight" else None)
+        if state == "GromJuggling" and controller == "Deck_Grom":
+            deck_juggle(c, f, cycles)
+            what = "juggles the cake and the ball from hand to hand, arms out and pumping, and his own head"
+        elif state == "GromThrowCake" and controller == "Deck_Grom":
+            deck_throw(c, f)
+            what = "winds up with the cake in his hand and throws it at the event"
+        elif state == "GromJuggling":
+            hands = "GromProp2" if controller == "Grom_FoodFight" else None
             c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
             c.add(f["armR"], "rotation.x", wave(L, -35, cycles * 2))
-            if hands and controller == "Deck_Grom":
-                c.add(hands + "/JuggleCake", "position.y", wave(L, 0.5, cycles, phase=-math.pi / 2, base=0.5))
-                c.add(hands + "/JuggleCake", "position.x", wave(L, 0.6, cycles))
-                c.add(hands + "/JuggleBall", "position.y", wave(L, 0.5, cycles, phase=math.pi / 2, base=0.5))
-                c.add(hands + "/JuggleBall", "position.x", wave(L, -0.6, cycles))
-                c.add(hands + "/GromJuggleHead", "position.y", wave(L, 0.3, cycles * 2, phase=-math.pi / 2, base=0.3))
-                what = "juggles the cake, the ball and his own head, arms pumping"
-            elif hands:
+            if hands:
                 c.add(hands, "position.y", wave(L, 0.4, cycles, phase=-math.pi / 2, base=0.4))
                 what = "juggles the cake, arms pumping"
             else:
@@ -834,6 +996,7 @@ def motions(controller, state, L, loop):
 
 def main():
     changed = rig_templates()
+    place_deck_cake()
     os.makedirs(ANIMATIONS, exist_ok=True)
     for old in os.listdir(ANIMATIONS):
         if old.endswith(".json"):

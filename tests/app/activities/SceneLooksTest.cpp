@@ -1,12 +1,14 @@
-// The activity scenes as a child sees them: daytime scenes under a daytime sky, the volleyball
-// pool a pool (Grom wading in its water, a net across it between him and the mummy), the surf wave a wave's
-// surface, fireworks from a ship that burst where a level look sees them, and a DJ battle with its rival in
-// view and lit from its first frame.
+// The activity scenes as a child sees them: daytime scenes under a daytime sky, Grom's juggle
+// caught in his hands, the volleyball pool a pool (Grom wading in its water, a net across it
+// between him and the mummy), the surf wave a wave's surface, fireworks from a ship that burst
+// where a level look sees them, and a DJ battle with its rival in view and lit from its first
+// frame.
 
 #include "app/activities/dj/DJMusicFXController.h"
 
 #include "tests/app/core/AppFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fx/Light.h"
 #include "engine/fx/MeshFilter.h"
@@ -166,6 +168,45 @@ TEST_F(SceneLooks, ThePoolIsLaidOutForARallyOverItsNet) {
     }
     EXPECT_FALSE(Over(water, ozzo)) << "the mummy serves from the poolside";
     EXPECT_FALSE(Over(water, eye)) << "the child stands on the deck";
+}
+
+TEST_F(SceneLooks, GromCatchesWhatHeJugglesInHisHandsAndThrowsTheCakeFromOne) {
+    Load("LetsGetCruising");
+    SceneObject* grom = SceneObject::Find("Grom");
+    ASSERT_NE(grom, nullptr);
+    auto* animator = grom->GetComponent<engine::Animator>();
+    SceneObject* cake = grom->FindChild("JuggleHands/JuggleCake");
+    SceneObject* ball = grom->FindChild("JuggleHands/JuggleBall");
+    SceneObject* handL = grom->FindChild("GromBody/Model_GromBody/ShoulderL/HandL");
+    SceneObject* handR = grom->FindChild("GromBody/Model_GromBody/ShoulderR/HandR");
+    for (const SceneObject* part : {cake, ball, handL, handR})
+        ASSERT_NE(part, nullptr);
+    ASSERT_NE(animator, nullptr);
+    const auto at = [](const SceneObject* a, const SceneObject* b) {
+        return glm::distance(a->transform().position(), b->transform().position());
+    };
+    // The juggle passes each from hand to hand every 0.6 s: caught in one, then the other.
+    animator->Play("GromJuggling", 0, 0.0f);
+    Frames(1);
+    for (int half = 0; half < 5; ++half) {
+        SCOPED_TRACE(testing::Message() << "catch " << half);
+        const SceneObject* cakeHand = half % 2 == 0 ? handL : handR;
+        const SceneObject* ballHand = half % 2 == 0 ? handR : handL;
+        EXPECT_LT(at(cake, cakeHand), 0.05f) << "the cake is in his hand";
+        EXPECT_LT(at(ball, ballHand), 0.05f) << "the ball is in his other hand";
+        Frames(15); // in the air between the hands
+        EXPECT_GT(at(cake, handL), 0.5f);
+        EXPECT_GT(at(cake, handR), 0.5f);
+        Frames(21);
+    }
+    // The throw winds the cake up in his right hand and lets it go there at the throw's event.
+    animator->Play("GromThrowCake", 0, 0.0f);
+    Frames(1);
+    EXPECT_LT(at(cake, handR), 0.05f) << "picked up in the throwing hand";
+    Frames(18);
+    EXPECT_LT(at(cake, handR), 0.05f) << "over his shoulder, still in his hand";
+    Frames(14); // 0.55 s: the release
+    EXPECT_LT(at(cake, handR), 0.05f) << "released from the hand";
 }
 
 TEST_F(SceneLooks, TheSurfWaveIsACurlingSurfaceThatRisesFromTheWater) {
