@@ -1,7 +1,7 @@
 // The activity scenes as a child sees them: daytime scenes under a daytime sky, Grom's juggle
-// caught in his hands, the volleyball pool a pool (Grom wading in its water, a net across it
-// between him and the mummy), the surf wave a wave's surface, fireworks from a ship that burst
-// where a level look sees them, and a DJ battle with its rival in view and lit from its first
+// caught in his hands, the volleyball's bands on its skin, the volleyball pool a pool (Grom wading in its
+// water, a net across it between him and the mummy), the surf wave a wave's surface, fireworks from a ship
+// that burst where a level look sees them, and a DJ battle with its rival in view and lit from its first
 // frame.
 
 #include "app/activities/dj/DJMusicFXController.h"
@@ -15,10 +15,12 @@
 #include "engine/fx/Renderer.h"
 #include "engine/fx/SkyGradient.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Template.h"
 #include "engine/xr/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -207,6 +209,25 @@ TEST_F(SceneLooks, GromCatchesWhatHeJugglesInHisHandsAndThrowsTheCakeFromOne) {
     EXPECT_LT(at(cake, handR), 0.05f) << "over his shoulder, still in his hand";
     Frames(14); // 0.55 s: the release
     EXPECT_LT(at(cake, handR), 0.05f) << "released from the hand";
+}
+
+TEST_F(SceneLooks, TheVolleyballsBandsArePaintedOnItsSurface) {
+    SceneObject* ball = engine::Instantiate(engine::TemplateRef::Load("Model_Volleyball"));
+    ASSERT_NE(ball, nullptr);
+    const SceneObject* body = ball->FindChild("Shape_Ball");
+    ASSERT_NE(body, nullptr);
+    const float radius = 0.5f * body->transform().lossyScale().x;
+    // Nothing drawn stands off the ball: every shape of it lies inside its sphere.
+    ForEachBelow(*ball, [&](SceneObject& o) {
+        if (!o.GetComponent<engine::MeshRenderer>()) return;
+        const glm::vec3 s = o.transform().lossyScale();
+        const float reach = glm::length(o.transform().position() - ball->transform().position()) +
+                            0.5f * std::max({std::abs(s.x), std::abs(s.z)});
+        EXPECT_LE(reach, radius * 1.001f) << o.path() << " stands off the ball";
+    });
+    const auto* renderer = body->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sharedMaterial().mainTexture, "VolleyballBands") << "the bands are on its skin";
 }
 
 TEST_F(SceneLooks, TheSurfWaveIsACurlingSurfaceThatRisesFromTheWater) {
