@@ -21,7 +21,7 @@ SparkPlacement PlaceSpark(const Particle& particle, ParticleShape shape, float s
 
 // How many fading copies a spark of this shape leaves behind along its path, and how far back in
 // its life each one lies.
-constexpr int kSparkTrail = 3;
+constexpr int kSparkTrail = 2;
 constexpr float kSparkTrailStep = 0.05f; // seconds
 int TrailOf(ParticleShape shape);
 
