@@ -170,6 +170,21 @@ TEST_F(SceneLooks, ThePoolIsLaidOutForARallyOverItsNet) {
     }
     EXPECT_FALSE(Over(water, ozzo)) << "the mummy serves from the poolside";
     EXPECT_FALSE(Over(water, eye)) << "the child stands on the deck";
+
+    // He faces the child where he starts and where the first Fenna gaze puts him (turned to -40.2
+    // in the world), so the spike comes at the child face on. His figure faces its own -z.
+    const SceneObject* figure = grom.FindChild("GromBody/Model_Grom");
+    ASSERT_NE(figure, nullptr);
+    const auto offFacing = [&] {
+        glm::vec3 face = -figure->transform().forward(), toEye = eye - grom.transform().position();
+        face.y = toEye.y = 0.0f;
+        return glm::degrees(
+            std::acos(std::clamp(glm::dot(glm::normalize(face), glm::normalize(toEye)), -1.0f, 1.0f)));
+    };
+    EXPECT_LT(offFacing(), 15.0f) << "where he starts";
+    SceneObject::Find("Grom")->transform().SetPosition({-4.28f, -1.573f, -123.2f});
+    SceneObject::Find("Grom")->transform().SetEulerAngles({0.0f, -40.2f, 0.0f});
+    EXPECT_LT(offFacing(), 15.0f) << "at his rally spot";
 }
 
 TEST_F(SceneLooks, GromCatchesWhatHeJugglesInHisHandsAndThrowsTheCakeFromOne) {
