@@ -636,6 +636,64 @@ def deck_cake_rest():
     return grom_hand("R", hermite(through(arm), DECK_THROW_RELEASE), hermite(through(body), DECK_THROW_RELEASE))
 
 
+# The food-fight page's Grom: his figure as it is (no turn, no scale) beside the cake's holder,
+# GromProp2, which the page throws the cake from and puts it back into.
+PAGE_CAKE_HOLDER = (0.35, 1.3, 0.0)
+PAGE_THROW_RELEASE = 0.5  # the throw state's event
+
+
+def page_hand(arm, body_yaw=0.0):
+    sx, sy, sz = GROM_SHOULDERS["R"]
+    hx, hy, hz = GROM_HANDS["R"][1]
+    hy, hz = turn_x(arm, hy, hz)
+    x, z = turn_y(body_yaw, sx + hx, sz + hz)
+    return x, sy + hy, z
+
+
+def page_juggle(c, f, cycles):
+    """The cake goes up from his right hand, held out in front, and comes down into it again,
+    once a turn; his left arm pumps."""
+    L = c.length
+    turn = L / cycles
+    c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
+    arm = lambda t: 60 + 12 * math.sin(2 * math.pi * t / turn)
+    c.add(f["armR"], "rotation.x", wave(L, 12, cycles, base=60))
+    points, hold = [], 0.25 * turn
+    for k in range(cycles):
+        start = k * turn
+        for i in range(5):
+            t = start + hold * i / 4
+            points.append((t, page_hand(arm(t))))
+        a, b = page_hand(arm(start + hold)), page_hand(arm(start + turn))
+        for i in range(1, 8):
+            u = i / 8
+            lift = 4 * 0.9 * u * (1 - u)
+            points.append((start + hold + (turn - hold) * u, tuple(a[j] + (b[j] - a[j]) * u + (lift if j == 1 else 0)
+                                                                  for j in range(3))))
+    points.append((L, page_hand(arm(L))))
+    for i, axis in enumerate("xyz"):
+        c.add("GromProp2", "position." + axis, through([(t, p[i] - PAGE_CAKE_HOLDER[i]) for t, p in points]))
+
+
+def page_throw(c, f):
+    """The holder rides in his right hand through the wind-up to the release at the event, then
+    goes back to its place, where the cake is put back after its flight."""
+    L = c.length
+    arm = [(0, 60), (0.25, -140), (PAGE_THROW_RELEASE, 30), (0.8, 10), (L, 0)]
+    body = [(0, 0), (0.25, -20), (PAGE_THROW_RELEASE, 15), (L, 0)]
+    c.add(f["armR"], "rotation.x", through(arm))
+    c.add(f["body"], "rotation.y", through(body))
+    arm_keys, body_keys = through(arm), through(body)
+    points = []
+    for i in range(21):
+        t = PAGE_THROW_RELEASE * i / 20
+        hand = page_hand(hermite(arm_keys, t), hermite(body_keys, t))
+        points.append((t, tuple(hand[k] - PAGE_CAKE_HOLDER[k] for k in range(3))))
+    points.append((L, (0.0, 0.0, 0.0)))
+    for i, axis in enumerate("xyz"):
+        c.add("GromProp2", "position." + axis, through([(t, p[i]) for t, p in points]))
+
+
 def hermite(keys, t):
     """A curve's value at t, as the engine's curves evaluate keyed tangents (cubic Hermite)."""
     if t <= keys[0][0]:
@@ -829,15 +887,16 @@ def motions(controller, state, L, loop):
         elif state == "GromThrowCake" and controller == "Deck_Grom":
             deck_throw(c, f)
             what = "winds up with the cake in his hand and throws it at the event"
+        elif state == "GromJuggling" and controller == "Grom_FoodFight":
+            page_juggle(c, f, cycles)
+            what = "tosses the cake up from his right hand and catches it there, the other arm pumping"
+        elif state == "GromThrow" and controller == "Grom_FoodFight":
+            page_throw(c, f)
+            what = "winds up with the cake in his right hand and throws it at the event"
         elif state == "GromJuggling":
-            hands = "GromProp2" if controller == "Grom_FoodFight" else None
             c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
             c.add(f["armR"], "rotation.x", wave(L, -35, cycles * 2))
-            if hands:
-                c.add(hands, "position.y", wave(L, 0.4, cycles, phase=-math.pi / 2, base=0.4))
-                what = "juggles the cake, arms pumping"
-            else:
-                what = "juggles, arms pumping"
+            what = "juggles, arms pumping"
         elif "Throw" in state and "FollowThrough" not in state:
             throw(c, f)
             what = "winds up and throws"

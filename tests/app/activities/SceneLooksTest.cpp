@@ -1,8 +1,8 @@
 // The activity scenes as a child sees them: daytime scenes under a daytime sky, Grom's juggle
-// caught in his hands, the volleyball's bands on its skin, the volleyball pool a pool (Grom wading in its
-// water, a net across it between him and the mummy), the surf wave a wave's surface, fireworks from a ship
-// that burst where a level look sees them, and a DJ battle with its rival in view and lit from its first
-// frame.
+// caught in his hands (and his toss on the food-fight page), the volleyball's bands on its skin, the
+// volleyball pool a pool (Grom wading in its water, a net across it between him and the mummy), the surf wave
+// a wave's surface, fireworks from a ship that burst where a level look sees them, and a DJ battle with its
+// rival in view and lit from its first frame.
 
 #include "app/activities/dj/DJMusicFXController.h"
 
@@ -224,6 +224,40 @@ TEST_F(SceneLooks, GromCatchesWhatHeJugglesInHisHandsAndThrowsTheCakeFromOne) {
     EXPECT_LT(at(cake, handR), 0.05f) << "over his shoulder, still in his hand";
     Frames(14); // 0.55 s: the release
     EXPECT_LT(at(cake, handR), 0.05f) << "released from the hand";
+}
+
+TEST_F(SceneLooks, OnTheFoodFightPageGromTossesTheCakeFromHisHandAndThrowsItFromThere) {
+    // Grom as the page has him: his figure beside the cake's holder, moved by the page's controller.
+    SceneObject* grom = SceneObject::Create("GromFoodFight");
+    engine::Instantiate(engine::TemplateRef::Load("Model_Grom"), grom);
+    SceneObject* holder = SceneObject::Create("GromProp2", grom);
+    holder->transform().SetLocalPosition({0.35f, 1.3f, 0.0f});
+    const SceneObject* cake = SceneObject::Create("GromCake", holder);
+    auto* animator = grom->AddComponent<engine::Animator>();
+    std::string error;
+    animator->controller = engine::AnimatorControllerRef::Load("Grom_FoodFight", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const SceneObject* hand = grom->FindChild("Model_Grom/Model_GromBody/ShoulderR/HandR");
+    ASSERT_NE(hand, nullptr);
+    const auto apart = [&] {
+        return glm::distance(cake->transform().position(), hand->transform().position());
+    };
+    // Tossed up once every 0.75 s and caught in the same hand.
+    animator->Play("GromJuggling", 0, 0.0f);
+    Frames(1);
+    for (int toss = 0; toss < 3; ++toss) {
+        SCOPED_TRACE(testing::Message() << "toss " << toss);
+        EXPECT_LT(apart(), 0.03f) << "caught";
+        Frames(27);
+        EXPECT_GT(apart(), 0.4f) << "up in the air";
+        Frames(18);
+    }
+    // The throw carries it in that hand to the release at its event, 0.5 s in.
+    animator->Play("GromThrow", 0, 0.0f);
+    Frames(15);
+    EXPECT_LT(apart(), 0.03f) << "wound up";
+    Frames(15);
+    EXPECT_LT(apart(), 0.03f) << "let go from the hand";
 }
 
 TEST_F(SceneLooks, TheVolleyballsBandsArePaintedOnItsSurface) {
