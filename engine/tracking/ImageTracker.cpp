@@ -30,8 +30,19 @@ constexpr int kTrackerFrameKeypoints = 800;   // per frame, spread over cells of
 constexpr int kTrackerFrameCell = 64;
 constexpr int kTrackerPyramidLevels = 4;   // the picture at 1, 1/2, 1/4, 1/8 for alignment
 constexpr int kTrackerPicturePoints = 160; // corners followed per page
-constexpr double kTrackerRatio = 0.8;      // best match must beat the second best by this much
+constexpr double kTrackerRatio = 0.8;
+// Pages alike: this share of one's keypoints have a near twin (within this many bits) in the
+// other. An edition's twin page shares two thirds; unrelated pages about a tenth (sky, border).
+constexpr int kTrackerAlikeDistance = 24;
+constexpr double kTrackerAlikeShare = 0.4; // best match must beat the second best by this much
 constexpr int kTrackerMinMatches = 12;
+// A page is tried when this many of its matches are its own alone (see Search), the likeliest
+// first, at most this many more than can be in view.
+constexpr int kTrackerMinDistinct = 5;
+constexpr double kTrackerDistinctShare = 0.3; // of the likeliest page's
+constexpr int kTrackerSpareCandidates = 2;
+// Enough for 99.5 % certainty at a third of the matches right, which a page in view gives.
+constexpr int kTrackerRansacRounds = 500;
 constexpr int kTrackerMinInliers = 10;
 constexpr double kTrackerMinInlierShare = 0.3;
 constexpr int kTrackerMinFollowInliers = 20;
@@ -86,45 +97,55 @@ std::vector<cv::KeyPoint> SpreadOver(std::vector<cv::KeyPoint> keypoints, cv::Si
 }
 
 // The two nearest rows of `train` to each row of `query` by Hamming distance (ORB's 32-byte
-// descriptors), as the ratio test wants them. The image library's brute-force k-nearest matcher
-// spends about 6 ns a pair here; this loop about 1 ns with the processor's popcount.
+// descriptors), within each group of rows (a page's), as the ratio test wants them: pages that
+// share their sky, border and title would fail a ratio test taken across all pages. The image
+// library's brute-force k-nearest matcher spends about 6 ns a pair here; this loop about 1 ns with
+// the processor's popcount.
 struct TwoNearest {
     int best = -1;
     int bestDistance = 1 << 30;
     int secondDistance = 1 << 30;
 };
 
+// out[q * groups + g] for query row q and the group of rows groupEnds[g - 1] .. groupEnds[g] - 1.
 template <class Popcount>
-void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out,
-                    Popcount popcount) {
-    out.assign(static_cast<std::size_t>(query.rows), {});
+void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& groupEnds,
+                    std::vector<TwoNearest>& out, Popcount popcount) {
+    const std::size_t groups = groupEnds.size();
+    out.assign(static_cast<std::size_t>(query.rows) * groups, {});
     std::vector<std::uint64_t> words(static_cast<std::size_t>(train.rows) * 4);
     for (int j = 0; j < train.rows; ++j)
         std::memcpy(&words[static_cast<std::size_t>(j) * 4], train.ptr(j), 32);
     for (int q = 0; q < query.rows; ++q) {
         std::uint64_t a[4];
         std::memcpy(a, query.ptr(q), 32);
-        TwoNearest& n = out[static_cast<std::size_t>(q)];
-        const std::uint64_t* b = words.data();
-        for (int j = 0; j < train.rows; ++j, b += 4) {
-            const int d =
-                popcount(a[0] ^ b[0]) + popcount(a[1] ^ b[1]) + popcount(a[2] ^ b[2]) + popcount(a[3] ^ b[3]);
-            if (d < n.secondDistance) {
-                if (d < n.bestDistance) {
-                    n.secondDistance = n.bestDistance;
-                    n.bestDistance = d;
-                    n.best = j;
-                } else {
-                    n.secondDistance = d;
+        int j = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            // Kept in registers: the output's ints could otherwise alias the group ends.
+            TwoNearest n;
+            const int end = groupEnds[g];
+            for (const std::uint64_t* b = &words[static_cast<std::size_t>(j) * 4]; j < end; ++j, b += 4) {
+                const int d = popcount(a[0] ^ b[0]) + popcount(a[1] ^ b[1]) + popcount(a[2] ^ b[2]) +
+                              popcount(a[3] ^ b[3]);
+                if (d < n.secondDistance) {
+                    if (d < n.bestDistance) {
+                        n.secondDistance = n.bestDistance;
+                        n.bestDistance = d;
+                        n.best = j;
+                    } else {
+                        n.secondDistance = d;
+                    }
                 }
             }
+            out[static_cast<std::size_t>(q) * groups + g] = n;
         }
     }
 }
 
 __attribute__((target("popcnt"))) void TwoNearestPopcnt(const cv::Mat& query, const cv::Mat& train,
+                                                        const std::vector<int>& groupEnds,
                                                         std::vector<TwoNearest>& out) {
-    TwoNearestWith(query, train, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
+    TwoNearestWith(query, train, groupEnds, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
 }
 
 int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
@@ -135,12 +156,13 @@ int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
            std::popcount(x[3] ^ y[3]);
 }
 
-void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out) {
+void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& groupEnds,
+                       std::vector<TwoNearest>& out) {
     static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
     if (hasPopcnt)
-        TwoNearestPopcnt(query, train, out);
+        TwoNearestPopcnt(query, train, groupEnds, out);
     else
-        TwoNearestWith(query, train, out, [](std::uint64_t v) { return std::popcount(v); });
+        TwoNearestWith(query, train, groupEnds, out, [](std::uint64_t v) { return std::popcount(v); });
 }
 
 } // namespace
@@ -213,6 +235,10 @@ struct ImageTracker::Impl {
     cv::Mat allDescriptors;           // every target's descriptors, one after another
     std::vector<int> descriptorOwner; // the target of each row
     std::vector<int> descriptorIndex; // its keypoint in that target
+    std::vector<int> groupEnds;       // one past each described target's last row
+    std::vector<int> groupTarget;     // the target of each group
+    mutable std::vector<bool> alike;  // groups × groups: pages that share much of their picture
+    mutable bool alikeKnown = false;
     std::vector<Follow> follows;
     std::vector<TrackedTarget> reported;
     std::vector<int> pendingLost; // found pages a reset let go, reported by the next frame
@@ -222,16 +248,21 @@ struct ImageTracker::Impl {
         allDescriptors.release();
         descriptorOwner.clear();
         descriptorIndex.clear();
+        groupEnds.clear();
+        groupTarget.clear();
         std::vector<cv::Mat> rows;
         for (std::size_t t = 0; t < targets.size(); ++t) {
             if (targets[t].descriptors.empty()) continue;
             rows.push_back(targets[t].descriptors);
+            groupEnds.push_back(static_cast<int>(descriptorOwner.size()) + targets[t].descriptors.rows);
+            groupTarget.push_back(static_cast<int>(t));
             for (int i = 0; i < targets[t].descriptors.rows; ++i) {
                 descriptorOwner.push_back(static_cast<int>(t));
                 descriptorIndex.push_back(i);
             }
         }
         if (!rows.empty()) cv::vconcat(rows, allDescriptors);
+        alikeKnown = false;
     }
 
     // Is this a printed page seen by a camera, or something RANSAC made up?
@@ -360,6 +391,26 @@ struct ImageTracker::Impl {
         return true;
     }
 
+    // Which pages look alike, once after targets were added.
+    void KnowAlike() const {
+        if (alikeKnown) return;
+        alikeKnown = true;
+        const std::size_t n = groupTarget.size();
+        alike.assign(n * n, false);
+        std::vector<TwoNearest> nearest;
+        for (std::size_t a = 0; a < n; ++a) {
+            const cv::Mat& own = targets[static_cast<std::size_t>(groupTarget[a])].descriptors;
+            TwoNearestMatches(own, allDescriptors, groupEnds, nearest);
+            for (std::size_t b = 0; b < n; ++b) {
+                int close = 0;
+                for (int i = 0; i < own.rows; ++i)
+                    close +=
+                        nearest[static_cast<std::size_t>(i) * n + b].bestDistance <= kTrackerAlikeDistance;
+                alike[a * n + b] = a == b || close >= kTrackerAlikeShare * own.rows;
+            }
+        }
+    }
+
     // Aligns twice when the first pass moved the page by more than a fraction of a pixel.
     bool Refine(const Target& target, const cv::Mat& frame, cv::Matx33d& h, int& inliers,
                 double& share) const {
@@ -456,6 +507,7 @@ struct ImageTracker::Impl {
     // A cold search over the targets `wanted` marks.
     std::vector<TrackedTarget> Search(const cv::Mat& frame, const std::vector<bool>& wanted) const {
         std::vector<TrackedTarget> found;
+        std::vector<double> shares; // of each found page's corners that aligned
         if (allDescriptors.empty()) return found;
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
@@ -464,8 +516,9 @@ struct ImageTracker::Impl {
         keypoints = SpreadOver(std::move(keypoints), frame.size(), kTrackerFrameKeypoints);
         frameOrb->compute(contrasted, keypoints, descriptors);
         if (descriptors.rows < kTrackerMinMatches) return found;
+        KnowAlike();
         std::vector<TwoNearest> nearest;
-        TwoNearestMatches(descriptors, allDescriptors, nearest);
+        TwoNearestMatches(descriptors, allDescriptors, groupEnds, nearest);
         const int cellsAcross = frame.cols / kTrackerCell + 1;
         std::vector<std::vector<int>> cells(
             static_cast<std::size_t>(cellsAcross * (frame.rows / kTrackerCell + 1)));
@@ -476,21 +529,45 @@ struct ImageTracker::Impl {
             cells[static_cast<std::size_t>(y * cellsAcross + x)].push_back(static_cast<int>(i));
         }
         std::vector<std::vector<cv::Point2f>> modelPts(targets.size()), framePts(targets.size());
-        for (std::size_t q = 0; q < nearest.size(); ++q) {
-            const TwoNearest& pair = nearest[q];
-            if (pair.best < 0 || pair.bestDistance >= kTrackerRatio * pair.secondDistance) continue;
-            const int t = descriptorOwner[static_cast<std::size_t>(pair.best)];
-            if (!wanted[static_cast<std::size_t>(t)]) continue;
-            const int k = descriptorIndex[static_cast<std::size_t>(pair.best)];
-            modelPts[static_cast<std::size_t>(t)].push_back(
-                targets[static_cast<std::size_t>(t)].keypoints[static_cast<std::size_t>(k)].pt);
-            framePts[static_cast<std::size_t>(t)].push_back(keypoints[q].pt);
+        // Each page's matches pass the ratio test against its own second nearest. Which pages
+        // are worth a homography is told by the stricter test, against the nearest of every page
+        // not alike too: pages share their sky and border, and clutter matches every page a
+        // little. An edition's look-alike pages stay in the running together.
+        const std::size_t groups = groupEnds.size();
+        std::vector<int> distinct(targets.size(), 0);
+        for (std::size_t q = 0; q < static_cast<std::size_t>(descriptors.rows); ++q) {
+            const TwoNearest* row = &nearest[q * groups];
+            for (std::size_t g = 0; g < groups; ++g) {
+                const TwoNearest& pair = row[g];
+                const auto t = static_cast<std::size_t>(groupTarget[g]);
+                if (pair.best < 0 || !wanted[t] || pair.bestDistance >= kTrackerRatio * pair.secondDistance)
+                    continue;
+                const int k = descriptorIndex[static_cast<std::size_t>(pair.best)];
+                modelPts[t].push_back(targets[t].keypoints[static_cast<std::size_t>(k)].pt);
+                framePts[t].push_back(keypoints[q].pt);
+                int rival = pair.secondDistance;
+                for (std::size_t other = 0; other < groups && pair.bestDistance < kTrackerRatio * rival;
+                     ++other)
+                    if (!alike[g * groups + other]) rival = std::min(rival, row[other].bestDistance);
+                distinct[t] += pair.bestDistance < kTrackerRatio * rival;
+            }
         }
-        for (std::size_t t = 0; t < targets.size(); ++t) {
+        const int most = *std::max_element(distinct.begin(), distinct.end());
+        std::vector<std::size_t> candidates;
+        for (std::size_t t = 0; t < targets.size(); ++t)
+            if (distinct[t] >= std::max<double>(kTrackerMinDistinct, kTrackerDistinctShare * most) &&
+                static_cast<int>(modelPts[t].size()) >= kTrackerMinMatches)
+                candidates.push_back(t);
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](std::size_t a, std::size_t b) { return distinct[a] > distinct[b]; });
+        if (static_cast<int>(candidates.size()) > settings.maxTargetsInView + kTrackerSpareCandidates)
+            candidates.resize(static_cast<std::size_t>(settings.maxTargetsInView + kTrackerSpareCandidates));
+        for (const std::size_t t : candidates) {
             const auto& model = modelPts[t];
             if (static_cast<int>(model.size()) < kTrackerMinMatches) continue;
             std::vector<unsigned char> mask;
-            const cv::Mat fit = cv::findHomography(model, framePts[t], cv::RANSAC, 5.0, mask, 2000, 0.995);
+            const cv::Mat fit =
+                cv::findHomography(model, framePts[t], cv::RANSAC, 5.0, mask, kTrackerRansacRounds, 0.995);
             if (fit.empty()) continue;
             const int inliers = cv::countNonZero(mask);
             if (inliers < kTrackerMinInliers ||
@@ -516,7 +593,7 @@ struct ImageTracker::Impl {
             }
             if (!Plausible(target, h, frame.size())) continue;
             // Gather the whole page's matches about the first fit, closer each time.
-            bool gathered = true;
+            bool gathered = true, wide = false;
             cv::Rect2f span;
             static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
             for (const double radius :
@@ -540,10 +617,12 @@ struct ImageTracker::Impl {
                     if (guidedMask[i]) in.push_back(guidedModel[i]);
                 const cv::Rect2f wider = cv::boundingRect(in);
                 // A consensus that shrank to one line (a title's many corners agreeing more
-                // closely than the coarse ones elsewhere) is worse than the fit it came from.
-                if (!narrow && (wider.width < 0.3f * target.pyramid[0].cols ||
-                                wider.height < 0.3f * target.pyramid[0].rows))
-                    break;
+                // closely than the coarse ones elsewhere) is worse than the fit it came from,
+                // once that fit held the whole page.
+                const bool line = wider.width < 0.3f * target.pyramid[0].cols ||
+                                  wider.height < 0.3f * target.pyramid[0].rows;
+                if (line && (wide || !narrow)) break;
+                wide = wide || !line;
                 h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
                 span = wider;
             }
@@ -558,8 +637,36 @@ struct ImageTracker::Impl {
                 !Plausible(target, h, frame.size()))
                 continue;
             found.push_back(Located(static_cast<int>(t), h, inliers));
+            shares.push_back(share);
         }
-        return found;
+        // Pages alike but for their detail (an edition's twin) can both pass on one printed page:
+        // the one whose picture aligns best is it.
+        std::vector<bool> dropped(found.size(), false);
+        for (std::size_t a = 0; a < found.size(); ++a)
+            for (std::size_t b = 0; b < found.size(); ++b)
+                if (a != b && !dropped[a] && !dropped[b] && Overlap(found[a], found[b]) &&
+                    (shares[b] < shares[a] || (shares[b] == shares[a] && b > a)))
+                    dropped[b] = true;
+        std::vector<TrackedTarget> kept;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!dropped[i]) kept.push_back(found[i]);
+        return kept;
+    }
+
+    // One page's centre lies inside the other's outline.
+    static bool Overlap(const TrackedTarget& a, const TrackedTarget& b) {
+        auto inside = [](const TrackedTarget& outer, const TrackedTarget& inner) {
+            std::vector<cv::Point2f> quad;
+            glm::dvec2 centre(0.0);
+            for (const glm::dvec2& c : outer.corners)
+                quad.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y));
+            for (const glm::dvec2& c : inner.corners)
+                centre += 0.25 * c;
+            return cv::pointPolygonTest(
+                       quad, cv::Point2f(static_cast<float>(centre.x), static_cast<float>(centre.y)),
+                       false) >= 0;
+        };
+        return inside(a, b) || inside(b, a);
     }
 
     Follow* FollowOf(int t) {
@@ -710,6 +817,11 @@ std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
         for (const Impl::Follow& f : m.follows)
             if (f.state.seen) wanted[static_cast<std::size_t>(f.state.target)] = false;
         for (TrackedTarget& hit : m.Search(image, wanted)) {
+            // A look-alike of a page followed there is that page.
+            if (std::any_of(m.follows.begin(), m.follows.end(), [&](const Impl::Follow& f) {
+                    return f.state.seen && Impl::Overlap(f.state, hit);
+                }))
+                continue;
             Impl::Follow* f = m.FollowOf(hit.target);
             if (!f) {
                 m.follows.push_back({});

@@ -280,6 +280,44 @@ TEST_F(ImageTrackerClips, ABlankOrEmptyFrameFindsNothingAndLosesWhatWasFound) {
     EXPECT_TRUE(Tracker().Detect(blank).empty());
 }
 
+// One frame, searched from nothing: every page of both editions, with the booklet's and the full
+// book's alike but for their detail, and a title that draws most of a frame's keypoints.
+TEST_F(ImageTrackerClips, AColdSearchFindsEachPageFromOneFrameAndNoOther) {
+    struct View {
+        double distance, tilt, roll, gain, noise;
+    };
+    const View views[] = {{0.42, 10, 0, 1.0, 2}, {0.5, 35, 150, 0.8, 4}, {0.45, 50, 260, 1.1, 3}};
+    int located = 0, wrong = 0, tried = 0;
+    double worst = 0;
+    for (int page = 0; page < Tracker().targetCount(); ++page)
+        for (const View& v : views) {
+            SCOPED_TRACE(Tracker().targetName(page) + " at " + std::to_string(v.tilt));
+            // A booklet page is seen from nearer, so each fills the view alike.
+            const double scale = Book().dataset.targets[static_cast<std::size_t>(page)].size.y / 0.297;
+            ShotLook look;
+            look.gain = v.gain;
+            look.noise = v.noise;
+            look.seed = static_cast<std::uint32_t>(page * 3 + tried % 3 + 1);
+            const Shot shot =
+                RenderShot(camera, Looking(v.distance * scale, v.tilt, v.roll), {Book().Page(page)}, look);
+            ++tried;
+            for (const TrackedTarget& t : Tracker().Detect(shot.frame)) {
+                if (t.target != page) {
+                    ++wrong;
+                    ADD_FAILURE() << "found " << Tracker().targetName(t.target);
+                    continue;
+                }
+                ++located;
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, glm::length(t.corners[static_cast<std::size_t>(c)] -
+                                                        shot.corners[0][static_cast<std::size_t>(c)]));
+            }
+        }
+    EXPECT_EQ(located, tried);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(worst, 1.0);
+}
+
 TEST(ImageTrackerTexture, EveryBookPageHasTextureEnoughAndPlainPicturesDoNot) {
     ImageTracker tracker;
     AddDatasetTargets(tracker, {Book().dataset});
