@@ -11,9 +11,9 @@
 namespace engine::render::gl {
 namespace {
 
-// The printed page in world units: content on the pages is built at about 14 units a metre.
-constexpr float kPageUnitsPerMetre = 14.3f;
-constexpr glm::vec2 kPageSize{0.210f * kPageUnitsPerMetre, 0.297f * kPageUnitsPerMetre};
+// A page whose target no dataset holds is drawn at A4.
+constexpr glm::vec2 kPageSize{0.210f * TrackerSystem::kWorldUnitsPerMetre,
+                              0.297f * TrackerSystem::kWorldUnitsPerMetre};
 
 } // namespace
 
@@ -32,10 +32,18 @@ GLuint ArBackdrop::PageTexture(const std::string& name) {
     return pages_[name] = MakeTexture(image.width, image.height, image.rgba.data(), false);
 }
 
-void ArBackdrop::DrawPage(const ImageTargetBehaviour& page, MeshBatcher& meshes) {
+glm::vec2 ArBackdrop::PlaneSize(const ImageTargetBehaviour& page, const TrackerSystem* tracker) {
+    const ImageTargetInfo* info = tracker ? tracker->FindTarget(page.targetName) : nullptr;
+    if (!info || info->size.x <= 0.0f || info->size.y <= 0.0f) return kPageSize;
+    return info->size * TrackerSystem::kWorldUnitsPerMetre;
+}
+
+void ArBackdrop::DrawPage(const ImageTargetBehaviour& page, const TrackerSystem* tracker,
+                          MeshBatcher& meshes) {
     const SceneObject& object = page.sceneObject();
+    const glm::vec2 size = PlaneSize(page, tracker);
     const glm::mat4 model = object.transform().localToWorldMatrix() *
-                            glm::scale(glm::mat4(1.0f), glm::vec3(kPageSize.x, 1.0f, kPageSize.y));
+                            glm::scale(glm::mat4(1.0f), glm::vec3(size.x, 1.0f, size.y));
     // The picture's top row at the page's far edge (+z).
     meshes.SetSurface(glm::vec4(1.0f), PageTexture(page.targetName), 1, true, glm::vec4(1, -1, 0, 1));
     // A hair under the content, so feet on the page are not lost in it.
