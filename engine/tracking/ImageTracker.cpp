@@ -26,7 +26,7 @@ const bool kImageWorkOnCallingThread = [] {
 constexpr int kTrackerGrid = 6;
 constexpr int kTrackerCell = 16; // frame keypoints are bucketed in cells this wide for guided matching
 constexpr int kTrackerPictureKeypoints = 500; // per page, spread over the grid
-constexpr int kTrackerFrameKeypoints = 800;   // per frame, spread over cells of kTrackerFrameCell
+constexpr int kTrackerFrameKeypoints = 700;   // per frame, spread over cells of kTrackerFrameCell
 constexpr int kTrackerFrameCell = 64;
 constexpr int kTrackerPyramidLevels = 4;   // the picture at 1, 1/2, 1/4, 1/8 for alignment
 constexpr int kTrackerPicturePoints = 160; // corners followed per page
@@ -148,12 +148,22 @@ __attribute__((target("popcnt"))) void TwoNearestPopcnt(const cv::Mat& query, co
     TwoNearestWith(query, train, groupEnds, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
 }
 
-int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+template <class Popcount>
+int HammingWith(const std::uint8_t* a, const std::uint8_t* b, Popcount popcount) {
     std::uint64_t x[4], y[4];
     std::memcpy(x, a, 32);
     std::memcpy(y, b, 32);
-    return std::popcount(x[0] ^ y[0]) + std::popcount(x[1] ^ y[1]) + std::popcount(x[2] ^ y[2]) +
-           std::popcount(x[3] ^ y[3]);
+    return popcount(x[0] ^ y[0]) + popcount(x[1] ^ y[1]) + popcount(x[2] ^ y[2]) + popcount(x[3] ^ y[3]);
+}
+
+__attribute__((target("popcnt"))) int HammingPopcnt(const std::uint8_t* a, const std::uint8_t* b) {
+    return HammingWith(a, b, [](std::uint64_t v) { return __builtin_popcountll(v); });
+}
+
+int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    return hasPopcnt ? HammingPopcnt(a, b)
+                     : HammingWith(a, b, [](std::uint64_t v) { return std::popcount(v); });
 }
 
 void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& groupEnds,
@@ -436,8 +446,11 @@ struct ImageTracker::Impl {
         const cv::Point2d corners[4] = {{0, 0}, {w, 0}, {w, hh}, {0, hh}};
         std::vector<cv::Point2d> image(4);
         std::vector<cv::Point3d> page(4);
+        // The image library counts pixel centres at whole numbers, the corners are told from the
+        // pixels' edges: the picture's corner (0, 0) is its first pixel's centre less a half.
+        const cv::Point2d half(0.5, 0.5);
         for (int i = 0; i < 4; ++i) {
-            image[i] = Apply(h, corners[i]);
+            image[i] = Apply(h, corners[i] - half) + half;
             out.corners[static_cast<std::size_t>(i)] = {image[i].x, image[i].y};
             page[i] = {(corners[i].x / w - 0.5) * target.size.x, (corners[i].y / hh - 0.5) * target.size.y,
                        0.0};
@@ -504,6 +517,85 @@ struct ImageTracker::Impl {
         }
     }
 
+    // A page from its matches: a RANSAC homography, the page's matches gathered about it, checked
+    // and aligned to the frame. False when they make no page.
+    bool TryPage(const Target& target, const std::vector<cv::Point2f>& model,
+                 const std::vector<cv::Point2f>& seen, const cv::Mat& frame,
+                 const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& descriptors,
+                 const std::vector<std::vector<int>>& cells, int cellsAcross, cv::Matx33d& h, int& inliers,
+                 double& share) const {
+        if (static_cast<int>(model.size()) < kTrackerMinMatches) return false;
+        std::vector<unsigned char> mask;
+        const cv::Mat fit =
+            cv::findHomography(model, seen, cv::RANSAC, 5.0, mask, kTrackerRansacRounds, 0.995);
+        if (fit.empty()) return false;
+        inliers = cv::countNonZero(mask);
+        if (inliers < kTrackerMinInliers ||
+            inliers < kTrackerMinInlierShare * static_cast<double>(model.size()))
+            return false;
+        std::vector<cv::Point2f> inModel, inSeen;
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (mask[i]) inModel.push_back(model[i]), inSeen.push_back(seen[i]);
+        const cv::Rect2f first = cv::boundingRect(inModel);
+        h = cv::Matx33d(fit) * (1.0 / fit.at<double>(2, 2));
+        // Matches along one line of the picture (its title, mostly) fix a homography poorly
+        // across the line: start then from the similarity they do fix, and gather wider.
+        const bool narrow =
+            first.width < 0.3f * target.pyramid[0].cols || first.height < 0.3f * target.pyramid[0].rows;
+        if (narrow) {
+            const cv::Mat similar =
+                cv::estimateAffinePartial2D(inModel, inSeen, cv::noArray(), cv::RANSAC, 5.0);
+            if (similar.empty()) return false;
+            h = cv::Matx33d(similar.at<double>(0, 0), similar.at<double>(0, 1), similar.at<double>(0, 2),
+                            similar.at<double>(1, 0), similar.at<double>(1, 1), similar.at<double>(1, 2), 0,
+                            0, 1);
+        }
+        if (!Plausible(target, h, frame.size())) return false;
+        // Gather the whole page's matches about the first fit, closer each time.
+        bool gathered = true, wide = false;
+        cv::Rect2f span;
+        static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
+        for (const double radius :
+             narrow ? std::span<const double>(kWide) : std::span<const double>(kClose)) {
+            std::vector<cv::Point2f> guidedModel, guidedSeen;
+            Guided(target, keypoints, descriptors, cells, cellsAcross, h, radius, guidedModel, guidedSeen);
+            if (static_cast<int>(guidedModel.size()) < kTrackerMinInliers) {
+                gathered = false;
+                break;
+            }
+            std::vector<unsigned char> guidedMask;
+            const cv::Mat again =
+                cv::findHomography(guidedModel, guidedSeen, cv::RANSAC, 3.0, guidedMask, 1000, 0.995);
+            if (again.empty() || cv::countNonZero(guidedMask) < kTrackerMinInliers) {
+                gathered = false;
+                break;
+            }
+            std::vector<cv::Point2f> in;
+            for (std::size_t i = 0; i < guidedModel.size(); ++i)
+                if (guidedMask[i]) in.push_back(guidedModel[i]);
+            const cv::Rect2f wider = cv::boundingRect(in);
+            // A consensus that shrank to one line (a title's many corners agreeing more
+            // closely than the coarse ones elsewhere) is worse than the fit it came from,
+            // once that fit held the whole page.
+            const bool line =
+                wider.width < 0.3f * target.pyramid[0].cols || wider.height < 0.3f * target.pyramid[0].rows;
+            if (line && (wide || !narrow)) break;
+            wide = wide || !line;
+            h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
+            span = wider;
+        }
+        if (!narrow && span.empty()) span = first;
+        // Inliers from one part of the picture (a shared mark, a title) are no page.
+        if (!gathered || span.width < 0.3f * target.pyramid[0].cols ||
+            span.height < 0.3f * target.pyramid[0].rows || !Plausible(target, h, frame.size()))
+            return false;
+        int aligned = 0;
+        if (!Refine(target, frame, h, aligned, share) || share < kTrackerMinFollowShare ||
+            !Plausible(target, h, frame.size()))
+            return false;
+        return true;
+    }
+
     // A cold search over the targets `wanted` marks.
     std::vector<TrackedTarget> Search(const cv::Mat& frame, const std::vector<bool>& wanted) const {
         std::vector<TrackedTarget> found;
@@ -535,6 +627,7 @@ struct ImageTracker::Impl {
         // little. An edition's look-alike pages stay in the running together.
         const std::size_t groups = groupEnds.size();
         std::vector<int> distinct(targets.size(), 0);
+        std::vector<std::vector<cv::Point2f>> ownModel(targets.size()), ownSeen(targets.size());
         for (std::size_t q = 0; q < static_cast<std::size_t>(descriptors.rows); ++q) {
             const TwoNearest* row = &nearest[q * groups];
             for (std::size_t g = 0; g < groups; ++g) {
@@ -549,7 +642,11 @@ struct ImageTracker::Impl {
                 for (std::size_t other = 0; other < groups && pair.bestDistance < kTrackerRatio * rival;
                      ++other)
                     if (!alike[g * groups + other]) rival = std::min(rival, row[other].bestDistance);
-                distinct[t] += pair.bestDistance < kTrackerRatio * rival;
+                if (pair.bestDistance < kTrackerRatio * rival) {
+                    ++distinct[t];
+                    ownModel[t].push_back(modelPts[t].back());
+                    ownSeen[t].push_back(framePts[t].back());
+                }
             }
         }
         const int most = *std::max_element(distinct.begin(), distinct.end());
@@ -563,78 +660,14 @@ struct ImageTracker::Impl {
         if (static_cast<int>(candidates.size()) > settings.maxTargetsInView + kTrackerSpareCandidates)
             candidates.resize(static_cast<std::size_t>(settings.maxTargetsInView + kTrackerSpareCandidates));
         for (const std::size_t t : candidates) {
-            const auto& model = modelPts[t];
-            if (static_cast<int>(model.size()) < kTrackerMinMatches) continue;
-            std::vector<unsigned char> mask;
-            const cv::Mat fit =
-                cv::findHomography(model, framePts[t], cv::RANSAC, 5.0, mask, kTrackerRansacRounds, 0.995);
-            if (fit.empty()) continue;
-            const int inliers = cv::countNonZero(mask);
-            if (inliers < kTrackerMinInliers ||
-                inliers < kTrackerMinInlierShare * static_cast<double>(model.size()))
-                continue;
-            const Target& target = targets[t];
-            std::vector<cv::Point2f> inModel, inSeen;
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (mask[i]) inModel.push_back(model[i]), inSeen.push_back(framePts[t][i]);
-            const cv::Rect2f first = cv::boundingRect(inModel);
-            cv::Matx33d h = cv::Matx33d(fit) * (1.0 / fit.at<double>(2, 2));
-            // Matches along one line of the picture (its title, mostly) fix a homography poorly
-            // across the line: start then from the similarity they do fix, and gather wider.
-            const bool narrow =
-                first.width < 0.3f * target.pyramid[0].cols || first.height < 0.3f * target.pyramid[0].rows;
-            if (narrow) {
-                const cv::Mat similar =
-                    cv::estimateAffinePartial2D(inModel, inSeen, cv::noArray(), cv::RANSAC, 5.0);
-                if (similar.empty()) continue;
-                h = cv::Matx33d(similar.at<double>(0, 0), similar.at<double>(0, 1), similar.at<double>(0, 2),
-                                similar.at<double>(1, 0), similar.at<double>(1, 1), similar.at<double>(1, 2),
-                                0, 0, 1);
-            }
-            if (!Plausible(target, h, frame.size())) continue;
-            // Gather the whole page's matches about the first fit, closer each time.
-            bool gathered = true, wide = false;
-            cv::Rect2f span;
-            static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
-            for (const double radius :
-                 narrow ? std::span<const double>(kWide) : std::span<const double>(kClose)) {
-                std::vector<cv::Point2f> guidedModel, guidedSeen;
-                Guided(target, keypoints, descriptors, cells, cellsAcross, h, radius, guidedModel,
-                       guidedSeen);
-                if (static_cast<int>(guidedModel.size()) < kTrackerMinInliers) {
-                    gathered = false;
-                    break;
-                }
-                std::vector<unsigned char> guidedMask;
-                const cv::Mat again =
-                    cv::findHomography(guidedModel, guidedSeen, cv::RANSAC, 3.0, guidedMask, 1000, 0.995);
-                if (again.empty() || cv::countNonZero(guidedMask) < kTrackerMinInliers) {
-                    gathered = false;
-                    break;
-                }
-                std::vector<cv::Point2f> in;
-                for (std::size_t i = 0; i < guidedModel.size(); ++i)
-                    if (guidedMask[i]) in.push_back(guidedModel[i]);
-                const cv::Rect2f wider = cv::boundingRect(in);
-                // A consensus that shrank to one line (a title's many corners agreeing more
-                // closely than the coarse ones elsewhere) is worse than the fit it came from,
-                // once that fit held the whole page.
-                const bool line = wider.width < 0.3f * target.pyramid[0].cols ||
-                                  wider.height < 0.3f * target.pyramid[0].rows;
-                if (line && (wide || !narrow)) break;
-                wide = wide || !line;
-                h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
-                span = wider;
-            }
-            if (!narrow && span.empty()) span = first;
-            // Inliers from one part of the picture (a shared mark, a title) are no page.
-            if (!gathered || span.width < 0.3f * target.pyramid[0].cols ||
-                span.height < 0.3f * target.pyramid[0].rows || !Plausible(target, h, frame.size()))
-                continue;
-            int aligned = 0;
+            // The page's own matches first, being the cleaner; then all that passed its ratio test.
+            cv::Matx33d h;
+            int inliers = 0;
             double share = 0;
-            if (!Refine(target, frame, h, aligned, share) || share < kTrackerMinFollowShare ||
-                !Plausible(target, h, frame.size()))
+            if (!TryPage(targets[t], ownModel[t], ownSeen[t], frame, keypoints, descriptors, cells,
+                         cellsAcross, h, inliers, share) &&
+                !TryPage(targets[t], modelPts[t], framePts[t], frame, keypoints, descriptors, cells,
+                         cellsAcross, h, inliers, share))
                 continue;
             found.push_back(Located(static_cast<int>(t), h, inliers));
             shares.push_back(share);

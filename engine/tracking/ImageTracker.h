@@ -69,7 +69,8 @@ struct TrackedTarget {
     bool seen = false;  // located in this very frame (false while a found page coasts)
     // The picture's corners top-left, top-right, bottom-right, bottom-left in frame pixels.
     std::array<glm::dvec2, 4> corners{};
-    // Frame from picture pixels (row-major 3×3).
+    // Frame from picture pixels (row-major 3×3), both counted from their first pixel's centre as
+    // the image library counts them (the corners above are counted from the pixels' edges).
     std::array<double, 9> homography{};
     // The page in the camera's frame (x right, y down, z forward; metres): x_cam = R x_page + t,
     // with the page's own axes x right, y down the picture, z into the paper, origin at its

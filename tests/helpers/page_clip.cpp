@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         ShotLook look;
         look.noise = 2;
         look.seed = 5;
-        frames.push_back(RenderShot(camera, shot, {{&page, {0.21, 0.297}, {0, 0}, 0}}, look).frame);
+        frames.push_back(
+            RenderShot(camera, shot, {{&page, {0.21, 0.297}, {0, 0}, 0, "ZV4_VolleyballBook"}}, look).frame);
     }
     const std::string error = WriteClip(argv[1], frames, kFps);
     if (!error.empty()) {

@@ -12,6 +12,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,11 @@ public:
     void DrawPage(const ImageTargetBehaviour& page, const TrackerSystem* tracker, MeshBatcher& meshes);
     // The page plane's width and height in world units.
     static glm::vec2 PlaneSize(const ImageTargetBehaviour& page, const TrackerSystem* tracker);
+    // The unit plane to the world, as the page is drawn.
+    static glm::mat4 PlaneModel(const ImageTargetBehaviour& page, const TrackerSystem* tracker);
+    // Where the picture's corners are drawn: top-left, top-right, bottom-right, bottom-left.
+    static std::array<glm::vec3, 4> PictureCorners(const ImageTargetBehaviour& page,
+                                                   const TrackerSystem* tracker);
     // The phone's stand-in pose over a found page, looking down at it.
     static void StandInPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation);
 

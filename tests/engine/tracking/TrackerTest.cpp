@@ -381,7 +381,7 @@ public:
         CameraShot shot;
         shot.position = {0.0, 0.45 * std::sin(0.35), -0.45 * std::cos(0.35)};
         std::vector<TablePage> pages;
-        if (script_[next_]) pages.push_back({&picture_, {0.21, 0.297}, {0, 0}, 0});
+        if (script_[next_]) pages.push_back({&picture_, {0.21, 0.297}, {0, 0}, 0, "ZV4_VolleyballBook"});
         frame.gray = RenderShot(CameraIntrinsics::FromFieldOfView(640, 480), shot, pages, {}).frame;
         frame.width = frame.gray.width;
         frame.height = frame.gray.height;
