@@ -228,6 +228,23 @@ TEST_F(ImageTrackerClips, EachDifficultyIsFoundWithCornersWithinHalfAPixelAndNot
     }
 }
 
+// The corners are the printed picture's edges as the renderer draws them, not its outermost
+// pixels' centres (half a picture pixel in, a quarter of a frame pixel at these distances).
+TEST_F(ImageTrackerClips, TheCornersAreThePicturesEdgesAsDrawn) {
+    const CameraShot views[] = {Looking(0.45, 0), Looking(0.6, 25, 40), Looking(0.35, 10, 200)};
+    for (const CameraShot& view : views) {
+        std::string error;
+        const Shot shot = RenderPageShot(camera, view, {Book().Page(kVolleyball)}, {}, error);
+        ASSERT_EQ(error, "");
+        const auto hits = Tracker().Detect(shot.frame);
+        ASSERT_EQ(hits.size(), 1u);
+        glm::dvec2 mean(0.0);
+        for (std::size_t c = 0; c < 4; ++c)
+            mean += 0.25 * (hits[0].corners[c] - shot.corners[0][c]);
+        EXPECT_LT(glm::length(mean), 0.2) << "the corners are off together by " << mean.x << ", " << mean.y;
+    }
+}
+
 TEST_F(ImageTrackerClips, TwoPagesSideBySideAreBothFollowed) {
     std::vector<ClipFrame> clip;
     for (int i = 0; i < 16; ++i) {
