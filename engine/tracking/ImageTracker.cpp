@@ -209,6 +209,20 @@ CameraIntrinsics CameraIntrinsics::ScaledTo(int newWidth, int newHeight) const {
     return k;
 }
 
+bool CameraIntrinsics::distorted() const {
+    return std::any_of(distortion.begin(), distortion.end(), [](double d) { return d != 0.0; });
+}
+
+glm::dvec2 CameraIntrinsics::Distorted(glm::dvec2 pinhole) const {
+    const double x = (pinhole.x - cx) / fx, y = (pinhole.y - cy) / fy;
+    const auto [k1, k2, p1, p2, k3] = distortion;
+    const double r2 = x * x + y * y;
+    const double radial = 1 + r2 * (k1 + r2 * (k2 + r2 * k3));
+    const double dx = x * radial + 2 * p1 * x * y + p2 * (r2 + 2 * x * x);
+    const double dy = y * radial + p1 * (r2 + 2 * y * y) + 2 * p2 * x * y;
+    return {cx + fx * dx, cy + fy * dy};
+}
+
 double CameraIntrinsics::verticalFovDegrees() const {
     return 2.0 * std::atan(0.5 * height / fy) * 180.0 / std::numbers::pi;
 }
@@ -251,7 +265,9 @@ struct ImageTracker::Impl {
     mutable bool alikeKnown = false;
     std::vector<Follow> follows;
     std::vector<TrackedTarget> reported;
-    std::vector<int> pendingLost; // found pages a reset let go, reported by the next frame
+    cv::Mat straightenX, straightenY;   // the pinhole frame's pixels in the frame as taken
+    CameraIntrinsics straightenedFor{}; // the intrinsics those maps are for
+    std::vector<int> pendingLost;       // found pages a reset let go, reported by the next frame
     long frameCount = 0;
 
     void RebuildIndex() {
@@ -451,7 +467,7 @@ struct ImageTracker::Impl {
         const cv::Point2d half(0.5, 0.5);
         for (int i = 0; i < 4; ++i) {
             image[i] = Apply(h, corners[i] - half) + half;
-            out.corners[static_cast<std::size_t>(i)] = {image[i].x, image[i].y};
+            out.corners[static_cast<std::size_t>(i)] = intrinsics.Distorted({image[i].x, image[i].y});
             page[i] = {(corners[i].x / w - 0.5) * target.size.x, (corners[i].y / hh - 0.5) * target.size.y,
                        0.0};
         }
@@ -463,6 +479,25 @@ struct ImageTracker::Impl {
             out.rotation = FromMatx(r);
             out.translation = {tvec[0], tvec[1], tvec[2]};
         }
+        return out;
+    }
+
+    // The frame as a pinhole camera would have taken it; the frame itself without distortion.
+    cv::Mat Straightened(const cv::Mat& frame) {
+        if (!intrinsics.distorted()) return frame;
+        const CameraIntrinsics& k = intrinsics;
+        const CameraIntrinsics& was = straightenedFor;
+        if (straightenX.empty() || was.width != k.width || was.height != k.height || was.fx != k.fx ||
+            was.fy != k.fy || was.cx != k.cx || was.cy != k.cy || was.distortion != k.distortion) {
+            // The image library counts from pixel centres, the intrinsics from pixel edges.
+            const cv::Matx33d camera(k.fx, 0, k.cx - 0.5, 0, k.fy, k.cy - 0.5, 0, 0, 1);
+            cv::initUndistortRectifyMap(
+                camera, cv::Mat(1, 5, CV_64F, const_cast<double*>(k.distortion.data())), cv::noArray(),
+                camera, frame.size(), CV_16SC2, straightenX, straightenY);
+            straightenedFor = k;
+        }
+        cv::Mat out;
+        cv::remap(frame, out, straightenX, straightenY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
         return out;
     }
 
@@ -796,7 +831,7 @@ std::vector<TrackedTarget> ImageTracker::Detect(const GrayImage& frame) {
     Impl& m = *impl_;
     if (m.intrinsics.width != frame.width || m.intrinsics.height != frame.height)
         m.intrinsics = m.intrinsics.ScaledTo(frame.width, frame.height);
-    return m.Search(AsMat(frame), std::vector<bool>(m.targets.size(), true));
+    return m.Search(m.Straightened(AsMat(frame)), std::vector<bool>(m.targets.size(), true));
 }
 
 std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
@@ -809,7 +844,7 @@ std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
     const bool usable = !frame.empty();
     if (usable && (m.intrinsics.width != frame.width || m.intrinsics.height != frame.height))
         m.intrinsics = m.intrinsics.ScaledTo(frame.width, frame.height);
-    const cv::Mat image = usable ? AsMat(frame) : cv::Mat();
+    const cv::Mat image = usable ? m.Straightened(AsMat(frame)) : cv::Mat();
 
     // Follow the pages held from the last frame.
     bool anyMissed = false;

@@ -1,5 +1,6 @@
 #include "engine/tracking/SyntheticCamera.h"
 
+#include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -178,6 +179,27 @@ GrayImage ThroughTheCamera(const GrayImage& drawn, int supersample, const ShotLo
     out.pixels.resize(static_cast<std::size_t>(width) * height);
     cv::Mat result(height, width, CV_8UC1, out.pixels.data());
     light.convertTo(result, CV_8U);
+    return out;
+}
+
+GrayImage ThroughTheLens(const GrayImage& pinhole, const CameraIntrinsics& camera) {
+    if (!camera.distorted() || pinhole.empty()) return pinhole;
+    // Each pixel of the bent picture shows the pinhole point the lens moved there.
+    const cv::Matx33d k(camera.fx, 0, camera.cx - 0.5, 0, camera.fy, camera.cy - 0.5, 0, 0, 1);
+    const cv::Mat d(1, 5, CV_64F, const_cast<double*>(camera.distortion.data()));
+    std::vector<cv::Point2f> bent;
+    bent.reserve(static_cast<std::size_t>(pinhole.width) * pinhole.height);
+    for (int y = 0; y < pinhole.height; ++y)
+        for (int x = 0; x < pinhole.width; ++x)
+            bent.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    std::vector<cv::Point2f> straight;
+    cv::undistortPoints(bent, straight, k, d, cv::noArray(), k);
+    const cv::Mat map(pinhole.height, pinhole.width, CV_32FC2, straight.data());
+    const cv::Mat in(pinhole.height, pinhole.width, CV_8UC1,
+                     const_cast<std::uint8_t*>(pinhole.pixels.data()));
+    GrayImage out = pinhole;
+    cv::Mat result(out.height, out.width, CV_8UC1, out.pixels.data());
+    cv::remap(in, result, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
 }
 

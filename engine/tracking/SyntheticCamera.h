@@ -61,6 +61,8 @@ Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const st
 // over it, averaged down to the frame's size like a sensor, then blurred, lit and noised as `look`
 // says (its table fields aside).
 GrayImage ThroughTheCamera(const GrayImage& drawn, int supersample, const ShotLook& look);
+// A pinhole picture as the lens of `camera` bends it (its distortion).
+GrayImage ThroughTheLens(const GrayImage& pinhole, const CameraIntrinsics& camera);
 // The share of a width × height view a page with these corners covers.
 double ViewCoverage(const std::array<glm::dvec2, 4>& corners, int width, int height);
 

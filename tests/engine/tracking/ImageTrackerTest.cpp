@@ -245,6 +245,32 @@ TEST_F(ImageTrackerClips, TheCornersAreThePicturesEdgesAsDrawn) {
     }
 }
 
+// A webcam whose lens bends the picture (barrel distortion, tens of pixels at the edges): told
+// the distortion, the tracker finds the corners where they are in the bent frame.
+TEST_F(ImageTrackerClips, ALensDistortionTheCameraFileGivesIsStraightenedOut) {
+    CameraIntrinsics bent = camera;
+    bent.distortion = {-0.28, 0.09, 0.001, -0.0015, 0.0};
+    Tracker().SetIntrinsics(bent);
+    double errorSum = 0;
+    int corners = 0, seen = 0;
+    const int frames = 8;
+    for (int i = 0; i < frames; ++i) {
+        std::string error;
+        const Shot pinhole =
+            RenderPageShot(camera, Looking(0.42, 15 + 2 * i, 3 * i), {Book().Page(kVolleyball)}, {}, error);
+        ASSERT_EQ(error, "");
+        Tracker().Process(ThroughTheLens(pinhole.frame, bent));
+        const TrackedTarget* t = Tracker().Find(kVolleyball);
+        if (!t || !t->seen) continue;
+        ++seen;
+        for (std::size_t c = 0; c < 4; ++c, ++corners)
+            errorSum += glm::length(t->corners[c] - bent.Distorted(pinhole.corners[0][c]));
+    }
+    EXPECT_GE(seen, frames - 1);
+    ASSERT_GT(corners, 0);
+    EXPECT_LE(errorSum / corners, 0.5);
+}
+
 TEST_F(ImageTrackerClips, TwoPagesSideBySideAreBothFollowed) {
     std::vector<ClipFrame> clip;
     for (int i = 0; i < 16; ++i) {
