@@ -668,26 +668,29 @@ struct ImageTracker::Impl {
             for (std::size_t g = 0; g < groups; ++g) {
                 const TwoNearest& pair = row[g];
                 const auto t = static_cast<std::size_t>(groupTarget[g]);
-                if (pair.best < 0 || !wanted[t] || pair.bestDistance >= kTrackerRatio * pair.secondDistance)
-                    continue;
-                const int k = descriptorIndex[static_cast<std::size_t>(pair.best)];
-                modelPts[t].push_back(targets[t].keypoints[static_cast<std::size_t>(k)].pt);
-                framePts[t].push_back(keypoints[q].pt);
+                if (pair.best < 0 || pair.bestDistance >= kTrackerRatio * pair.secondDistance) continue;
                 int rival = pair.secondDistance;
                 for (std::size_t other = 0; other < groups && pair.bestDistance < kTrackerRatio * rival;
                      ++other)
                     if (!alike[g * groups + other]) rival = std::min(rival, row[other].bestDistance);
-                if (pair.bestDistance < kTrackerRatio * rival) {
-                    ++distinct[t];
-                    ownModel[t].push_back(modelPts[t].back());
-                    ownSeen[t].push_back(framePts[t].back());
-                }
+                const bool own = pair.bestDistance < kTrackerRatio * rival;
+                // A page already followed still sets the bar the others must reach.
+                distinct[t] += own;
+                if (!wanted[t]) continue;
+                const cv::Point2f at = targets[t]
+                                           .keypoints[static_cast<std::size_t>(
+                                               descriptorIndex[static_cast<std::size_t>(pair.best)])]
+                                           .pt;
+                modelPts[t].push_back(at);
+                framePts[t].push_back(keypoints[q].pt);
+                if (own) ownModel[t].push_back(at), ownSeen[t].push_back(keypoints[q].pt);
             }
         }
         const int most = *std::max_element(distinct.begin(), distinct.end());
         std::vector<std::size_t> candidates;
         for (std::size_t t = 0; t < targets.size(); ++t)
-            if (distinct[t] >= std::max<double>(kTrackerMinDistinct, kTrackerDistinctShare * most) &&
+            if (wanted[t] &&
+                distinct[t] >= std::max<double>(kTrackerMinDistinct, kTrackerDistinctShare * most) &&
                 static_cast<int>(modelPts[t].size()) >= kTrackerMinMatches)
                 candidates.push_back(t);
         std::stable_sort(candidates.begin(), candidates.end(),
@@ -695,14 +698,14 @@ struct ImageTracker::Impl {
         if (static_cast<int>(candidates.size()) > settings.maxTargetsInView + kTrackerSpareCandidates)
             candidates.resize(static_cast<std::size_t>(settings.maxTargetsInView + kTrackerSpareCandidates));
         for (const std::size_t t : candidates) {
-            // The page's own matches first, being the cleaner; then all that passed its ratio test.
+            // The page's own matches when there are enough, being the cleaner; else all that
+            // passed its ratio test.
+            const bool own = static_cast<int>(ownModel[t].size()) >= kTrackerMinMatches;
             cv::Matx33d h;
             int inliers = 0;
             double share = 0;
-            if (!TryPage(targets[t], ownModel[t], ownSeen[t], frame, keypoints, descriptors, cells,
-                         cellsAcross, h, inliers, share) &&
-                !TryPage(targets[t], modelPts[t], framePts[t], frame, keypoints, descriptors, cells,
-                         cellsAcross, h, inliers, share))
+            if (!TryPage(targets[t], own ? ownModel[t] : modelPts[t], own ? ownSeen[t] : framePts[t], frame,
+                         keypoints, descriptors, cells, cellsAcross, h, inliers, share))
                 continue;
             found.push_back(Located(static_cast<int>(t), h, inliers));
             shares.push_back(share);
