@@ -394,6 +394,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 world.Step(step);
                 audio.AttachWhenReady(world);
                 sessionTime += step;
+                state.recorder.Tick(sessionTime);
             }
             // Played back, the session runs as long as this one did.
             if (std::string why = state.recorder.Close(sessionTime); !why.empty()) {
