@@ -284,8 +284,15 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             } else if (key == kViewKey) {
                 if (down) engine::Log::Info("window: viewing mode " + NextViewingMode(world));
             } else if (key == kShotKey) {
+                // The picture shows what the window does, the key table too when it is up.
+                engine::ScreenCapture::OverPainter table;
+                if (state.keyTable)
+                    table = [&state](cairo_t* cr, int width, int height) {
+                        PaintKeyTable(cr, width, height, state);
+                    };
                 if (down)
-                    engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png");
+                    engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png", 1,
+                                                        table);
             } else {
                 input.QueueKey(key, down);
                 if (down) state.recorder.Line(now, {"key", key});
