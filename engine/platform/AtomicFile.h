@@ -33,7 +33,6 @@ public:
     // something other than a file (a folder; a device or a FIFO unless streams are allowed).
     bool Open(const std::filesystem::path& file, std::string& error, Target target = Target::FileOnly);
     bool isOpen() const { return fd_ >= 0; }
-    bool isStream() const { return stream_; }
     int fd() const { return fd_; }
     // Appends; after the first failure later writes are dropped and Commit reports it.
     bool Write(std::string_view bytes);
