@@ -3,6 +3,7 @@
 #include "app/ui/CharacterPictures.h"
 #include "app/ui/TweenAnimDirector.h"
 #include "app/ui/UIScreen_2DVoiceSelect.h"
+#include "app/ui/UIScreen_360Prep.h"
 #include "app/ui/UIScreen_Continue.h"
 #include "app/ui/UIScreen_EULA.h"
 #include "app/ui/UIScreen_FMV.h"
@@ -301,6 +302,14 @@ void UIScreen_Manager::OnClickActionEnterVR() {
 void UIScreen_Manager::OnClickActionEnter360Mode() {
     engine::Log::Info("OnClickActionEnter360Mode");
     if (onActionEnter360Mode) onActionEnter360Mode();
+    // After the action: the AR director clears the screens as it starts the 5 s wait.
+    Show360Prep();
+}
+
+void UIScreen_Manager::Show360Prep() {
+    if (!uiScreen_360Prep) return;
+    uiScreen_360Prep->Populate("360 MODE", "Hold your phone up and look around!");
+    uiScreen_360Prep->ShowScreen(false);
 }
 
 void UIScreen_Manager::OnClickInfoButton() {
@@ -323,6 +332,7 @@ REGISTER_TYPE(UIScreen_Manager) {
     type.Field("uiScreen_InfopPopup", &M::uiScreen_InfopPopup);
     type.Field("uiScreen_Popup", &M::uiScreen_Popup);
     type.Field("uiScreen_VRPrep", &M::uiScreen_VRPrep);
+    type.Field("uiScreen_360Prep", &M::uiScreen_360Prep);
     type.Field("uiScreen_VRScrim", &M::uiScreen_VRScrim);
     type.Field("uiScreen_VRModeSelect", &M::uiScreen_VRModeSelect);
     type.Field("uiScreen_LoadingBar", &M::uiScreen_LoadingBar);

@@ -22,6 +22,7 @@ class UIScreen_HelpPopup;
 class UIScreen_InfoPopup;
 class UIScreen_Popup;
 class UIScreen_VRPrep;
+class UIScreen_360Prep;
 class UIScreen_VRScrim;
 class UIScreen_VRModeSelect;
 class UIScreen_LoadingBar;
@@ -42,6 +43,8 @@ public:
     engine::Ref<UIScreen_InfoPopup> uiScreen_InfopPopup;
     engine::Ref<UIScreen_Popup> uiScreen_Popup;
     engine::Ref<UIScreen_VRPrep> uiScreen_VRPrep;
+    // Shown after the choice of 360 mode while the activity loads; optional.
+    engine::Ref<UIScreen_360Prep> uiScreen_360Prep;
     engine::Ref<UIScreen_VRScrim> uiScreen_VRScrim;
     engine::Ref<UIScreen_VRModeSelect> uiScreen_VRModeSelect;
     engine::Ref<UIScreen_LoadingBar> uiScreen_LoadingBar;
@@ -124,6 +127,8 @@ private:
     void HideAll() { HideAllScreens(false, nullptr); }
     void ShowInstruction(const std::string& info, const std::string& buttonText, bool showIcon,
                          bool showCharacter, float showButtonDelay);
+    // What comes in 360 mode, shown over the black while the activity loads.
+    void Show360Prep();
     void ShowScrim(const glm::vec4& color, bool showScrim, bool showSplats, bool showTongue,
                    float buttonDelay, float fadeTime, const char* character);
     std::function<void()> Call(void (UIScreen_Manager::*operation)());

@@ -142,6 +142,7 @@ void WorldSpace_UIManager::Update() {
         ReorientUI();
     }
     PlaceMenuReticle();
+    BobMenuAboveCue();
     if (TEST_ShowVRHelp) {
         TEST_ShowVRHelp = false;
         ShowVRHelp("Here is some help text about a thing you should do.");
@@ -237,6 +238,7 @@ void WorldSpace_UIManager::OpenMainMenu() {
 engine::Sequence WorldSpace_UIManager::OpenSequence() {
     if (vrHelpCG) Tween::Alpha(vrHelpCG.get(), 0.0f, 0.25f);
     if (MainMenuAtom) Tween::Alpha(MainMenuAtom.get(), 0.0f, 0.3f);
+    ShowMenuAboveCue(true);
     if (MainMenuTween) MainMenuTween->PlayShowTweens();
     RiseFromTheGaze();
     co_await engine::Wait(1.0f);
@@ -268,6 +270,7 @@ void WorldSpace_UIManager::RiseFromTheGaze() {
 }
 
 void WorldSpace_UIManager::CloseMainMenu() {
+    Tween::Cancel(faceTweenID);
     ShowLookAtClosers(false);
     mainMenuState = MainMenuStates::Closing;
     menuClosingTimePassed = 0.0f;
@@ -277,6 +280,7 @@ void WorldSpace_UIManager::CloseMainMenu() {
 
 engine::Sequence WorldSpace_UIManager::CloseSequence() {
     if (menuReticle) menuReticle->SetActive(false);
+    ShowMenuAboveCue(false);
     menuClosingTimeMax = 0.6f;
     co_await engine::WaitRealtime(0.2f);
     if (MainMenuTween) MainMenuTween->PlayHideTweens();
@@ -344,6 +348,7 @@ bool WorldSpace_UIManager::canGoToSubscreen() {
 void WorldSpace_UIManager::GoTo_ExitConfirm() {
     if (!canGoToSubscreen() || !wsuiScreen_Confrim) return;
     WSUIScreen_Confirm& screen = *wsuiScreen_Confrim;
+    FaceTheGaze();
     // Said to a child, and true in 360 mode too, where no viewer is worn.
     screen.Populate("BACK TO THE BOOK?",
                     "Do you want to go back to your book, or STAY HERE and keep playing?", "GO BACK",
@@ -367,6 +372,7 @@ void WorldSpace_UIManager::GoTo_ExitConfirm() {
 void WorldSpace_UIManager::GoTo_SceneSelect() {
     if (!canGoToSubscreen() || !wsuiScreen_SceneSelect) return;
     WSUIScreen_SceneSelect& screen = *wsuiScreen_SceneSelect;
+    FaceTheGaze();
     screen.isReady = false;
     screen.Populate("CHOOSE A NEW ACTIVITY",
                     "You can pick a new VR activity, restart the current one, or just stay here.",
@@ -530,6 +536,7 @@ REGISTER_TYPE(WorldSpace_UIManager) {
     type.Field("MainMenuAtomFadeRoot", &M::MainMenuAtomFadeRoot);
     type.Field("MainMenuAtom", &M::MainMenuAtom);
     type.Field("atomFill", &M::atomFill);
+    type.Field("menuAboveCue", &M::menuAboveCue);
     type.Field("lookAtClosers", &M::lookAtClosers);
     type.Field("cameraFlashAlphaCurve", &M::cameraFlashAlphaCurve);
     type.Field("showNextSceneButton", &M::showNextSceneButton);

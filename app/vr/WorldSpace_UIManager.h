@@ -63,6 +63,9 @@ public:
     engine::Ref<engine::CanvasGroup> MainMenuAtomFadeRoot;
     engine::Ref<engine::CanvasGroup> MainMenuAtom;
     engine::Ref<engine::Image> atomFill;
+    // Where the atom was, while the menu is up: arrows pointing up to it, for a child who keeps
+    // looking down. Optional.
+    engine::Ref<engine::CanvasGroup> menuAboveCue;
     std::vector<engine::Ref<WSUILookAtCloser>> lookAtClosers;
     engine::AnimationCurve cameraFlashAlphaCurve;
     bool showNextSceneButton = false;
@@ -145,6 +148,11 @@ private:
     void RiseFromTheGaze();
     // Keeps the open menu's reticle where the gaze meets the menu; off the menu it is hidden.
     void PlaceMenuReticle();
+    // Swings the canvas, level, under the head's heading: a sub-screen opens where the child looks.
+    void FaceTheGaze();
+    // Brings the arrows in where the atom was as the menu opens, and out as it closes; they bob up.
+    void ShowMenuAboveCue(bool isOn);
+    void BobMenuAboveCue();
     engine::Sequence OpenSequence();
     engine::Sequence CloseSequence();
     engine::Sequence ForcedOpenSequence(std::string subMenuKey);
@@ -154,4 +162,5 @@ private:
     engine::SequenceHandle forcedOpenSequence;
     engine::SequenceHandle flashSequence;
     int riseTweenID = 0;
+    int faceTweenID = 0;
 };

@@ -21,6 +21,9 @@ constexpr float kNearLevel = 0.7f;
 constexpr float kRingThickness = 0.01f;
 constexpr float kHaloBehind = 0.9f; // world units behind the target's middle
 const Vector3 kBusyTone{0.55f, 0.55f, 0.58f};
+// A beckoning halo swells and fades this often (unscaled), never quite out.
+constexpr float kBeckonSeconds = 0.8f;
+constexpr float kBeckonLeast = 0.3f;
 
 bool OnOrUnder(const SceneObject* hit, const SceneObject& object) {
     for (const SceneObject* at = hit; at; at = at->parent())
@@ -31,10 +34,19 @@ bool OnOrUnder(const SceneObject* hit, const SceneObject& object) {
 } // namespace
 
 bool GazeHighlight::busy() const {
+    if (waiting) return true;
     if (!busyWhileHolding) return false;
     for (std::size_t i = 0; i < busyWhileHolding->childCount(); ++i)
         if (busyWhileHolding->child(i)->activeSelf()) return true;
     return false;
+}
+
+void GazeHighlight::Beckon(float seconds) {
+    beckonUntil_ = Time::unscaledTime() + std::max(seconds, 0.0f);
+}
+
+bool GazeHighlight::beckoning() const {
+    return Time::unscaledTime() < beckonUntil_;
 }
 
 void GazeHighlight::Start() {
@@ -101,11 +113,18 @@ void GazeHighlight::LateUpdate() {
     nearness_ = wanted > nearness_ ? std::min(wanted, nearness_ + step) : std::max(wanted, nearness_ - step);
     const bool isBusy = busy();
     level_ = isBusy ? 0.0f : nearness_;
-    if (nearness_ != shownNearness_ || isBusy != shownBusy_) Paint(isBusy);
+    const float wasBeckon = beckon_;
+    beckon_ = 0.0f;
+    if (beckoning() && !isBusy) {
+        const float phase = std::fmod(Time::unscaledTime() / kBeckonSeconds, 1.0f);
+        beckon_ = kBeckonLeast + (1.0f - kBeckonLeast) * 0.5f * (1.0f - std::cos(2.0f * math::Pi * phase));
+    }
+    if (nearness_ != shownNearness_ || isBusy != shownBusy_ || beckon_ != wasBeckon) Paint(isBusy);
 }
 
 void GazeHighlight::OnDisable() {
-    level_ = nearness_ = 0.0f;
+    level_ = nearness_ = beckon_ = 0.0f;
+    beckonUntil_ = 0.0f;
     gazedAt_ = false;
     Paint(false);
 }
@@ -113,7 +132,7 @@ void GazeHighlight::OnDisable() {
 void GazeHighlight::Paint(bool isBusy) {
     shownNearness_ = nearness_;
     shownBusy_ = isBusy;
-    const float mix = std::clamp(strength, 0.0f, 1.0f) * level_;
+    const float mix = std::clamp(strength, 0.0f, 1.0f) * std::max(level_, kNearLevel * beckon_);
     for (const Painted& painted : painted_) {
         Renderer* renderer = painted.renderer.get();
         if (!renderer) continue;
@@ -125,13 +144,14 @@ void GazeHighlight::Paint(bool isBusy) {
     if (SceneObject* ring = ring_.get()) {
         // The halo follows the gaze, busy or not: warm when the target can act, grey when it
         // cannot. It grows and brightens as the gaze comes on.
-        ring->SetActive(nearness_ > 0.0f);
-        const float size = 0.6f + 0.4f * nearness_;
+        const float shown = std::max(nearness_, beckon_);
+        ring->SetActive(shown > 0.0f);
+        const float size = 0.6f + 0.4f * shown;
         ring->transform().SetLocalScale(ringScale_ * Vector3(size, 1.0f, size));
         PlaceHalo(*ring);
         const Vector3 tone = isBusy ? kBusyTone : Vector3(color);
         if (auto* renderer = ring->GetComponent<MeshRenderer>())
-            renderer->material().color = Color(tone * (0.75f + 0.25f * nearness_), 1.0f);
+            renderer->material().color = Color(tone * (0.75f + 0.25f * shown), 1.0f);
     }
 }
 
@@ -144,8 +164,11 @@ REGISTER_TYPE_NAMED(engine::GazeHighlight, "GazeHighlight") {
     type.Field("nearDegrees", &GazeHighlight::nearDegrees);
     type.Field("ringRadius", &GazeHighlight::ringRadius);
     type.Field("busyWhileHolding", &GazeHighlight::busyWhileHolding);
+    type.Field("waiting", &GazeHighlight::waiting);
     type.Property("level", [](const GazeHighlight& h) { return h.level(); });
     type.Property("gazedAt", [](const GazeHighlight& h) { return h.gazedAt(); });
     type.Property("busy", [](const GazeHighlight& h) { return h.busy(); });
     type.Property("nearness", [](const GazeHighlight& h) { return h.nearness(); });
+    type.Property("beckoning", [](const GazeHighlight& h) { return h.beckoning(); });
+    type.Operation("Beckon", &GazeHighlight::Beckon);
 }

@@ -10,6 +10,10 @@
 // does nothing says so; it warms again once it can.
 //
 // Put it on the object that takes the gaze (the one with the collider or the event trigger).
+// A target whose turn has not come (or is over) is `waiting`: shown as busy, so a look at it
+// that does nothing says so. `Beckon(seconds)` makes a target call the eye for a while: its halo
+// pulses, warm, wherever the gaze is, so a child told who comes next can find them.
+//
 // The colours it changed are put back when it is disabled.
 
 #include "engine/core/Component.h"
@@ -28,6 +32,7 @@ public:
     float nearDegrees = 20.0f; // the light starts this far from the gaze
     float ringRadius = 1.2f;   // the halo behind the target, in world units; 0 for none
     Ref<SceneObject> busyWhileHolding;
+    bool waiting = false; // cannot act on a look yet, or any more: shown as busy
 
     // 0..1: how much the target shows that it is looked at now (0 while busy).
     float level() const { return level_; }
@@ -36,6 +41,9 @@ public:
     // The gaze is on the target (not only near it).
     bool gazedAt() const { return gazedAt_; }
     bool busy() const;
+    // For `seconds` (unscaled) the halo pulses to draw the eye; 0 stops it.
+    void Beckon(float seconds);
+    bool beckoning() const;
 
     void Start() override;
     void LateUpdate() override;
@@ -60,6 +68,8 @@ private:
     float shownNearness_ = -1.0f;
     bool shownBusy_ = false;
     bool gazedAt_ = false;
+    float beckonUntil_ = 0.0f;
+    float beckon_ = 0.0f; // the pulse now, 0..1
 };
 
 } // namespace engine

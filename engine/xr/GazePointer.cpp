@@ -27,6 +27,11 @@ constexpr int kReturnCasts = 2;
 constexpr float kRestDegrees = 1.0f;
 constexpr float kRestMetres = 0.05f;
 constexpr float kRestSeconds = 0.3f;
+// The gaze has settled on what it meets once it has turned less than this over this long: a
+// look that stops takes a tenth of a second to be taken, a sweep (a child dragging the view
+// round at 150 degrees a second) never settles on what it passes.
+constexpr float kSettleDegrees = 1.5f;
+constexpr float kSettleSeconds = 0.05f;
 
 // What the gaze is on when it meets `hit`: parts of one button are one focus.
 SceneObject* FocusOf(SceneObject& hit) {
@@ -98,9 +103,10 @@ void GazePointer::Cast() {
     }
     const Ray ray{camera->transform().position(), camera->transform().forward()};
     TrackRest(ray);
+    const bool steady = TrackSettle(ray.direction);
     if (!Raycast(ray, camera->farClipPlane, now)) now = {};
     hit_ = now;
-    Follow(now.object.get(), camera->farClipPlane);
+    Follow(now.object.get(), camera->farClipPlane, steady);
     lastRay_ = ray;
     hasLastRay_ = true;
     pointer_.Hover(target(), EventData());
@@ -109,14 +115,15 @@ void GazePointer::Cast() {
     if (Input::GetMouseButtonUp(0)) pointer_.Release(hit_.object.get(), EventData());
 }
 
-void GazePointer::Follow(SceneObject* hit, float maxDistance) {
+void GazePointer::Follow(SceneObject* hit, float maxDistance, bool steady) {
     SceneObject* focus = hit ? FocusOf(*hit) : nullptr;
     if (focus != focus_.get()) {
-        if (focus_ && focus_ != withheld_) {
+        if (focus_ && focus_ != withheld_ && !settling_) {
             left_ = focus_;
             castsSinceLeft_ = 0;
         }
         withheld_ = {};
+        settling_ = false;
         const bool justLeft = focus && focus == left_.get() && castsSinceLeft_ <= kReturnCasts;
         const bool resting = hasLastRay_ && Time::unscaledTime() - restSince_ >= kRestSeconds;
         if (focus && resting && !justLeft) {
@@ -125,7 +132,10 @@ void GazePointer::Follow(SceneObject* hit, float maxDistance) {
             if (Raycast(lastRay_, maxDistance, before) && before.object && FocusOf(*before.object) == focus)
                 withheld_ = Ref<SceneObject>(focus);
         }
+        settling_ = focus && !withheld_ && !justLeft && !steady;
         focus_ = Ref<SceneObject>(focus);
+    } else if (settling_ && steady) {
+        settling_ = false;
     }
     if (castsSinceLeft_ <= kReturnCasts) ++castsSinceLeft_;
 }
@@ -139,9 +149,22 @@ void GazePointer::TrackRest(const Ray& ray) {
     restSince_ = Time::unscaledTime();
 }
 
+bool GazePointer::TrackSettle(const Vector3& direction) {
+    const float now = Time::unscaledTime();
+    recent_.push_back({now, direction});
+    // One direction from before the window stays, so the window is always covered.
+    while (recent_.size() > 1 && recent_[1].time <= now - kSettleSeconds)
+        recent_.pop_front();
+    const float cosine = std::cos(glm::radians(kSettleDegrees));
+    return std::ranges::all_of(recent_,
+                               [&](const Heading& h) { return glm::dot(h.direction, direction) >= cosine; });
+}
+
 void GazePointer::Forget() {
     focus_ = {};
     withheld_ = {};
+    settling_ = false;
+    recent_.clear();
     left_ = {};
     hasLastRay_ = false;
 }
@@ -175,6 +198,7 @@ REGISTER_TYPE_NAMED(engine::GazePointer, "GazePointer") {
     type.Property("target",
                   [](const GazePointer& p) { return engine::Ref<engine::SceneObject>(p.target()); });
     type.Property("withholding", [](const GazePointer& p) { return p.withholding(); });
+    type.Property("settling", [](const GazePointer& p) { return p.settling(); });
     type.Property("hit", [](const GazePointer& p) { return p.lastHit().object; });
     type.Operation("Click", &GazePointer::Click);
 }

@@ -20,10 +20,17 @@
 // a target came under it when last frame's ray, cast again now, meets it too. A target the gaze
 // left at most two casts ago is not new: a button that shrinks away for a frame to be entered
 // afresh is entered again.
+//
+// What a moving gaze passes over is not entered either: a target is entered once the gaze is on
+// it and has turned less than 1.5 degrees over the last 0.05 s (unscaled), so a quick sweep across
+// the view triggers nothing on the way, while a look that stops on a target enters it a twentieth of
+// a second later (a slow pan counts as a look).
 
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/xr/Camera.h"
+
+#include <deque>
 
 namespace engine {
 
@@ -41,12 +48,15 @@ public:
 
     // What the gaze is on: what the last cast met, unless it came under the resting gaze (see
     // above); nullptr when nothing (or when it is gone).
-    SceneObject* target() const { return withheld_ ? nullptr : hit_.object.get(); }
+    SceneObject* target() const { return withheld_ || settling_ ? nullptr : hit_.object.get(); }
     // What the last cast met, withheld or not.
     const GazeHit& lastHit() const { return hit_; }
     // The last cast met something that came under the resting gaze; it waits for the gaze to
     // leave and come back.
     bool withholding() const { return static_cast<bool>(withheld_); }
+    // The last cast met a target the gaze is still sweeping over; it is entered once the gaze
+    // settles on it.
+    bool settling() const { return settling_; }
     // Down, up and click on the current target, at once.
     void Click();
 
@@ -67,10 +77,12 @@ public:
 private:
     PointerEventData EventData() const;
     // Works out what the gaze is on after a cast that met `hit` along `ray`.
-    void Follow(SceneObject* hit, float maxDistance);
+    void Follow(SceneObject* hit, float maxDistance, bool steady);
     void Forget();
     // Restarts the rest when the ray has moved.
     void TrackRest(const Ray& ray);
+    // Keeps the last moment of gaze directions; true when they all lie near the newest.
+    bool TrackSettle(const Vector3& direction);
 
     GazeHit hit_;
     PointerState pointer_;
@@ -78,7 +90,13 @@ private:
     bool hasLastRay_ = false;
     Ref<SceneObject> focus_;    // the hit's nearest enter handler, or the hit itself
     Ref<SceneObject> withheld_; // a focus that came under the resting gaze
-    Ref<SceneObject> left_;     // the focus the gaze left last
+    bool settling_ = false;     // the focus waits for the gaze to settle on it
+    struct Heading {
+        float time;
+        Vector3 direction;
+    };
+    std::deque<Heading> recent_; // the directions of the last moment, oldest first
+    Ref<SceneObject> left_;      // the focus the gaze left last
     int castsSinceLeft_ = 0;
     Ray restRay_;
     float restSince_ = 0.0f;

@@ -12,6 +12,7 @@ void MonsterVolleyballSceneController::Start() {
     activity::ExpectCharacter(*this, FennaAndPippoAnim.get(), "FennaAndPippoAnim", false);
     if (GromVolleyball) GromVolleyball->SetActive(false);
     if (MummyVolleyBall) MummyVolleyBall->SetActive(true);
+    ShowTurns();
 }
 
 void MonsterVolleyballSceneController::GazeOnMummy() {
@@ -24,6 +25,7 @@ void MonsterVolleyballSceneController::GazeOnMummy() {
     if (MummyVolleyBall) MummyVolleyBall->SetActive(false);
     GiveGromTheBall();
     MummyTriggered = true;
+    TurnTaken();
 }
 
 void MonsterVolleyballSceneController::GazeOnFenna() {
@@ -44,6 +46,7 @@ void MonsterVolleyballSceneController::GazeOnFenna() {
     }
     FennaLocked = true;
     StartSequence(UnlockFenna());
+    TurnTaken();
 }
 
 void MonsterVolleyballSceneController::GiveGromTheBall() {
@@ -53,13 +56,19 @@ void MonsterVolleyballSceneController::GiveGromTheBall() {
 engine::Sequence MonsterVolleyballSceneController::UnlockFenna() {
     co_await engine::Wait(kFennaLockTime);
     FennaLocked = false;
+    ShowTurns();
 }
 
 void MonsterVolleyballSceneController::GazeOnGrom() {
-    if (GromTriggered || !FennaTriggered) return;
+    if (GromTriggered) return;
+    if (!FennaTriggered) {
+        PointToWhoComesFirst();
+        return;
+    }
     engine::Log::Info("GROM TRIGGERED");
     if (GromAnim) GromAnim->CrossFade("GromHitVBallToPlayerEnd", 0.1f);
     GromTriggered = true;
+    TurnTaken();
     StartSequence(CueVolleyballSprite());
 }
 

@@ -14,6 +14,7 @@ class MonsterVolleyballSceneController : public engine::Behaviour {
 public:
     static constexpr float kFennaLockTime = 3.0f;
     static constexpr float kSpriteCueDelay = 0.15f;
+    static constexpr float kTurnHintSeconds = 4.0f; // real time
 
     engine::Ref<engine::Animator> GromAnim;
     engine::Ref<engine::Animator> MummyAnim;
@@ -34,6 +35,16 @@ public:
 
 private:
     void GiveGromTheBall();
+    // Grey for whoever cannot act on a look now (see MonsterVolleyballSceneController_Turns.cpp).
+    void ShowTurns();
+    // A look at Grom before his turn: who comes first says so and beckons.
+    void PointToWhoComesFirst();
+    void TurnTaken();
+    void HideTurnHint();
+    engine::Sequence EndTurnHint();
     engine::Sequence UnlockFenna();
     engine::Sequence CueVolleyballSprite();
+
+    engine::Ref<engine::Animator> beckoned; // the player the turn hint points to
+    engine::SequenceHandle turnHint;
 };

@@ -225,11 +225,18 @@ TEST(ButtonHelperGaze, AHeldGazeClicksOnceOrAgainAfterEveryDwellWithReClick) {
         b->isLongLookClickReClick = reClick;
         std::vector<float> clickTimes;
         gazeWorld.Step(kFrame);
-        const double start = gazeWorld.time().unscaledTime;
+        double start = gazeWorld.time().unscaledTime;
         engineButton->AddListener(
             [&] { clickTimes.push_back(static_cast<float>(gazeWorld.time().unscaledTime - start)); });
 
+        // The dwell counts from the frame the gaze, turned there at once, settles on the button.
         eye->transform().SetLocalRotation(engine::math::Identity());
+        auto* pointer = eye->GetComponent<engine::GazePointer>();
+        for (int i = 0; i < 30 && !pointer->target(); ++i) {
+            start = gazeWorld.time().unscaledTime;
+            gazeWorld.Step(kFrame);
+        }
+        ASSERT_EQ(pointer->target(), face);
         float emptiedAfterFirst = 1.0f;
         for (int i = 0; i < 192; ++i) { // 3.2 s
             gazeWorld.Step(kFrame);

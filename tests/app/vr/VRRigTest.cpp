@@ -11,6 +11,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -20,6 +22,8 @@
 #include "engine/xr/XRSettings.h"
 #include "engine/xr/XrSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -160,7 +164,7 @@ TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
     for (const float yaw : {-12.0f, 12.0f}) { // LEAVE VR, then CHANGE ACTIVITY
         SCOPED_TRACE(yaw);
         head.Set(4.0f, yaw);
-        Frames(3);
+        Frames(6); // the gaze settles
         const engine::GazePointer* gaze = engine::GazePointer::current();
         ASSERT_TRUE(gaze && gaze->target() && gaze->target()->IsChildOf(canvas));
         const glm::vec3 eye = manager->MainCamera->transform().position();
@@ -171,6 +175,91 @@ TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
     head.Set(0.0f, 90.0f);
     Frames(3);
     EXPECT_FALSE(dot->GetComponent<engine::Image>()->enabled()) << "off the menu";
+}
+
+// The exit question and the scene select open centred on where the child looks, level, not
+// where the menu panel was: a button at the panel's side is 11 degrees off its middle.
+TEST_F(VRRig, ASubScreenOpensCentredOnTheGazeAndLevel) {
+    struct Case {
+        const char* button; // what the child looks at on the open menu
+        float yaw;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"LEAVE VR", -12.0f, "VR_Rig/WSUI_Canvas/RotOffset/ExitConfirm/Root/Panel"},
+        {"CHANGE ACTIVITY", 12.0f, "VR_Rig/WSUI_Canvas/RotOffset/SceneSelect/Root/Panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        world->scenes().LoadScene("DJBook");
+        Frames(2);
+        WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+        ASSERT_NE(manager, nullptr);
+        engine::HeadPose& head = engine::XRSettings::system().head();
+        head.Set(43.5f, 0.0f);
+        Frames(80);
+        head.Set(0.0f, 0.0f);
+        Frames(80);
+        ASSERT_EQ(manager->mainMenuState, MainMenuStates::Open);
+        head.Set(4.0f, c.yaw);
+        Frames(100); // the long look clicks, the screen comes in
+        const engine::SceneObject* panel = engine::SceneObject::Find(c.panel);
+        ASSERT_TRUE(panel && panel->activeInHierarchy());
+        glm::vec3 centre(0.0f);
+        for (const glm::vec3& corner : panel->GetComponent<engine::RectTransform>()->GetWorldCorners())
+            centre += corner * 0.25f;
+        const engine::Transform& eye = manager->MainCamera->transform();
+        const glm::vec3 toPanel = centre - eye.position();
+        const glm::vec3 look = eye.forward();
+        const float apart =
+            glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(glm::vec2(toPanel.x, toPanel.z)),
+                                                       glm::normalize(glm::vec2(look.x, look.z))),
+                                              -1.0f, 1.0f)));
+        EXPECT_LT(apart, 1.0f) << "the panel's middle is this far beside the gaze";
+        const glm::vec3 angles = manager->WorldSpaceCanvas->transform().eulerAngles();
+        EXPECT_NEAR(std::remainder(angles.x, 360.0f), 0.0f, 1e-3f) << "level";
+        EXPECT_NEAR(std::remainder(angles.z, 360.0f), 0.0f, 1e-3f) << "level";
+    }
+}
+
+// A child who looks down to open the menu and keeps looking down sees something where they look
+// all the while: the atom, the panel coming in, then arrows pointing up to where it rose.
+TEST_F(VRRig, AChildWhoKeepsLookingDownSeesWhereTheMenuWent) {
+    world->scenes().LoadScene("MonsterVolleyball");
+    Frames(2);
+    WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+    ASSERT_NE(manager, nullptr);
+    engine::HeadPose& head = engine::XRSettings::system().head();
+    for (int i = 1; i <= 60; ++i) { // a head bows in a second
+        head.Set(43.5f * static_cast<float>(i) / 60.0f, 0.0f);
+        Frames(1);
+    }
+    const engine::SceneObject* canvas = engine::SceneObject::Find("VR_Rig/WSUI_Canvas");
+    ASSERT_NE(canvas, nullptr);
+    auto seenAtTheGaze = [&] {
+        const engine::Transform& eye = manager->MainCamera->transform();
+        for (const engine::Graphic* graphic : canvas->GetComponentsInChildren<engine::Graphic>()) {
+            if (!graphic->isActiveAndEnabled() || graphic->drawnAlpha() < 0.5f) continue;
+            if (const auto* image = dynamic_cast<const engine::Image*>(graphic);
+                image && !(image->fillAmount > 0.0f))
+                continue; // an empty dwell ring draws nothing
+            glm::vec3 centre(0.0f);
+            for (const glm::vec3& corner : graphic->rectTransform()->GetWorldCorners())
+                centre += corner * 0.25f;
+            if (glm::dot(glm::normalize(centre - eye.position()), eye.forward()) >
+                std::cos(glm::radians(6.0f)))
+                return true;
+        }
+        return false;
+    };
+    bool opened = false;
+    for (int frame = 0; frame < 300; ++frame) { // the dwell, the opening second, and on
+        Frames(1);
+        opened = opened || manager->mainMenuState == MainMenuStates::Open;
+        ASSERT_TRUE(seenAtTheGaze()) << "nothing where the child looks, " << frame << " frames on, menu "
+                                     << static_cast<int>(manager->mainMenuState);
+    }
+    EXPECT_TRUE(opened);
 }
 
 // The rig's head camera carries the one gaze pointer; the gaze interface the UI scene lays over

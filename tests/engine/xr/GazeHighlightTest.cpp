@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine::test {
 namespace {
 
@@ -102,6 +105,62 @@ TEST(GazeHighlight, ABusyTargetStaysUnlitUntilItCanActAgain) {
     rig.Look(0.0f);
     EXPECT_FALSE(rig.highlight->busy());
     EXPECT_EQ(rig.highlight->level(), 1.0f);
+}
+
+// A target whose turn has not come looks busy under the gaze; one that beckons calls the eye
+// from afar for as long as it was asked to, unless it cannot act.
+TEST(GazeHighlight, AWaitingTargetIsGreyAndABeckoningOnePulsesFromAfar) {
+    struct Case {
+        const char* what;
+        bool waiting;
+        float beckon; // seconds asked for
+        float yaw;    // where the gaze is
+        bool busy;
+        bool lightShown; // the halo after 0.5 s
+        bool grey;
+    };
+    const Case cases[] = {
+        {"waiting, looked at", true, 0.0f, 0.0f, true, true, true},
+        {"beckoning, the gaze far away", false, 2.0f, 60.0f, false, true, false},
+        {"beckoning while waiting", true, 2.0f, 60.0f, true, false, false},
+        {"neither, the gaze far away", false, 0.0f, 60.0f, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HighlightRig rig;
+        rig.highlight->waiting = c.waiting;
+        rig.Look(c.yaw, kStep);
+        rig.highlight->Beckon(c.beckon);
+        float least = 1.0f, most = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            rig.Look(c.yaw, kStep);
+            const SceneObject* light = rig.Light();
+            const float size = light && light->activeSelf() ? light->transform().localScale().x : 0.0f;
+            least = std::min(least, size), most = std::max(most, size);
+        }
+        EXPECT_EQ(rig.highlight->busy(), c.busy);
+        if (c.busy) {
+            EXPECT_EQ(rig.highlight->level(), 0.0f);
+        }
+        ASSERT_NE(rig.Light(), nullptr);
+        EXPECT_EQ(rig.Light()->activeSelf(), c.lightShown);
+        if (c.lightShown) {
+            const Color tone = rig.Light()->GetComponent<MeshRenderer>()->material().color;
+            EXPECT_EQ(std::abs(tone.r - tone.b) < 0.1f * tone.r, c.grey) << "grey, not the warm colour";
+        }
+        if (c.beckon > 0.0f && !c.busy) {
+            EXPECT_GT(most - least, 0.1f * most) << "it pulses";
+            EXPECT_NE(rig.body->material().color, kBlue) << "and warms";
+        }
+    }
+    HighlightRig rig;
+    rig.highlight->Beckon(0.5f);
+    rig.Look(60.0f, 0.25f);
+    EXPECT_TRUE(rig.highlight->beckoning());
+    rig.Look(60.0f, 0.5f);
+    EXPECT_FALSE(rig.highlight->beckoning()) << "for as long as it was asked";
+    EXPECT_FALSE(rig.Light()->activeSelf());
+    EXPECT_EQ(rig.body->material().color, kBlue);
 }
 
 TEST(GazeHighlight, SwitchedOffItGivesTheColoursBack) {

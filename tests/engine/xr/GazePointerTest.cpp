@@ -77,6 +77,18 @@ struct GazeRig {
     }
     void Look(float pitch, float yaw) { camera->transform().SetLocalRotation(math::Euler(pitch, yaw, 0.0f)); }
     void Step() { world.Step(kGazeStep); }
+    // Long enough for a gaze turned at once to settle on what it meets.
+    void Settle() {
+        for (int i = 0; i < 6; ++i)
+            Step();
+    }
+    // Steps to the frame the gaze, turned at once, takes what it meets (a few frames at most).
+    void StepUntilTaken() {
+        for (int i = 0; i < 12; ++i) {
+            Step();
+            if (pointer->target()) return;
+        }
+    }
     void Tap(bool down) {
         world.input().QueuePointer(down, {Screen::width() * 0.5f, Screen::height() * 0.5f});
         Step();
@@ -247,7 +259,7 @@ TEST(GazePointer, WhatComesUnderARestingGazeIsNotEnteredUntilTheGazeLeavesAndCom
         {"appears and is looked at again",
          [&](GazeRig& r, SceneObject& ball) {
              rest(r, 0.5f), ball.SetActive(true), r.Step();
-             r.Look(0, 30), r.Step(), r.Look(0, 0), r.Step();
+             r.Look(0, 30), r.Step(), r.Look(0, 0), r.Settle();
          },
          {"Ball enter"},
          false},
@@ -257,7 +269,7 @@ TEST(GazePointer, WhatComesUnderARestingGazeIsNotEnteredUntilTheGazeLeavesAndCom
          true},
         {"appears just after the gaze came",
          [&](GazeRig& r, SceneObject& ball) {
-             r.Look(0, 30), rest(r, 0.5f), r.Look(0, 0), r.Step(), ball.SetActive(true), r.Step();
+             r.Look(0, 30), rest(r, 0.5f), r.Look(0, 0), r.Step(), ball.SetActive(true), r.Settle();
          },
          {"Ball enter"},
          false},
@@ -280,6 +292,69 @@ TEST(GazePointer, WhatComesUnderARestingGazeIsNotEnteredUntilTheGazeLeavesAndCom
         EXPECT_EQ(rig.pointer->withholding(), c.withholding);
         EXPECT_EQ(rig.pointer->target() == nullptr, c.withholding);
         EXPECT_EQ(rig.pointer->lastHit().object.get(), ball);
+    }
+}
+
+// A gaze sweeping across targets enters none of them; a gaze that stops on one enters it a
+// moment later, and one that pans slowly enters as it comes.
+TEST(GazePointer, ASweepEntersNothingOnTheWayButALookThatStopsEntersAtOnce) {
+    struct Case {
+        const char* what;
+        float width;             // of the target, metres at 5 m
+        std::vector<float> yaws; // the head's yaw, one a frame (1/60 s)
+        Lines events;            // after the last frame
+        int enteredBy;           // frames after the first frame on the target; -1: never
+    };
+    auto sweep = [](float from, float to, float degreesPerSecond, int holdFrames = 0) {
+        std::vector<float> yaws;
+        const float step = degreesPerSecond / 60.0f * (to > from ? 1.0f : -1.0f);
+        for (float yaw = from; (to - yaw) * step > 0.0f; yaw += step)
+            yaws.push_back(yaw);
+        yaws.insert(yaws.end(), static_cast<std::size_t>(holdFrames) + 1, to);
+        return yaws;
+    };
+    auto withGap = [](std::vector<float> yaws, std::size_t at) {
+        yaws.insert(yaws.begin() + static_cast<std::ptrdiff_t>(at), yaws[at]); // a frame without motion
+        return yaws;
+    };
+    const Case cases[] = {
+        {"a drag of 100 degrees in 0.6 s", 1.0f, sweep(-50, 50, 167), {}, -1},
+        {"the same over a wide target", 4.0f, sweep(-50, 50, 167), {}, -1},
+        {"the same with a frame without motion over the target",
+         1.0f,
+         withGap(sweep(-50, 50, 167), 30),
+         {},
+         -1},
+        {"a sweep at 60 degrees a second", 4.0f, sweep(-60, 60, 60), {}, -1},
+        {"a sweep that stops on the target", 1.0f, sweep(-50, 0, 167, 20), {"Ball enter"}, 6},
+        {"a turn at once onto the target", 1.0f, {60, 60, 0, 0, 0, 0, 0, 0, 0}, {"Ball enter"}, 4},
+        {"a slow pan across it at 20 degrees a second",
+         1.0f,
+         sweep(-10, 10, 20),
+         {"Ball enter", "Ball exit"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GazeRig rig;
+        SceneObject* ball = rig.Box("Ball", {0, 0, 5});
+        ball->transform().SetLocalScale({c.width, 1, 1});
+        int firstOn = -1;
+        int entered = -1;
+        for (std::size_t i = 0; i < c.yaws.size(); ++i) {
+            rig.Look(0.0f, c.yaws[i]);
+            rig.Step();
+            if (firstOn < 0 && rig.pointer->lastHit().object.get() == ball) firstOn = static_cast<int>(i);
+            if (entered < 0 && rig.pointer->target() == ball) entered = static_cast<int>(i);
+        }
+        EXPECT_NE(firstOn, -1) << "the gaze went over the target";
+        EXPECT_EQ(rig.Take(), c.events);
+        if (c.enteredBy < 0) {
+            EXPECT_EQ(entered, -1);
+        } else {
+            ASSERT_NE(entered, -1);
+            EXPECT_LE(entered - firstOn, c.enteredBy);
+        }
     }
 }
 
@@ -310,7 +385,7 @@ TEST(GazePointer, ANewButtonUnderALingeringGazeWaitsButTheSameOneComesBack) {
     rig.Look(0, 40);
     rig.Step();
     rig.Look(0, 0);
-    rig.Step();
+    rig.Settle();
     EXPECT_EQ(rig.Take(), Lines{"Next enter"});
 }
 
@@ -405,7 +480,7 @@ TEST(GazeReticle, FollowsTheGazeAndShowsTheDwellOnATarget) {
 
     rig.camera->transform().SetPosition({0, 0, 0});
     rig.Look(0.0f, 0.0f);
-    rig.Step();
+    rig.StepUntilTaken();
     ASSERT_EQ(gaze->target(), SceneObject::Find("Ball"));
     EXPECT_TRUE(fill->activeSelf());
     EXPECT_TRUE(active->activeSelf());
