@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 
@@ -19,6 +20,17 @@ using engine::Wait;
 
 namespace {
 
+// The landing height is the show's, below the paper; the swimmer inside the dolphin (model and
+// pelvis) stays on the page's water above that spot, so he is seen on the page and leaps from it.
+void KeepSwimmerOnThePage(engine::SceneObject& dolphin) {
+    engine::SceneObject* swimmer = dolphin.FindChild("Swimmer");
+    const engine::SceneObject* page = dolphin.parent();
+    if (!swimmer || !page) return;
+    glm::vec3 onPage = page->transform().InverseTransformPoint(dolphin.transform().position());
+    onPage.y = 0.0f;
+    swimmer->transform().SetPosition(page->transform().TransformPoint(onPage));
+}
+
 // A dolphin jump: the jump state, landing at a random spot of the page at the given height.
 void Jump(const ARDolphinData& dolphin, float height) {
     if (!dolphin.Dolphin) return;
@@ -26,6 +38,7 @@ void Jump(const ARDolphinData& dolphin, float height) {
     const float u = engine::Random::Range(-1.0f, 1.0f);
     const float w = engine::Random::Range(-1.0f, 1.0f);
     dolphin.Dolphin->transform().SetPosition({u, height, w});
+    KeepSwimmerOnThePage(dolphin.Dolphin->sceneObject());
 }
 
 void Splash(const ARDolphinData& dolphin) {

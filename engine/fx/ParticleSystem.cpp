@@ -94,7 +94,7 @@ void ParticleSystem::Birth(float age) {
     const float lifetime = startLifetime.Evaluate(World::Current().random());
     // Born and gone within the same step: never seen, never counted.
     if (age + kSlack >= lifetime) return;
-    particles_.push_back({age, lifetime});
+    particles_.push_back({age, lifetime, transform().position(), births_++});
 }
 
 void ParticleSystem::EmitRate(double from, double length, double frameEnd) {
@@ -261,6 +261,10 @@ REGISTER_TYPE_NAMED(engine::ParticleBurst, "ParticleBurst") {
     type.Field("repeatInterval", &ParticleBurst::repeatInterval);
 }
 
+REGISTER_TYPE_NAMED(engine::ParticleShape, "ParticleShape") {
+    type.Enum({{"Fountain", 0}, {"Sphere", 1}});
+}
+
 REGISTER_TYPE_NAMED(engine::ParticleSystem, "ParticleSystem") {
     using engine::ParticleSystem;
     type.Field("duration", &ParticleSystem::duration);
@@ -274,6 +278,7 @@ REGISTER_TYPE_NAMED(engine::ParticleSystem, "ParticleSystem") {
     type.Field("emissionEnabled", &ParticleSystem::emissionEnabled);
     type.Field("rateOverTime", &ParticleSystem::rateOverTime);
     type.Field("bursts", &ParticleSystem::bursts);
+    type.Field("shape", &ParticleSystem::shape);
     type.Property("enabled", [](const ParticleSystem& s) { return s.enabled(); });
     type.Property("isPlaying", [](const ParticleSystem& s) { return s.isPlaying(); });
     type.Property("isEmitting", [](const ParticleSystem& s) { return s.isEmitting(); });

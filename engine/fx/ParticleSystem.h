@@ -12,6 +12,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Registry.h"
 
+#include <glm/vec3.hpp>
+
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,8 +53,16 @@ struct ParticleBurst {
 struct Particle {
     float age = 0.0f; // seconds since birth
     float lifetime = 0.0f;
+    // Where the emitter stood when it was born, so a moving emitter leaves its sparks behind.
+    glm::vec3 origin{0.0f};
+    // Its system's birth count at its birth: a look of its own that stays as others die.
+    std::uint32_t serial = 0;
     float remainingLifetime() const { return lifetime - age; }
 };
+
+// How a renderer spreads a system's particles: a fountain thrown up over the emitter (splashes,
+// sprays, trails), or a ball of sparks filled from its middle out (a firework's burst).
+enum class ParticleShape { Fountain, Sphere };
 
 enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 
@@ -74,6 +85,7 @@ public:
     // One-shot effects remove themselves: the object is destroyed once the system has played
     // and its last particle is gone.
     bool destroyWhenDone = false;
+    ParticleShape shape = ParticleShape::Fountain;
 
     // Emission.
     bool emissionEnabled = true;
@@ -126,6 +138,7 @@ private:
     double clock_ = 0.0;       // seconds since emission started, startDelay included
     double rateCarry_ = 0.0;   // fraction of a particle owed by the rate between steps
     long long lastCycle_ = -1; // the last cycle whose start has been emitted
+    std::uint32_t births_ = 0;
 };
 
 // Steps the systems that are active and enabled, in the order they were enabled.

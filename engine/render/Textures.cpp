@@ -1,6 +1,7 @@
 #include "engine/render/Textures.h"
 
 #include <cairo.h>
+#include <glm/vec3.hpp>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,30 @@ namespace engine::render {
 namespace {
 
 constexpr int kPatternSize = 128;
-constexpr std::array<std::string_view, 9> kPatterns = {"Checker", "Stripes", "Dots",  "Noise", "Wood",
-                                                       "Sand",    "Water",   "Grass", "Stars"};
+constexpr std::array<std::string_view, 10> kPatterns = {
+    "Checker", "Stripes", "Dots", "Noise", "Wood", "Sand", "Water", "Grass", "Stars", "VolleyballBands"};
+
+// A volleyball's three bands painted on a sphere's latitude-longitude map (as the sphere mesh
+// maps it: u round from +x towards +z, v from the bottom pole): the equator in blue, the great
+// circle through +-x in yellow and the one through +-z in blue, each the same width all round.
+void VolleyballBandsAt(float u, float v, float& r, float& g, float& b) {
+    constexpr float kHalfWidth = 0.07f; // radians of the ball's great circles
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const float latitude = kPi * (v - 0.5f), around = 2.0f * kPi * u;
+    const glm::vec3 point(std::cos(latitude) * std::cos(around), std::sin(latitude),
+                          std::cos(latitude) * std::sin(around));
+    // The angle from the great circle square to `normal`; a band's edge blends over about a texel.
+    const auto cover = [&](float across) {
+        return std::clamp((kHalfWidth - std::asin(std::min(1.0f, std::abs(across)))) / 0.02f + 0.5f, 0.0f,
+                          1.0f);
+    };
+    const auto paint = [&](float amount, float br, float bg, float bb) {
+        r += (br - r) * amount, g += (bg - g) * amount, b += (bb - b) * amount;
+    };
+    r = 1.0f, g = 0.945f, b = 0.8f;
+    paint(cover(point.z), 0.96f, 0.77f, 0.0f);
+    paint(std::max(cover(point.x), cover(point.y)), 0.18f, 0.525f, 0.87f);
+}
 
 std::uint32_t Hash(std::uint32_t x) {
     x ^= x >> 16;
@@ -89,7 +112,8 @@ bool IsPatternName(std::string_view name) {
 TextureImage GeneratePattern(std::string_view name) {
     TextureImage image;
     if (!IsPatternName(name)) return image;
-    const int n = kPatternSize;
+    // The ball's bands are thin lines round a whole sphere: they get a finer map.
+    const int n = name == "VolleyballBands" ? 2 * kPatternSize : kPatternSize;
     image.width = image.height = n;
     image.rgba.resize(static_cast<std::size_t>(n) * n * 4);
     for (int y = 0; y < n; ++y)
@@ -126,6 +150,8 @@ TextureImage GeneratePattern(std::string_view name) {
             } else if (name == "Stars") {
                 r = g = b = 0.15f;
                 if (Random01(x, y, 8) > 0.985f) r = g = b = 1.0f;
+            } else if (name == "VolleyballBands") {
+                VolleyballBandsAt(u, v, r, g, b);
             }
             std::uint8_t* out = &image.rgba[(static_cast<std::size_t>(y) * n + x) * 4];
             out[0] = static_cast<std::uint8_t>(std::clamp(r, 0.0f, 1.0f) * 255.0f + 0.5f);

@@ -19,8 +19,8 @@ struct TextureImage {
     std::vector<std::uint8_t> rgba; // rows from the top, straight alpha
 };
 
-// "Checker", "Stripes", "Dots", "Noise", "Wood", "Sand", "Water", "Grass", "Stars"; an unknown
-// name gives an empty image.
+// "Checker", "Stripes", "Dots", "Noise", "Wood", "Sand", "Water", "Grass", "Stars",
+// "VolleyballBands" (a sphere's map); an unknown name gives an empty image.
 TextureImage GeneratePattern(std::string_view name);
 bool IsPatternName(std::string_view name);
 // The printed page of an image target: paper, a border, a picture with its printed detail, and

@@ -131,7 +131,25 @@ def rig_templates():
     rig("Model_Dolphin", [("Tail", [0.45, 0.55, 0], ["Shape_Tail"])])
     rig("Model_Pippo", [("WingL", [-0.45, 0.2, 0], ["Shape_WingL"]), ("WingR", [0.45, 0.2, 0], ["Shape_WingR"])])
     rig("Model_Gloop", [("Stalks", [0, 0.9, 0], ["Shape_StalkL", "Shape_StalkR", "Shape_TipL", "Shape_TipR"])])
+
+    # Grom's hands: empty points at the ends of his arms, where what he juggles is caught.
+    path = os.path.join(TEMPLATES, "Model_GromBody.json")
+    t = read(path)
+    before = json.dumps(t)
+    for side, (shoulder, hand) in GROM_HANDS.items():
+        joint = shape(t, shoulder)
+        if joint and not shape(joint, "Hand" + side):
+            joint.setdefault("children", []).append({"name": "Hand" + side, "transform": {"position": hand}})
+    if json.dumps(t) != before:
+        write(path, t)
+        changed.append("Model_GromBody")
     return changed
+
+
+# Each hand: its shoulder joint and the end of that arm in the shoulder's space (the arm's capsule
+# is 0.6 long, hanging from 0.24 under the joint, tilted out by its own z turn).
+GROM_HANDS = {"L": ("ShoulderL", [-0.12, -0.5, 0]), "R": ("ShoulderR", [0.17, -0.49, 0])}
+GROM_SHOULDERS = {"L": [-0.62, 1.04, 0], "R": [0.5, 1.24, 0]}
 
 
 # ---- curves ------------------------------------------------------------------------------------
@@ -376,11 +394,18 @@ def deck_bat_points(flight):
 
 
 # Fetch: Bramble (at (0, 0, 7), turned round) runs, facing the way he goes, to where his mouth
-# (the MouthBone, 1.7 up and 1.95 ahead of him) meets a treat or the frisbee, and comes home
-# again, facing the player, where the next step of the story expects him. Spots are world positions: the treat spots, and where the frisbee's
-# flights land (their last points).
+# (the MouthBone at his muzzle, on his neck) meets a treat or the frisbee, bowing his head down to
+# it, and comes home again, facing the player, where the next step of the story expects him.
+# Spots are world positions: the treat spots, and where the frisbee's flights land (their last
+# points).
 FETCH_HOME = (0.0, 0.0, 7.0)
-FETCH_MOUTH = (0.0, 1.7, 1.95)
+# His figure in BrambleModel's space (ahead is +z): the bow's pivot at his front feet, the neck's
+# pivot over his collar from it, and his mouth from the neck. They match the rig in Fetch.json.
+FETCH_BOW = (0.0, 0.0, 0.63)
+FETCH_NECK = (0.0, 1.53, 0.27)
+FETCH_MOUTH_ON_NECK = (0.0, 0.126, 1.152)
+FETCH_MOUTH = (0.0, FETCH_BOW[1] + FETCH_NECK[1] + FETCH_MOUTH_ON_NECK[1],
+               FETCH_BOW[2] + FETCH_NECK[2] + FETCH_MOUTH_ON_NECK[2])
 FETCH_SPOTS = {"treat0": (-3, 0.3, 5), "treat1": (3, 0.3, 6), "treat2": (-2, 0.3, 9), "treat3": (1.5, 0.3, 3.5),
                "treat4": (4.5, 0.3, 11), "left": (-3, 0.8, 8), "middle": (0, 0.8, 10), "right": (4, 0.8, 11)}
 # state: (spot, arrive, leave, home) in seconds; arrive None starts at the spot, home None stays.
@@ -402,6 +427,25 @@ FETCH_TRIPS = {
 }
 
 
+def turn_x(degrees, y, z):
+    """(y, z) turned about x: positive degrees bring +z down."""
+    a = math.radians(degrees)
+    return y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a)
+
+
+def fetch_bow(height):
+    """How he bows to bring his mouth down to height: his body tipped forward over his front
+    feet and lowered a little, his neck bent down; and how far ahead of him his mouth is then."""
+    tip, drop = (10.0, -0.08) if height < 0.5 else (5.0, 0.0)
+    ny, nz = turn_x(tip, FETCH_NECK[1], FETCH_NECK[2])
+    r = math.hypot(FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2])
+    rest = math.degrees(math.atan2(FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2]))
+    below = (height - (FETCH_BOW[1] + drop + ny)) / r
+    total = rest - math.degrees(math.asin(max(-1.0, min(1.0, below))))
+    my, mz = turn_x(total, FETCH_MOUTH_ON_NECK[1], FETCH_MOUTH_ON_NECK[2])
+    return tip, drop, total - tip, FETCH_BOW[2] + nz + mz
+
+
 def fetch_heading(spot):
     """The way Bramble runs from home to spot (x, z), and the turns (degrees over his rest
     rotation) that face him that way and back: at rest he faces -z."""
@@ -413,51 +457,256 @@ def fetch_heading(spot):
 
 
 def fetch_offset(spot):
-    """Bramble's offset (in the world, his parent's space) that puts his mouth over spot, facing
-    the way he ran, and how far the mouth must come down to reach it."""
+    """Bramble's offset (in the world, his parent's space) that puts his mouth on spot, facing
+    the way he ran and bowed down to it, and the bow."""
     s = FETCH_SPOTS[spot]
     (dx, dz), _, _ = fetch_heading(spot)
-    reach = FETCH_MOUTH[2]
-    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), s[1] - FETCH_MOUTH[1]
+    bow = fetch_bow(s[1])
+    reach = bow[3]
+    return (s[0] - reach * dx - FETCH_HOME[0], 0.0, s[2] - reach * dz - FETCH_HOME[2]), bow
 
 
-def fetch_trip(c, f, head, spot, arrive, leave, home):
+def fetch_trip(c, f, bow_part, neck, spot, arrive, leave, home):
     L = c.length
-    at, dip = fetch_offset(spot)
+    at, (tip, drop, bend, _) = fetch_offset(spot)
     _, out, back = fetch_heading(spot)
     zero = (0.0, 0.0, 0.0)
-    points, mouth, turn = [], [], []
+    points, bowed, turn = [], [], []
     if arrive is None:
         points.append((0, at))
-        mouth.append((0, dip))
+        bowed.append((0, 1.0))
         turn.append((0, out))
     else:
         points += [(0, zero), (arrive, at)]
-        mouth += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, dip)]
+        bowed += [(0, 0.0), (max(0.0, arrive - 0.4), 0.0), (arrive, 1.0)]
         turn += [(0, 0.0), (min(0.3, arrive / 3), out), (arrive, out)]
     if home is None:
         points.append((L, at))
-        mouth.append((L, dip))
+        bowed.append((L, 1.0))
         turn.append((L, out))
     else:
         points += [(leave, at), (home, zero)]
-        mouth += [(leave, dip), (min(home, leave + 0.4), 0.0)]
+        bowed += [(leave, 1.0), (min(home, leave + 0.4), 0.0)]
         step = min(0.4, (home - leave) / 3)
         turn += [(leave, out), (leave + step, back), (home - step, back), (home, 0.0)]
         if home < L:
             points.append((L, zero))
-            mouth.append((L, 0.0))
+            bowed.append((L, 0.0))
             turn.append((L, 0.0))
-    # Flat keys: he stops at each place and each heading.
+    # Flat keys: he stops at each place, each heading and each bow.
     for i, axis in enumerate("xyz"):
         if axis != "y":
             c.add("", "position." + axis, [[r(t), r(p[i])] for t, p in points])
     c.add("", "rotation.y", [[r(t), r(v)] for t, v in turn])
-    c.add("BrambleModel/MouthBone", "position.y", [[r(t), r(v)] for t, v in mouth])
-    c.add(head, "rotation.x", [[r(t), r(v / -1.4 * 35)] for t, v in mouth])
+    c.add(bow_part, "rotation.x", [[r(t), r(v * tip)] for t, v in bowed])
+    c.add(bow_part, "position.y", [[r(t), r(v * drop)] for t, v in bowed])
+    c.add(neck, "rotation.x", [[r(t), r(v * bend)] for t, v in bowed])
     running = [t for t, _ in points]
     if len(running) > 1 and running[-1] > running[0]:
         trot(c, f, max(2, round(L * 2)))
+
+
+# The deck's Grom: GromBody turns him, its Model_GromBody is turned round and 1.8 times his
+# figure; what he juggles hangs from JuggleHands at its rest place (all as Deck_Content has them).
+DECK_JUGGLE_HANDS = (0.0, 2.8, 0.6)
+DECK_GROM_SCALE = 1.8
+DECK_THROW_RELEASE = 0.55  # the throw state's event that sends the cake off
+
+
+def turn_y(degrees, x, z):
+    """(x, z) turned about y: positive degrees bring +z towards +x."""
+    a = math.radians(degrees)
+    return x * math.cos(a) + z * math.sin(a), -x * math.sin(a) + z * math.cos(a)
+
+
+def grom_hand(side, arm, body_yaw=0.0):
+    """Where the deck Grom's hand is, in his own space, with that arm turned arm degrees about x
+    and his body turned body_yaw."""
+    sx, sy, sz = GROM_SHOULDERS[side]
+    hx, hy, hz = GROM_HANDS[side][1]
+    hy, hz = turn_x(arm, hy, hz)
+    mx, my, mz = sx + hx, sy + hy, sz + hz
+    # Turned round and scaled inside GromBody.
+    x, y, z = -mx * DECK_GROM_SCALE, my * DECK_GROM_SCALE, -mz * DECK_GROM_SCALE
+    x, z = turn_y(body_yaw, x, z)
+    return x, y, z
+
+
+def offset_from(part, point):
+    """The offset over its rest place that puts a juggled part at point (in Grom's space)."""
+    rest = deck_juggle_place(part)
+    return tuple(point[i] - DECK_JUGGLE_HANDS[i] - rest[i] for i in range(3))
+
+
+def deck_juggle_place(part):
+    """A juggled part's rest place under JuggleHands: the cake in his right hand where the throw
+    lets it go, the ball in his left hand hanging at rest (the throw leaves that arm alone)."""
+    at = deck_cake_rest() if part == "JuggleCake" else grom_hand("L", 0.0)
+    return tuple(r(at[i] - DECK_JUGGLE_HANDS[i]) for i in range(3))
+
+
+def place_deck_cake():
+    """Writes the juggled parts' rest places into Deck_Content, so clips and the throw agree."""
+    path = os.path.join(TEMPLATES, "Deck_Content.json")
+    t = read(path)
+    changed = []
+
+    def visit(node):
+        if node.get("name") in ("JuggleCake", "JuggleBall"):
+            node.setdefault("transform", {})["position"] = list(deck_juggle_place(node["name"]))
+            changed.append(True)
+        for child in node.get("children", []):
+            visit(child)
+
+    visit(t)
+    if changed:
+        write(path, t)
+
+
+def deck_juggle_arm(side, t, L, cycles):
+    sign = 1 if side == "L" else -1
+    return 80 + 15 * sign * math.sin(2 * math.pi * cycles * 2 * t / L)
+
+
+def deck_juggle(c, f, cycles):
+    """The cake and the ball go from hand to hand: each is caught in a hand, carried with it a
+    moment, thrown up over to the other hand and caught there as the next half-turn starts. The
+    arms are held out in front, pumping."""
+    L = c.length
+    c.add(f["armL"], "rotation.x", wave(L, 15, cycles * 2, base=80))
+    c.add(f["armR"], "rotation.x", wave(L, -15, cycles * 2, base=80))
+    half = L / cycles / 2
+    hold = 0.2 * half
+    for part, first, height in (("JuggleCake", "L", 1.3), ("JuggleBall", "R", 0.8)):
+        points = []
+        for k in range(cycles * 2):
+            start = k * half
+            here = first if k % 2 == 0 else ("R" if first == "L" else "L")
+            there = "R" if here == "L" else "L"
+            # Caught at start, carried in the hand, then thrown to the other hand.
+            for i in range(7):
+                t = start + hold * i / 6
+                points.append((t, grom_hand(here, deck_juggle_arm(here, t, L, cycles))))
+            a = grom_hand(here, deck_juggle_arm(here, start + hold, L, cycles))
+            b = grom_hand(there, deck_juggle_arm(there, start + half, L, cycles))
+            steps = 8
+            for i in range(1, steps):
+                u = i / steps
+                lift = 4 * height * u * (1 - u)
+                points.append((start + hold + (half - hold) * u,
+                               (a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u + lift, a[2] + (b[2] - a[2]) * u)))
+        points.append((L, grom_hand(first, deck_juggle_arm(first, L, L, cycles))))
+        offsets = [(t, offset_from(part, p)) for t, p in points]
+        for i, axis in enumerate("xyz"):
+            c.add("JuggleHands/" + part, "position." + axis, through([(t, o[i]) for t, o in offsets]))
+    c.add("JuggleHands/GromJuggleHead", "position.y", wave(L, 0.3, cycles * 2, phase=-math.pi / 2, base=0.3))
+
+
+def deck_throw_pose(t):
+    """The throwing arm and the body's turn over the throw: from the juggle's arm out front, a
+    wind-up back over his shoulder, and the release forwards at the throw's event."""
+    arm = [(0, 80), (0.3, -140), (DECK_THROW_RELEASE, 30), (0.9, 10), (1.6, 0)]
+    body = [(0, 0), (0.3, -20), (DECK_THROW_RELEASE, 15), (1.6, 0)]
+    return arm, body
+
+
+def deck_throw(c, f):
+    """The cake rides in his right hand through the wind-up and leaves it at the release: its
+    rest place is the hand at the release, so the flight the event starts begins in his hand."""
+    arm, body = deck_throw_pose(0)
+    c.add(f["armR"], "rotation.x", through(arm))
+    c.add(f["body"], "rotation.y", through(body))
+    # The cake's path follows the hand, sampled along the same curves the clip plays.
+    arm_keys, body_keys = through(arm), through(body)
+    release = deck_cake_rest()
+    points = []
+    steps = 22
+    for i in range(steps + 1):
+        t = DECK_THROW_RELEASE * i / steps
+        hand = grom_hand("R", hermite(arm_keys, t), hermite(body_keys, t))
+        points.append((t, tuple(hand[k] - release[k] for k in range(3))))
+    points.append((c.length, (0.0, 0.0, 0.0)))
+    for i, axis in enumerate("xyz"):
+        c.add("JuggleHands/JuggleCake", "position." + axis, through([(t, p[i]) for t, p in points]))
+
+
+def deck_cake_rest():
+    """The cake's rest place in Grom's space: his right hand at the throw's release."""
+    arm, body = deck_throw_pose(0)
+    return grom_hand("R", hermite(through(arm), DECK_THROW_RELEASE), hermite(through(body), DECK_THROW_RELEASE))
+
+
+# The food-fight page's Grom: his figure as it is (no turn, no scale) beside the cake's holder,
+# GromProp2, which the page throws the cake from and puts it back into.
+PAGE_CAKE_HOLDER = (0.35, 1.3, 0.0)
+PAGE_THROW_RELEASE = 0.5  # the throw state's event
+
+
+def page_hand(arm, body_yaw=0.0):
+    sx, sy, sz = GROM_SHOULDERS["R"]
+    hx, hy, hz = GROM_HANDS["R"][1]
+    hy, hz = turn_x(arm, hy, hz)
+    x, z = turn_y(body_yaw, sx + hx, sz + hz)
+    return x, sy + hy, z
+
+
+def page_juggle(c, f, cycles):
+    """The cake goes up from his right hand, held out in front, and comes down into it again,
+    once a turn; his left arm pumps."""
+    L = c.length
+    turn = L / cycles
+    c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
+    arm = lambda t: 60 + 12 * math.sin(2 * math.pi * t / turn)
+    c.add(f["armR"], "rotation.x", wave(L, 12, cycles, base=60))
+    points, hold = [], 0.25 * turn
+    for k in range(cycles):
+        start = k * turn
+        for i in range(5):
+            t = start + hold * i / 4
+            points.append((t, page_hand(arm(t))))
+        a, b = page_hand(arm(start + hold)), page_hand(arm(start + turn))
+        for i in range(1, 8):
+            u = i / 8
+            lift = 4 * 0.9 * u * (1 - u)
+            points.append((start + hold + (turn - hold) * u, tuple(a[j] + (b[j] - a[j]) * u + (lift if j == 1 else 0)
+                                                                  for j in range(3))))
+    points.append((L, page_hand(arm(L))))
+    for i, axis in enumerate("xyz"):
+        c.add("GromProp2", "position." + axis, through([(t, p[i] - PAGE_CAKE_HOLDER[i]) for t, p in points]))
+
+
+def page_throw(c, f):
+    """The holder rides in his right hand through the wind-up to the release at the event, then
+    goes back to its place, where the cake is put back after its flight."""
+    L = c.length
+    arm = [(0, 60), (0.25, -140), (PAGE_THROW_RELEASE, 30), (0.8, 10), (L, 0)]
+    body = [(0, 0), (0.25, -20), (PAGE_THROW_RELEASE, 15), (L, 0)]
+    c.add(f["armR"], "rotation.x", through(arm))
+    c.add(f["body"], "rotation.y", through(body))
+    arm_keys, body_keys = through(arm), through(body)
+    points = []
+    for i in range(21):
+        t = PAGE_THROW_RELEASE * i / 20
+        hand = page_hand(hermite(arm_keys, t), hermite(body_keys, t))
+        points.append((t, tuple(hand[k] - PAGE_CAKE_HOLDER[k] for k in range(3))))
+    points.append((L, (0.0, 0.0, 0.0)))
+    for i, axis in enumerate("xyz"):
+        c.add("GromProp2", "position." + axis, through([(t, p[i]) for t, p in points]))
+
+
+def hermite(keys, t):
+    """A curve's value at t, as the engine's curves evaluate keyed tangents (cubic Hermite)."""
+    if t <= keys[0][0]:
+        return keys[0][1]
+    for (t0, v0, *s0), (t1, v1, *s1) in zip(keys, keys[1:]):
+        if t <= t1:
+            m0 = s0[1] if len(s0) > 1 else 0.0
+            m1 = s1[0] if s1 else 0.0
+            h = t1 - t0
+            u = (t - t0) / h
+            return ((2 * u ** 3 - 3 * u ** 2 + 1) * v0 + (u ** 3 - 2 * u ** 2 + u) * h * m0 +
+                    (-2 * u ** 3 + 3 * u ** 2) * v1 + (u ** 3 - u ** 2) * h * m1)
+    return keys[-1][1]
 
 
 def fetch_trip_text(spot, arrive, leave, home, L):
@@ -510,10 +759,13 @@ def motions(controller, state, L, loop):
             what = "rears up to the screen and licks"
 
     elif controller == "Bramble_Fetch":
-        # The animator sits on Bramble himself; his figure is BrambleModel/Body/Model_Bramble.
-        f = bramble("BrambleModel/Body/Model_Bramble")
-        f["body"] = "BrambleModel/Body"
-        head = "BrambleModel/Body/Model_Bramble/Model_BrambleHead"
+        # The animator sits on Bramble himself. His figure: BrambleModel/Body (jumps), its Bow
+        # (tips over the front feet), under it his torso and legs, and his Neck with the head and
+        # the MouthBone. The trot bobs the torso only, so his mouth is steady when he stops.
+        f = bramble("BrambleModel/Body/Bow")
+        f["body"] = "BrambleModel/Body/Bow/Model_BrambleBody"
+        bow_part = "BrambleModel/Body/Bow"
+        head = "BrambleModel/Body/Bow/Neck"
         trip = FETCH_TRIPS.get(state)
         if state.startswith("BramBody_"):
             # The body layer: a light breath under the base layer's runs.
@@ -525,10 +777,10 @@ def motions(controller, state, L, loop):
             what = "breathes at home, tail sways"
         elif trip:
             spot, arrive, leave, home = trip
-            fetch_trip(c, f, head, spot, arrive, leave, home)
+            fetch_trip(c, f, bow_part, head, spot, arrive, leave, home)
             what = fetch_trip_text(spot, arrive, leave, home, L)
         elif "Jump" in state:
-            jump(c, f["body"], 0.6)
+            jump(c, "BrambleModel/Body", 0.6)
             what = "jumps"
         elif "Chomp" in state:
             c.add(head, "rotation.x", through([(0, 0), (L * 0.3, 30), (L * 0.5, 10), (L * 0.7, 30), (L, 0)]))
@@ -629,22 +881,22 @@ def motions(controller, state, L, loop):
             f = grom("GromBody")
         else:
             f = grom("")
-        if state == "GromJuggling":
-            hands = "JuggleHands" if controller == "Deck_Grom" else ("GromProp2" if controller == "Grom_FoodFight" else None)
+        if state == "GromJuggling" and controller == "Deck_Grom":
+            deck_juggle(c, f, cycles)
+            what = "juggles the cake and the ball from hand to hand, arms out and pumping, and his own head"
+        elif state == "GromThrowCake" and controller == "Deck_Grom":
+            deck_throw(c, f)
+            what = "winds up with the cake in his hand and throws it at the event"
+        elif state == "GromJuggling" and controller == "Grom_FoodFight":
+            page_juggle(c, f, cycles)
+            what = "tosses the cake up from his right hand and catches it there, the other arm pumping"
+        elif state == "GromThrow" and controller == "Grom_FoodFight":
+            page_throw(c, f)
+            what = "winds up with the cake in his right hand and throws it at the event"
+        elif state == "GromJuggling":
             c.add(f["armL"], "rotation.x", wave(L, 35, cycles * 2))
             c.add(f["armR"], "rotation.x", wave(L, -35, cycles * 2))
-            if hands and controller == "Deck_Grom":
-                c.add(hands + "/JuggleCake", "position.y", wave(L, 0.5, cycles, phase=-math.pi / 2, base=0.5))
-                c.add(hands + "/JuggleCake", "position.x", wave(L, 0.6, cycles))
-                c.add(hands + "/JuggleBall", "position.y", wave(L, 0.5, cycles, phase=math.pi / 2, base=0.5))
-                c.add(hands + "/JuggleBall", "position.x", wave(L, -0.6, cycles))
-                c.add(hands + "/GromJuggleHead", "position.y", wave(L, 0.3, cycles * 2, phase=-math.pi / 2, base=0.3))
-                what = "juggles the cake, the ball and his own head, arms pumping"
-            elif hands:
-                c.add(hands, "position.y", wave(L, 0.4, cycles, phase=-math.pi / 2, base=0.4))
-                what = "juggles the cake, arms pumping"
-            else:
-                what = "juggles, arms pumping"
+            what = "juggles, arms pumping"
         elif "Throw" in state and "FollowThrough" not in state:
             throw(c, f)
             what = "winds up and throws"
@@ -719,7 +971,8 @@ def motions(controller, state, L, loop):
             what = "breathes, looks up"
 
     elif controller in ("Dolphin", "Surf_Dolphin"):
-        body = "Model_Dolphin" if controller == "Dolphin" else ""
+        # On the page the model swims inside a holder the show keeps on the page's water.
+        body = "Swimmer/Model_Dolphin" if controller == "Dolphin" else ""
         f = {"body": body or "", "tail": join(body, "Tail") if body else None}
         if controller == "Surf_Dolphin":
             c.add("", "position.y", wave(L, 0.08, cycles))
@@ -729,14 +982,14 @@ def motions(controller, state, L, loop):
             swim(c, {"body": body, "tail": join(body, "Tail")}, cycles)
             what = "swims: tail beats, body rolls"
         elif state == "DolphinJump":
-            # The show puts him at his landing height under the water: he leaps 1.2 out of it.
-            jump(c, "", 1.2, 0.1, 0.9, squash=False)
-            c.add("", "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
+            # He leaps 1.2 out of the page's water and dives back into it.
+            jump(c, body, 1.2, 0.1, 0.9, squash=False)
+            c.add(body, "rotation.z", through([(0, 0), (L * 0.3, -30), (L * 0.7, 30), (L, 0)]))
             swim(c, {"tail": join(body, "Tail")}, 3)
-            what = "leaps out and dives back"
+            what = "leaps out of the page's water and dives back"
         else:
-            jump(c, "", 1.3, 0.1, 0.9, squash=False)
-            spin(c, "", 1, "rotation.z")
+            jump(c, body, 1.3, 0.1, 0.9, squash=False)
+            spin(c, body, 1, "rotation.z")
             what = "leaps and flips"
 
     elif controller in ("Volley_Mummy",):
@@ -802,6 +1055,7 @@ def motions(controller, state, L, loop):
 
 def main():
     changed = rig_templates()
+    place_deck_cake()
     os.makedirs(ANIMATIONS, exist_ok=True)
     for old in os.listdir(ANIMATIONS):
         if old.endswith(".json"):

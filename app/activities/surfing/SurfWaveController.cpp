@@ -2,7 +2,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
+#include "engine/fx/WaveSurface.h"
 #include "engine/scene/Registry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,7 @@ void SurfWaveController::StartWave(float startDelay, float speed) {
 
 engine::Sequence SurfWaveController::StartAfterDelay(float startDelay, float speed) {
     co_await engine::Wait(startDelay);
+    ShapeWaveOnMarks(speed);
     SetWavePartActive(MainObjectRoot, true);
     playSpeed_ = speed;
     if (anim) {
@@ -39,6 +43,18 @@ engine::Sequence SurfWaveController::StartAfterDelay(float startDelay, float spe
     }
     StopSequence(trackWaveCo);
     trackWaveCo = StartSequence(TrackWave(speed));
+}
+
+void SurfWaveController::ShapeWaveOnMarks(float speed) {
+    if (!MainObjectRoot) return;
+    // The drawn wave stands by the edge's mark, breaks at the crush and is down when the geometry
+    // goes, on the same clock as the effects; a speed past 2 counts as 2 (all at once).
+    const float m = std::max(0.0f, 2.0f - speed);
+    for (engine::WaveSurface* surface : MainObjectRoot->GetComponentsInChildren<engine::WaveSurface>(true)) {
+        surface->riseSeconds = kEdgeMark * m;
+        surface->crashAt = kCrushMark * m;
+        surface->crashSeconds = (kCrashedMark - kCrushMark) * m;
+    }
 }
 
 engine::Sequence SurfWaveController::TrackWave(float speed) {

@@ -43,6 +43,8 @@ public:
 
 private:
     void StartWave(float startDelay, float speed);
+    // Times the drawn wave's rise and crash by the segment's marks.
+    void ShapeWaveOnMarks(float speed);
     engine::Sequence StartAfterDelay(float startDelay, float speed);
     engine::Sequence TrackWave(float speed);
 

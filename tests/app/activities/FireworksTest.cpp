@@ -131,6 +131,40 @@ TEST_F(ReactionTest, CharactersReactOncePerFirework) {
     EXPECT_EQ(Heading(vorn), "WatchFireworksReact");
 }
 
+using RocketTest = JourneyTest;
+
+TEST_F(RocketTest, RocketsClimbToTheirBurstsInTheSameTimeAtAnyFrameRate) {
+    struct Case {
+        const char* firework;
+        float burstHeight;
+    };
+    // The watchers a character's firework calls when it starts.
+    SceneObject* reactions = SceneObject::Create("Reactions", SceneObject::Create("FireworksContent"));
+    SceneObject::Create("GromWatchers", reactions)->AddComponent<PlayCharAnimFireworks>();
+    for (const Case& c : {Case{"Fireworks_Rocket", 10.0f}, Case{"Fireworks_GromFirework", 6.0f}}) {
+        SCOPED_TRACE(c.firework);
+        // The rocket's height halfway up and just before its burst opens at 1.2 s, at 30 and 60 fps.
+        float heights[2][2] = {};
+        for (int rate = 0; rate < 2; ++rate) {
+            const int fps = rate == 0 ? 30 : 60;
+            SceneObject* copy = engine::Instantiate(engine::TemplateRef::Load(c.firework), nullptr);
+            ASSERT_NE(copy, nullptr);
+            SceneObject* body = copy->FindChild("Ascent/RocketBody");
+            ASSERT_NE(body, nullptr);
+            world->Run(fps * 6 / 10, 1.0f / static_cast<float>(fps));
+            heights[rate][0] = body->transform().position().y;
+            world->Run(fps * 5 / 10, 1.0f / static_cast<float>(fps));
+            heights[rate][1] = body->transform().position().y;
+            SceneObject::Destroy(copy);
+            world->Run(1, 1.0f / 60.0f);
+        }
+        EXPECT_NEAR(heights[0][0], heights[1][0], 0.02f * c.burstHeight) << "halfway, 30 against 60 fps";
+        EXPECT_NEAR(heights[0][1], heights[1][1], 0.02f * c.burstHeight) << "at the top, 30 against 60 fps";
+        EXPECT_GT(heights[0][1], 0.95f * c.burstHeight) << "where its burst opens";
+        EXPECT_GT(heights[0][0], 0.5f * c.burstHeight) << "quick off the launcher";
+    }
+}
+
 TEST_F(ReactionTest, RocketDisplaysComeOnEachAfterItsOwnDelay) {
     auto* rockets = SceneObject::Create("Rockets")->AddComponent<RocketHandler>();
     SceneObject* displays[5];

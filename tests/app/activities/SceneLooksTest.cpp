@@ -1,22 +1,26 @@
-// The activity scenes as a child sees them: daytime scenes under a daytime sky, the volleyball
-// pool a pool (Grom in its water, a net across it), the surf wave a wave's surface, fireworks
-// from a ship that burst where a level look sees them, and a DJ battle with its rival in view and
-// lit from its first frame.
+// The activity scenes as a child sees them: daytime scenes under a daytime sky, Grom's juggle
+// caught in his hands (and his toss on the food-fight page), the volleyball's bands on its skin, the
+// volleyball pool a pool (Grom wading in its water, a net across it between him and the mummy), the surf wave
+// a wave's surface, fireworks from a ship that burst where a level look sees them, and a DJ battle with its
+// rival in view and lit from its first frame.
 
 #include "app/activities/dj/DJMusicFXController.h"
 
 #include "tests/app/core/AppFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fx/Light.h"
 #include "engine/fx/MeshFilter.h"
 #include "engine/fx/Renderer.h"
 #include "engine/fx/SkyGradient.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Template.h"
 #include "engine/xr/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -53,6 +57,11 @@ protected:
         const float side = glm::dot(d, glm::cross(glm::vec3(0, 1, 0), ahead));
         const float toDegrees = 180.0f / std::numbers::pi_v<float>;
         return {std::atan2(d.y, std::hypot(along, side)) * toDegrees, std::atan2(side, along) * toDegrees};
+    }
+    // Whether a point lies over (or under) a unit plane or box, turned as it is turned.
+    static bool Over(const SceneObject& flat, const glm::vec3& point) {
+        const glm::vec3 local = flat.transform().InverseTransformPoint(point);
+        return std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f;
     }
     static void ForEachBelow(SceneObject& object, const std::function<void(SceneObject&)>& fn) {
         fn(object);
@@ -100,9 +109,8 @@ TEST_F(SceneLooks, GromStandsInThePoolsWaterWithANetAcrossIt) {
             const SceneObject& object = filter->sceneObject();
             const auto* renderer = object.GetComponent<engine::MeshRenderer>();
             if (!renderer || !renderer->enabled()) continue;
-            const glm::vec3 p = object.transform().position(), s = object.transform().lossyScale();
-            const bool over = std::abs(gromAt.x - p.x) < s.x / 2 && std::abs(gromAt.z - p.z) < s.z / 2;
-            if (!over || p.y <= gromAt.y + 0.2f || p.y >= gromAt.y + 2.0f) continue;
+            const glm::vec3 p = object.transform().position();
+            if (!Over(object, gromAt) || p.y <= gromAt.y + 0.2f || p.y >= gromAt.y + 2.0f) continue;
             if (renderer->sharedMaterial().color.a < 1.0f)
                 ++water;
             else
@@ -116,6 +124,159 @@ TEST_F(SceneLooks, GromStandsInThePoolsWaterWithANetAcrossIt) {
     const float ozzoX = SceneObject::Find("Ozzo")->transform().position().x;
     const float netX = net->transform().position().x;
     EXPECT_TRUE((netX - gromX) * (netX - ozzoX) < 0.0f) << "between Grom and the mummy";
+}
+
+TEST_F(SceneLooks, ThePoolIsLaidOutForARallyOverItsNet) {
+    Load("MonsterVolleyball");
+    for (const char* path :
+         {"MonsterVolleyballContent/PoolWater", "MonsterVolleyballContent/PoolDeck/PoolFloor",
+          "MonsterVolleyballContent/VolleyNet/PostNear", "MonsterVolleyballContent/VolleyNet/PostFar", "Ozzo",
+          "Grom"})
+        ASSERT_NE(SceneObject::Find(path), nullptr) << path;
+    const SceneObject& water = *SceneObject::Find("MonsterVolleyballContent/PoolWater");
+    const SceneObject& floor = *SceneObject::Find("MonsterVolleyballContent/PoolDeck/PoolFloor");
+    const glm::vec3 postNear =
+        SceneObject::Find("MonsterVolleyballContent/VolleyNet/PostNear")->transform().position();
+    const glm::vec3 postFar =
+        SceneObject::Find("MonsterVolleyballContent/VolleyNet/PostFar")->transform().position();
+    const glm::vec3 ozzo = SceneObject::Find("Ozzo")->transform().position();
+    const glm::vec3 eye = engine::Camera::main()->sceneObject().transform().position();
+    // Which side of the net's line a point is on.
+    const auto side = [&](const glm::vec3& p) {
+        const glm::vec3 along = postFar - postNear, to = p - postNear;
+        return along.x * to.z - along.z * to.x;
+    };
+    // The posts stand on the deck either side of the water, within a step of its edge, so the
+    // net spans the pool; its middle is over the water.
+    for (const glm::vec3& post : {postNear, postFar}) {
+        EXPECT_FALSE(Over(water, post)) << "a post stands in the water";
+        EXPECT_TRUE(Over(water, post + 0.8f * glm::normalize(0.5f * (postNear + postFar) - post)))
+            << "a post stands away from the pool";
+    }
+    EXPECT_TRUE(Over(water, 0.5f * (postNear + postFar)));
+
+    const SceneObject& grom = *SceneObject::Find("Grom");
+    const SceneObject* bellyShape = grom.FindChild("GromBody/Model_Grom/Model_GromBody/Shape_Belly");
+    ASSERT_NE(bellyShape, nullptr);
+    const float belly = bellyShape->transform().position().y - grom.transform().position().y;
+    for (const glm::vec3& gromAt : {grom.transform().position(), glm::vec3(-4.28f, -1.573f, -123.2f)}) {
+        SCOPED_TRACE(testing::Message() << "Grom at " << gromAt.x << ", " << gromAt.z);
+        EXPECT_LT(side(gromAt) * side(ozzo), 0.0f) << "Grom and the mummy play across the net";
+        EXPECT_TRUE(Over(water, gromAt));
+        EXPECT_NEAR(gromAt.y, floor.transform().position().y, 0.1f) << "his feet on the pool's floor";
+        // He wades: the water reaches his hips, below his belly, so his body and arms are out of it.
+        EXPECT_LT(water.transform().position().y, gromAt.y + belly);
+        EXPECT_GT(water.transform().position().y, gromAt.y + 0.5f);
+    }
+    EXPECT_FALSE(Over(water, ozzo)) << "the mummy serves from the poolside";
+    EXPECT_FALSE(Over(water, eye)) << "the child stands on the deck";
+
+    // He faces the child where he starts and where the first Fenna gaze puts him (turned to -40.2
+    // in the world), so the spike comes at the child face on. His figure faces its own -z.
+    const SceneObject* figure = grom.FindChild("GromBody/Model_Grom");
+    ASSERT_NE(figure, nullptr);
+    const auto offFacing = [&] {
+        glm::vec3 face = -figure->transform().forward(), toEye = eye - grom.transform().position();
+        face.y = toEye.y = 0.0f;
+        return glm::degrees(
+            std::acos(std::clamp(glm::dot(glm::normalize(face), glm::normalize(toEye)), -1.0f, 1.0f)));
+    };
+    EXPECT_LT(offFacing(), 15.0f) << "where he starts";
+    SceneObject::Find("Grom")->transform().SetPosition({-4.28f, -1.573f, -123.2f});
+    SceneObject::Find("Grom")->transform().SetEulerAngles({0.0f, -40.2f, 0.0f});
+    EXPECT_LT(offFacing(), 15.0f) << "at his rally spot";
+}
+
+TEST_F(SceneLooks, GromCatchesWhatHeJugglesInHisHandsAndThrowsTheCakeFromOne) {
+    Load("LetsGetCruising");
+    SceneObject* grom = SceneObject::Find("Grom");
+    ASSERT_NE(grom, nullptr);
+    auto* animator = grom->GetComponent<engine::Animator>();
+    SceneObject* cake = grom->FindChild("JuggleHands/JuggleCake");
+    SceneObject* ball = grom->FindChild("JuggleHands/JuggleBall");
+    SceneObject* handL = grom->FindChild("GromBody/Model_GromBody/ShoulderL/HandL");
+    SceneObject* handR = grom->FindChild("GromBody/Model_GromBody/ShoulderR/HandR");
+    for (const SceneObject* part : {cake, ball, handL, handR})
+        ASSERT_NE(part, nullptr);
+    ASSERT_NE(animator, nullptr);
+    const auto at = [](const SceneObject* a, const SceneObject* b) {
+        return glm::distance(a->transform().position(), b->transform().position());
+    };
+    // The juggle passes each from hand to hand every 0.6 s: caught in one, then the other.
+    animator->Play("GromJuggling", 0, 0.0f);
+    Frames(1);
+    for (int half = 0; half < 5; ++half) {
+        SCOPED_TRACE(testing::Message() << "catch " << half);
+        const SceneObject* cakeHand = half % 2 == 0 ? handL : handR;
+        const SceneObject* ballHand = half % 2 == 0 ? handR : handL;
+        EXPECT_LT(at(cake, cakeHand), 0.05f) << "the cake is in his hand";
+        EXPECT_LT(at(ball, ballHand), 0.05f) << "the ball is in his other hand";
+        Frames(15); // in the air between the hands
+        EXPECT_GT(at(cake, handL), 0.5f);
+        EXPECT_GT(at(cake, handR), 0.5f);
+        Frames(21);
+    }
+    // The throw winds the cake up in his right hand and lets it go there at the throw's event.
+    animator->Play("GromThrowCake", 0, 0.0f);
+    Frames(1);
+    EXPECT_LT(at(cake, handR), 0.05f) << "picked up in the throwing hand";
+    Frames(18);
+    EXPECT_LT(at(cake, handR), 0.05f) << "over his shoulder, still in his hand";
+    Frames(14); // 0.55 s: the release
+    EXPECT_LT(at(cake, handR), 0.05f) << "released from the hand";
+}
+
+TEST_F(SceneLooks, OnTheFoodFightPageGromTossesTheCakeFromHisHandAndThrowsItFromThere) {
+    // Grom as the page has him: his figure beside the cake's holder, moved by the page's controller.
+    SceneObject* grom = SceneObject::Create("GromFoodFight");
+    engine::Instantiate(engine::TemplateRef::Load("Model_Grom"), grom);
+    SceneObject* holder = SceneObject::Create("GromProp2", grom);
+    holder->transform().SetLocalPosition({0.35f, 1.3f, 0.0f});
+    const SceneObject* cake = SceneObject::Create("GromCake", holder);
+    auto* animator = grom->AddComponent<engine::Animator>();
+    std::string error;
+    animator->controller = engine::AnimatorControllerRef::Load("Grom_FoodFight", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const SceneObject* hand = grom->FindChild("Model_Grom/Model_GromBody/ShoulderR/HandR");
+    ASSERT_NE(hand, nullptr);
+    const auto apart = [&] {
+        return glm::distance(cake->transform().position(), hand->transform().position());
+    };
+    // Tossed up once every 0.75 s and caught in the same hand.
+    animator->Play("GromJuggling", 0, 0.0f);
+    Frames(1);
+    for (int toss = 0; toss < 3; ++toss) {
+        SCOPED_TRACE(testing::Message() << "toss " << toss);
+        EXPECT_LT(apart(), 0.03f) << "caught";
+        Frames(27);
+        EXPECT_GT(apart(), 0.4f) << "up in the air";
+        Frames(18);
+    }
+    // The throw carries it in that hand to the release at its event, 0.5 s in.
+    animator->Play("GromThrow", 0, 0.0f);
+    Frames(15);
+    EXPECT_LT(apart(), 0.03f) << "wound up";
+    Frames(15);
+    EXPECT_LT(apart(), 0.03f) << "let go from the hand";
+}
+
+TEST_F(SceneLooks, TheVolleyballsBandsArePaintedOnItsSurface) {
+    SceneObject* ball = engine::Instantiate(engine::TemplateRef::Load("Model_Volleyball"));
+    ASSERT_NE(ball, nullptr);
+    const SceneObject* body = ball->FindChild("Shape_Ball");
+    ASSERT_NE(body, nullptr);
+    const float radius = 0.5f * body->transform().lossyScale().x;
+    // Nothing drawn stands off the ball: every shape of it lies inside its sphere.
+    ForEachBelow(*ball, [&](SceneObject& o) {
+        if (!o.GetComponent<engine::MeshRenderer>()) return;
+        const glm::vec3 s = o.transform().lossyScale();
+        const float reach = glm::length(o.transform().position() - ball->transform().position()) +
+                            0.5f * std::max({std::abs(s.x), std::abs(s.z)});
+        EXPECT_LE(reach, radius * 1.001f) << o.path() << " stands off the ball";
+    });
+    const auto* renderer = body->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sharedMaterial().mainTexture, "VolleyballBands") << "the bands are on its skin";
 }
 
 TEST_F(SceneLooks, TheSurfWaveIsACurlingSurfaceThatRisesFromTheWater) {

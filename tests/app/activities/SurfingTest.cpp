@@ -1,5 +1,6 @@
-// Dolphin surfing: the wave's segments along their curves, each segment's effect schedule, the
-// ocean's speed-up and scroll, and the timeline into the fireworks.
+// Dolphin surfing: the wave's segments along their curves, each segment's effect schedule and
+// the drawn wave on the same marks, the ocean's speed-up and scroll, and the timeline into the
+// fireworks.
 
 #include "app/activities/surfing/DolphinSurfingSceneController.h"
 #include "app/activities/surfing/SurfWaveController.h"
@@ -10,6 +11,7 @@
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
+#include "engine/fx/WaveSurface.h"
 #include "engine/scene/Template.h"
 
 #include <glm/glm.hpp>
@@ -146,6 +148,33 @@ TEST_F(SegmentTest, EffectsSwitchAtMarksScaledByTwoMinusSpeed) {
         now = m.at + kFrame;
     }
     EXPECT_FALSE(wave->trackWaveCo.running());
+}
+
+TEST_F(SegmentTest, TheDrawnWaveStandsAndBreaksOnTheSegmentsOwnMarks) {
+    struct Case {
+        float speed; // m = 2 - speed
+    };
+    for (const Case c : {Case{1.0f}, Case{1.5f}, Case{0.6f}}) {
+        SCOPED_TRACE(c.speed);
+        SurfWaveController* wave = Make();
+        auto* surface = wave->MainObjectRoot->GetComponentInChildren<engine::WaveSurface>(true);
+        ASSERT_NE(surface, nullptr);
+        wave->InitWave(0.0f, 1.0f, c.speed, false, false);
+        Frame();
+        const float m = 2.0f - c.speed;
+        // Standing when the edge's spray comes on, breaking when the crush's does, down when the
+        // wave's geometry goes.
+        Seconds(11.0f * m);
+        EXPECT_FLOAT_EQ(surface->RiseAt(surface->age()), 1.0f);
+        Seconds(42.0f * m - surface->age() - 2 * kFrame);
+        EXPECT_EQ(surface->CrashAt(surface->age()), 0.0f) << "still standing before the crush";
+        Seconds(4 * kFrame);
+        EXPECT_TRUE(wave->crushParticlesRoot->activeSelf());
+        EXPECT_GT(surface->CrashAt(surface->age()), 0.0f) << "breaking with the crush's spray";
+        EXPECT_FLOAT_EQ(surface->CrashAt(90.0f * m), 1.0f);
+        SceneObject::Destroy(&wave->sceneObject());
+        Frame();
+    }
 }
 
 TEST_F(SegmentTest, SpeedTwoSwitchesEverythingOnTheFirstFrame) {

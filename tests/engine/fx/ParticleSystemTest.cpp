@@ -68,6 +68,25 @@ TEST_F(ParticleEmission, RateBirthsAndLifetimeDeathsMakeTheLiveCount) {
         EXPECT_NEAR(ages[i], 0.1f * static_cast<float>(i), 1e-4f);
 }
 
+TEST_F(ParticleEmission, EachParticleKeepsWhereItWasBornAndItsBirthNumber) {
+    ParticleSystem& fx = MakeSystem();
+    fx.rateOverTime = 4.0f; // born every 0.25 s, each living 0.6 s
+    fx.startLifetime = 0.6f;
+    // The emitter climbs a unit a frame, as a rocket carries its trail.
+    for (int frame = 1; frame <= 8; ++frame) {
+        fx.transform().SetPosition({0.0f, static_cast<float>(frame), 0.0f});
+        world.Step(kParticleStep);
+    }
+    // Alive at 1 s: the second, third and fourth births (0.5, 0.75 and 1 s; frames 4, 6 and 8).
+    ASSERT_EQ(fx.particleCount(), 3);
+    const auto particles = fx.particles();
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(particles[i].serial, i + 1);
+        EXPECT_EQ(particles[i].origin, glm::vec3(0.0f, 4.0f + 2.0f * static_cast<float>(i), 0.0f))
+            << "left behind where it was born";
+    }
+}
+
 TEST_F(ParticleEmission, EqualBirthsAndDeathsInAFrameKeepTheCount) {
     ParticleSystem& fx = MakeSystem();
     fx.rateOverTime = 4.0f; // born every 0.25 s, each living 0.5 s
