@@ -22,6 +22,7 @@ public:
     static constexpr float kServeFlightTime = 1.0f;
     static constexpr float kServeTossHeight = 0.5f;
     static constexpr float kServeArcHeight = 2.5f; // over the net
+    static constexpr float kServeHurryTime = 0.4f; // the rest of the way once Grom spikes
 
     engine::Ref<engine::Animator> GromAnim;
     engine::Ref<engine::Animator> MummyAnim;

@@ -12,6 +12,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kServeHitSound = 1; // the ball's own sound group: its "boing"
@@ -43,23 +45,29 @@ engine::Sequence MonsterVolleyballSceneController::FlyServeToGrom() {
     // The spike's flight takes the ball out of his hands, from wherever it is.
     auto stillServed = [&] { return GromVolleyball && MummyVolleyBall && ball.parent() == hands; };
 
-    float t = 0.0f;
-    bool hit = false;
-    float lastAlong = 0.0f;
+    float t = 0.0f, along = 0.0f, lastAlong = 0.0f;
+    float pace = 1.0f / kServeFlightTime; // of the way a second
+    bool hit = false, hurried = false;
     glm::vec3 from(0.0f), aim(0.0f), at(0.0f);
-    while (t < kServeHitTime + kServeFlightTime) {
+    while (along < 1.0f) {
         if (!stillServed()) co_return;
-        if (t < kServeHitTime) {
+        if (t < kServeHitTime && !GromTriggered) {
             const float toss = glm::smoothstep(kServeTossTime, kServeHitTime, t);
             at = MummyVolleyBall->transform().position() + glm::vec3(0.0f, kServeTossHeight * toss, 0.0f);
         } else {
-            const float along = (t - kServeHitTime) / kServeFlightTime;
             if (!hit) {
                 hit = true;
+                along = std::max(t - kServeHitTime, 0.0f) * pace; // the frame's time past the hit
                 from = at;
                 aim = inGromsHands();
                 if (auto* sound = GromVolleyball->GetComponent<PlayAudioSoundGroupOnAnimCall>())
                     sound->PlayCharAudioEevent(kServeHitSound);
+            }
+            // Grom spiking already: the rest of the way goes quicker, so the ball is in his hands
+            // when his spike's flight takes it.
+            if (GromTriggered && !hurried) {
+                hurried = true;
+                pace = (1.0f - along) / kServeHurryTime;
             }
             // Grom sent elsewhere on the way (Fenna's first kiss): the arc bends from where the
             // ball is towards his hands' new place rather than jumping with them.
@@ -68,14 +76,15 @@ engine::Sequence MonsterVolleyballSceneController::FlyServeToGrom() {
                 aim = target;
             }
             at = ServeArcPoint(from, aim, along, kServeArcHeight);
-            lastAlong = along;
             // One whole turn on the way, so it lands as it rests.
             ball.SetLocalRotation(restRotation *
                                   glm::angleAxis(glm::two_pi<float>() * along, glm::vec3(1.0f, 0.0f, 0.0f)));
+            lastAlong = along;
         }
         ball.SetPosition(at);
         co_await engine::NextFrame();
         t += engine::Time::deltaTime();
+        if (hit) along = std::min(along + pace * engine::Time::deltaTime(), 1.0f);
     }
     if (stillServed()) {
         ball.SetLocalPosition(restPosition);

@@ -113,11 +113,12 @@ TEST_F(VolleyballTest, GromSpikesAVisibleBallWithoutTheServe) {
 }
 
 // The served ball flies high over the net without a jump and comes to rest in Grom's hands by
-// the serve's end, wherever Fenna sends him on the way; once the spike's flight takes it out of
-// his hands, the serve leaves it where it is.
+// the serve's end, wherever Fenna sends him on the way, and sooner when he spikes on the way;
+// once the spike's flight takes it out of his hands, the serve leaves it where it is.
 struct ServeCase {
     const char* name;
     float fennaAt; // seconds into the serve; negative: never
+    float spikeAt;
     float takenAt;
 };
 
@@ -138,10 +139,16 @@ TEST_P(VolleyballServeTest, TheServedBallFliesIntoGromsHands) {
     EXPECT_LT(glm::distance(was, mummyBall->transform().position()), 0.01f)
         << "it starts in the mummy's hands";
     float highest = 0.0f, longestStep = 0.0f;
-    bool taken = false;
+    bool taken = false, spiked = false;
     glm::vec3 takenAt(0.0f);
+    const float landsBy =
+        c.spikeAt >= 0.0f ? c.spikeAt + MonsterVolleyballSceneController::kServeHurryTime + kFrame : 2.0f;
     for (float t = kFrame; t < 2.2f; t += kFrame) {
         if (c.fennaAt >= 0.0f && t >= c.fennaAt && !game->FennaTriggered) game->GazeOnFenna();
+        if (c.spikeAt >= 0.0f && t >= c.spikeAt && !spiked) {
+            game->GazeOnGrom();
+            spiked = true;
+        }
         if (c.takenAt >= 0.0f && t >= c.takenAt && !taken) {
             gromBall->SetParent(nullptr, true);
             taken = true;
@@ -152,9 +159,13 @@ TEST_P(VolleyballServeTest, TheServedBallFliesIntoGromsHands) {
         highest = std::max(highest, now.y);
         longestStep = std::max(longestStep, glm::distance(now, was));
         was = now;
+        if (!taken && t >= landsBy) {
+            ASSERT_EQ(gromBall->transform().localPosition(), glm::vec3(0.0f))
+                << "still on the way at " << t << " s";
+        }
     }
     EXPECT_GT(highest, 2.4f + 1.5f) << "it flew in an arc over the net";
-    EXPECT_LT(longestStep, 0.4f) << "no jump on the way";
+    EXPECT_LT(longestStep, 0.8f) << "no jump on the way";
     if (taken) {
         EXPECT_EQ(gromBall->transform().position(), takenAt);
     } else {
@@ -164,9 +175,11 @@ TEST_P(VolleyballServeTest, TheServedBallFliesIntoGromsHands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serve, VolleyballServeTest,
-                         ::testing::Values(ServeCase{"Untouched", -1.0f, -1.0f},
-                                           ServeCase{"GromSentToHisSpotOnTheWay", 1.2f, -1.0f},
-                                           ServeCase{"TakenForTheSpikeOnTheWay", 0.1f, 1.2f}),
+                         ::testing::Values(ServeCase{"Untouched", -1.0f, -1.0f, -1.0f},
+                                           ServeCase{"GromSentToHisSpotOnTheWay", 1.2f, -1.0f, -1.0f},
+                                           ServeCase{"SpikedOnTheWay", 0.1f, 1.0f, -1.0f},
+                                           ServeCase{"SpikedBeforeTheHit", 0.1f, 0.5f, -1.0f},
+                                           ServeCase{"TakenForTheSpikeOnTheWay", 0.1f, -1.0f, 1.2f}),
                          [](const ::testing::TestParamInfo<ServeCase>& info) { return info.param.name; });
 
 } // namespace
