@@ -9,12 +9,14 @@
 //   baseline of the ratios: ORB's defaults on the frame, k-nearest matching against each page's
 //   default ORB descriptors with the ratio test, a RANSAC homography per page with enough matches.
 // - Tracking/Accuracy: one long run over the difficulties of the tests (approach, tilt to 60°,
-//   roll, a hand, blur, dim and bright light, noise, a second page) and 1,000 frames without a
-//   page, reporting the mean corner error, the found share where a page covers ≥ 10 % of the
-//   view at ≤ 60° of tilt, and the false finds.
+//   roll, a hand, blur, dim and bright light, noise, a second page), drawn by the project's
+//   renderer, and 1,000 frames of busy tables without a page, reporting the mean corner error,
+//   the found share where a page covers ≥ 10 % of the view at ≤ 60° of tilt, and the false finds.
 
 #include "BenchSupport.h"
 
+#include "engine/platform/Platform.h"
+#include "engine/render/PageShots.h"
 #include "engine/tracking/ImageTracker.h"
 #include "engine/tracking/SyntheticCamera.h"
 #include "engine/tracking/TrackerDataset.h"
@@ -46,7 +48,7 @@ struct TrackingBook {
     }
     engine::TablePage Page(int i, glm::dvec2 centre = {0, 0}, double turn = 0) const {
         const auto& t = dataset.targets[static_cast<std::size_t>(i)];
-        return {&pictures[static_cast<std::size_t>(i)], {t.size.x, t.size.y}, centre, turn};
+        return {&pictures[static_cast<std::size_t>(i)], {t.size.x, t.size.y}, centre, turn, t.name};
     }
 };
 
@@ -262,6 +264,10 @@ std::vector<std::vector<AccuracyFrame>> AccuracyClips() {
 }
 
 void BM_TrackerAccuracy(benchmark::State& state) {
+    // The renderer's pages are found from the build's dataset.
+    engine::PlatformConfig platform;
+    platform.assetsRoot = STORYBOOK_ASSETS;
+    engine::Platform::Configure(platform);
     const auto clips = AccuracyClips();
     for (auto _ : state) {
         double errorSum = 0;
@@ -269,7 +275,15 @@ void BM_TrackerAccuracy(benchmark::State& state) {
         for (const auto& clip : clips) {
             engine::ImageTracker& tracker = BookTracker({});
             for (const AccuracyFrame& f : clip) {
-                const engine::Shot shot = engine::RenderShot(Book().camera, f.shot, f.pages, f.look);
+                // Pages as the renderer draws them; the page-less frames over the warp's busy tables.
+                std::string error;
+                const engine::Shot shot =
+                    f.pages.empty() ? engine::RenderShot(Book().camera, f.shot, f.pages, f.look)
+                                    : engine::RenderPageShot(Book().camera, f.shot, f.pages, f.look, error);
+                if (!error.empty()) {
+                    state.SkipWithError(("the renderer drew no frame: " + error).c_str());
+                    return;
+                }
                 tracker.Process(shot.frame);
                 pageless += f.pages.empty();
                 for (const engine::TrackedTarget& t : tracker.targets()) {

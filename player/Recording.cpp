@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace player {
 
@@ -24,7 +26,18 @@ bool Recording::Open(const std::string& file, const Options& options, std::strin
     if (!options.start.empty()) flag("--start", options.start);
     if (options.vr360) flag("--vr360", "");
     if (options.platform != "desktop") flag("--platform", options.platform);
-    if (options.camera != "granted") flag("--camera", options.camera);
+    // The source the run read, so the recording replays against the same clip; a file is named
+    // absolutely, since a session may be played from anywhere.
+    if (!options.cameraInput.empty()) {
+        std::error_code ec;
+        const bool file =
+            std::filesystem::exists(options.cameraInput, ec) && options.cameraInput.rfind("/dev/", 0) != 0;
+        flag("--camera",
+             file ? std::filesystem::absolute(options.cameraInput, ec).string() : options.cameraInput);
+    } else if (options.camera != "granted") {
+        flag("--camera", options.camera);
+    }
+    if (!options.cameraFile.empty()) flag("--camera-file", options.cameraFile);
     if (!flags.empty()) out_.Write("# flags:" + flags + "\n");
     out_.Write("# recorded in the window\n");
     last_ = 0.0;

@@ -51,7 +51,8 @@ struct GlRenderer::Impl {
     struct Contents {
         gl::LightSet lights;
         const SkyGradient* sky = nullptr;
-        const ImageTargetBehaviour* page = nullptr;
+        const ImageTargetBehaviour* page = nullptr;     // the first found page: the stand-in pose's
+        std::vector<const ImageTargetBehaviour*> pages; // every found page, each on its plane
         std::vector<gl::DrawItem> items;
         std::vector<const SceneObject*> emitters;
     } contents;
@@ -68,6 +69,7 @@ struct GlRenderer::Impl {
         contents.lights = gl::LightSet{};
         contents.sky = nullptr;
         contents.page = nullptr;
+        contents.pages.clear();
         contents.items.clear();
         contents.emitters.clear();
         world.ForEachScene([&](const Scene& scene) {
@@ -100,9 +102,10 @@ struct GlRenderer::Impl {
             set.range[i] = std::max(light->range, 0.001f);
         }
         if (!contents.sky) contents.sky = gl::Enabled<SkyGradient>(object);
-        if (!contents.page)
-            if (const auto* target = gl::Enabled<ImageTargetBehaviour>(object); target && target->isFound())
-                contents.page = target;
+        if (const auto* target = gl::Enabled<ImageTargetBehaviour>(object); target && target->isFound()) {
+            if (!contents.page) contents.page = target;
+            contents.pages.push_back(target);
+        }
         const ParticleSystem* system = gl::Enabled<ParticleSystem>(object);
         if (system && system->particleCount() > 0) contents.emitters.push_back(&object);
         if (!hidden) {
@@ -146,7 +149,9 @@ struct GlRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         meshes.Begin(eye, contents.lights, *stats);
-        if (page && !cameraPicture) backdrop.DrawPage(*page, meshes);
+        if (!cameraPicture)
+            for (const ImageTargetBehaviour* found : contents.pages)
+                backdrop.DrawPage(*found, tracker, meshes);
         std::vector<const gl::DrawItem*> opaque, translucent;
         for (gl::DrawItem& item : contents.items) {
             item.depth = glm::dot(glm::vec3(item.model[3]) - eye.position, eye.rotation[2]);

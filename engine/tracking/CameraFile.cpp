@@ -35,6 +35,19 @@ std::optional<CameraIntrinsics> ReadCameraFile(const std::filesystem::path& file
     }
     k.width = static_cast<int>(width);
     k.height = static_cast<int>(height);
+    // Optional: k1, k2, p1, p2, k3 (fewer are the first ones; the rest, if any, are not used).
+    if (doc.contains("distortion")) {
+        const nlohmann::json& d = doc["distortion"];
+        bool numbers = d.is_array();
+        for (std::size_t i = 0; numbers && i < d.size(); ++i)
+            numbers = d[i].is_number() && std::isfinite(d[i].get<double>());
+        if (!numbers) {
+            error = "camera file " + file.string() + " has a distortion that is not a list of numbers";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < d.size() && i < k.distortion.size(); ++i)
+            k.distortion[i] = d[i].get<double>();
+    }
     return k;
 }
 
@@ -96,9 +109,12 @@ std::optional<Calibration> CalibrateFromChessboards(const std::vector<std::strin
     result.intrinsics.height = size.height;
     result.intrinsics.fx = camera.at<double>(0, 0);
     result.intrinsics.fy = camera.at<double>(1, 1);
-    result.intrinsics.cx = camera.at<double>(0, 2);
-    result.intrinsics.cy = camera.at<double>(1, 2);
+    // The image library counts from pixel centres, the camera file from pixel edges.
+    result.intrinsics.cx = camera.at<double>(0, 2) + 0.5;
+    result.intrinsics.cy = camera.at<double>(1, 2) + 0.5;
     result.distortion.assign(distortion.begin<double>(), distortion.end<double>());
+    for (std::size_t i = 0; i < result.distortion.size() && i < result.intrinsics.distortion.size(); ++i)
+        result.intrinsics.distortion[i] = result.distortion[i];
     result.imagesUsed = static_cast<int>(imagePoints.size());
     return result;
 }

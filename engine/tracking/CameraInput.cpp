@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,9 @@ namespace engine {
 namespace {
 
 constexpr double kCameraDefaultFps = 30.0;
+// How long a live camera is asked for its next picture: the least wait the video input accepts
+// (0 would mean forever).
+constexpr std::int64_t kCameraPollNanoseconds = 1000;
 
 void FillCameraFrame(const cv::Mat& bgr, long index, CameraFrame& frame) {
     frame.width = bgr.cols;
@@ -45,7 +49,9 @@ public:
     bool Read(CameraFrame& frame, std::string& error, std::string& skipped) override {
         skipped.clear();
         cv::Mat bgr;
-        if (!capture_.isOpened() || !capture_.read(bgr) || bgr.empty()) {
+        const bool read = grabbed_ ? capture_.retrieve(bgr) : capture_.read(bgr);
+        grabbed_ = false;
+        if (!capture_.isOpened() || !read || bgr.empty()) {
             error = "camera: " + source_ + (live_ ? " stopped delivering pictures" : " has no more frames") +
                     " after " + std::to_string(next_) + " frames";
             capture_.release();
@@ -57,12 +63,26 @@ public:
     }
     double fps() const override { return fps_; }
     bool live() const override { return live_; }
+    bool Ready() override {
+        if (!live_ || grabbed_ || !polls_ || !capture_.isOpened()) return true;
+        try {
+            std::vector<int> ready;
+            grabbed_ = cv::VideoCapture::waitAny({capture_}, ready, kCameraPollNanoseconds) && !ready.empty();
+        } catch (const cv::Exception&) {
+            // A back end that cannot be asked is read as it comes (and waited for).
+            polls_ = false;
+            return true;
+        }
+        return grabbed_;
+    }
 
 private:
     cv::VideoCapture capture_;
     bool live_;
     double fps_;
     long next_ = 0;
+    bool polls_ = true;    // the back end says when a picture is ready
+    bool grabbed_ = false; // the poll took the next picture in; Read decodes it
 };
 
 // A folder of image files, one frame each, in name order.

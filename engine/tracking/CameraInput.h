@@ -38,6 +38,9 @@ public:
     virtual double fps() const = 0;
     // A live camera delivers frames as they come; a clip is read by time.
     virtual bool live() const = 0;
+    // Whether Read would give a picture without waiting: a live camera's next one has come (it
+    // is asked, never waited for, so the frame runs at its own rate). A clip is always ready.
+    virtual bool Ready() { return true; }
     const std::string& source() const { return source_; }
 
 protected:

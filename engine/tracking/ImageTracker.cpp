@@ -26,12 +26,23 @@ const bool kImageWorkOnCallingThread = [] {
 constexpr int kTrackerGrid = 6;
 constexpr int kTrackerCell = 16; // frame keypoints are bucketed in cells this wide for guided matching
 constexpr int kTrackerPictureKeypoints = 500; // per page, spread over the grid
-constexpr int kTrackerFrameKeypoints = 800;   // per frame, spread over cells of kTrackerFrameCell
+constexpr int kTrackerFrameKeypoints = 700;   // per frame, spread over cells of kTrackerFrameCell
 constexpr int kTrackerFrameCell = 64;
 constexpr int kTrackerPyramidLevels = 4;   // the picture at 1, 1/2, 1/4, 1/8 for alignment
 constexpr int kTrackerPicturePoints = 160; // corners followed per page
-constexpr double kTrackerRatio = 0.8;      // best match must beat the second best by this much
+constexpr double kTrackerRatio = 0.8;
+// Pages alike: this share of one's keypoints have a near twin (within this many bits) in the
+// other. An edition's twin page shares two thirds; unrelated pages about a tenth (sky, border).
+constexpr int kTrackerAlikeDistance = 24;
+constexpr double kTrackerAlikeShare = 0.4; // best match must beat the second best by this much
 constexpr int kTrackerMinMatches = 12;
+// A page is tried when this many of its matches are its own alone (see Search), the likeliest
+// first, at most this many more than can be in view.
+constexpr int kTrackerMinDistinct = 5;
+constexpr double kTrackerDistinctShare = 0.3; // of the likeliest page's
+constexpr int kTrackerSpareCandidates = 2;
+// Enough for 99.5 % certainty at a third of the matches right, which a page in view gives.
+constexpr int kTrackerRansacRounds = 500;
 constexpr int kTrackerMinInliers = 10;
 constexpr double kTrackerMinInlierShare = 0.3;
 constexpr int kTrackerMinFollowInliers = 20;
@@ -86,61 +97,82 @@ std::vector<cv::KeyPoint> SpreadOver(std::vector<cv::KeyPoint> keypoints, cv::Si
 }
 
 // The two nearest rows of `train` to each row of `query` by Hamming distance (ORB's 32-byte
-// descriptors), as the ratio test wants them. The image library's brute-force k-nearest matcher
-// spends about 6 ns a pair here; this loop about 1 ns with the processor's popcount.
+// descriptors), within each group of rows (a page's), as the ratio test wants them: pages that
+// share their sky, border and title would fail a ratio test taken across all pages. The image
+// library's brute-force k-nearest matcher spends about 6 ns a pair here; this loop about 1 ns with
+// the processor's popcount.
 struct TwoNearest {
     int best = -1;
     int bestDistance = 1 << 30;
     int secondDistance = 1 << 30;
 };
 
+// out[q * groups + g] for query row q and the group of rows groupEnds[g - 1] .. groupEnds[g] - 1.
 template <class Popcount>
-void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out,
-                    Popcount popcount) {
-    out.assign(static_cast<std::size_t>(query.rows), {});
+void TwoNearestWith(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& groupEnds,
+                    std::vector<TwoNearest>& out, Popcount popcount) {
+    const std::size_t groups = groupEnds.size();
+    out.assign(static_cast<std::size_t>(query.rows) * groups, {});
     std::vector<std::uint64_t> words(static_cast<std::size_t>(train.rows) * 4);
     for (int j = 0; j < train.rows; ++j)
         std::memcpy(&words[static_cast<std::size_t>(j) * 4], train.ptr(j), 32);
     for (int q = 0; q < query.rows; ++q) {
         std::uint64_t a[4];
         std::memcpy(a, query.ptr(q), 32);
-        TwoNearest& n = out[static_cast<std::size_t>(q)];
-        const std::uint64_t* b = words.data();
-        for (int j = 0; j < train.rows; ++j, b += 4) {
-            const int d =
-                popcount(a[0] ^ b[0]) + popcount(a[1] ^ b[1]) + popcount(a[2] ^ b[2]) + popcount(a[3] ^ b[3]);
-            if (d < n.secondDistance) {
-                if (d < n.bestDistance) {
-                    n.secondDistance = n.bestDistance;
-                    n.bestDistance = d;
-                    n.best = j;
-                } else {
-                    n.secondDistance = d;
+        int j = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            // Kept in registers: the output's ints could otherwise alias the group ends.
+            TwoNearest n;
+            const int end = groupEnds[g];
+            for (const std::uint64_t* b = &words[static_cast<std::size_t>(j) * 4]; j < end; ++j, b += 4) {
+                const int d = popcount(a[0] ^ b[0]) + popcount(a[1] ^ b[1]) + popcount(a[2] ^ b[2]) +
+                              popcount(a[3] ^ b[3]);
+                if (d < n.secondDistance) {
+                    if (d < n.bestDistance) {
+                        n.secondDistance = n.bestDistance;
+                        n.bestDistance = d;
+                        n.best = j;
+                    } else {
+                        n.secondDistance = d;
+                    }
                 }
             }
+            out[static_cast<std::size_t>(q) * groups + g] = n;
         }
     }
 }
 
 __attribute__((target("popcnt"))) void TwoNearestPopcnt(const cv::Mat& query, const cv::Mat& train,
+                                                        const std::vector<int>& groupEnds,
                                                         std::vector<TwoNearest>& out) {
-    TwoNearestWith(query, train, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
+    TwoNearestWith(query, train, groupEnds, out, [](std::uint64_t v) { return __builtin_popcountll(v); });
 }
 
-int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+template <class Popcount>
+int HammingWith(const std::uint8_t* a, const std::uint8_t* b, Popcount popcount) {
     std::uint64_t x[4], y[4];
     std::memcpy(x, a, 32);
     std::memcpy(y, b, 32);
-    return std::popcount(x[0] ^ y[0]) + std::popcount(x[1] ^ y[1]) + std::popcount(x[2] ^ y[2]) +
-           std::popcount(x[3] ^ y[3]);
+    return popcount(x[0] ^ y[0]) + popcount(x[1] ^ y[1]) + popcount(x[2] ^ y[2]) + popcount(x[3] ^ y[3]);
 }
 
-void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, std::vector<TwoNearest>& out) {
+__attribute__((target("popcnt"))) int HammingPopcnt(const std::uint8_t* a, const std::uint8_t* b) {
+    return HammingWith(a, b, [](std::uint64_t v) { return __builtin_popcountll(v); });
+}
+
+int HammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    return hasPopcnt ? HammingPopcnt(a, b)
+                     : HammingWith(a, b, [](std::uint64_t v) { return std::popcount(v); });
+}
+
+void TwoNearestMatches(const cv::Mat& query, const cv::Mat& train, const std::vector<int>& groupEnds,
+                       std::vector<TwoNearest>& out) {
     static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
     if (hasPopcnt)
-        TwoNearestPopcnt(query, train, out);
+        TwoNearestPopcnt(query, train, groupEnds, out);
     else
-        TwoNearestWith(query, train, out, [](std::uint64_t v) { return std::popcount(v); });
+        TwoNearestWith(query, train, groupEnds, out, [](std::uint64_t v) { return std::popcount(v); });
 }
 
 } // namespace
@@ -175,6 +207,20 @@ CameraIntrinsics CameraIntrinsics::ScaledTo(int newWidth, int newHeight) const {
     k.fx *= sx, k.cx *= sx;
     k.fy *= sy, k.cy *= sy;
     return k;
+}
+
+bool CameraIntrinsics::distorted() const {
+    return std::any_of(distortion.begin(), distortion.end(), [](double d) { return d != 0.0; });
+}
+
+glm::dvec2 CameraIntrinsics::Distorted(glm::dvec2 pinhole) const {
+    const double x = (pinhole.x - cx) / fx, y = (pinhole.y - cy) / fy;
+    const auto [k1, k2, p1, p2, k3] = distortion;
+    const double r2 = x * x + y * y;
+    const double radial = 1 + r2 * (k1 + r2 * (k2 + r2 * k3));
+    const double dx = x * radial + 2 * p1 * x * y + p2 * (r2 + 2 * x * x);
+    const double dy = y * radial + p1 * (r2 + 2 * y * y) + 2 * p2 * x * y;
+    return {cx + fx * dx, cy + fy * dy};
 }
 
 double CameraIntrinsics::verticalFovDegrees() const {
@@ -213,25 +259,36 @@ struct ImageTracker::Impl {
     cv::Mat allDescriptors;           // every target's descriptors, one after another
     std::vector<int> descriptorOwner; // the target of each row
     std::vector<int> descriptorIndex; // its keypoint in that target
+    std::vector<int> groupEnds;       // one past each described target's last row
+    std::vector<int> groupTarget;     // the target of each group
+    mutable std::vector<bool> alike;  // groups × groups: pages that share much of their picture
+    mutable bool alikeKnown = false;
     std::vector<Follow> follows;
     std::vector<TrackedTarget> reported;
-    std::vector<int> pendingLost; // found pages a reset let go, reported by the next frame
+    cv::Mat straightenX, straightenY;   // the pinhole frame's pixels in the frame as taken
+    CameraIntrinsics straightenedFor{}; // the intrinsics those maps are for
+    std::vector<int> pendingLost;       // found pages a reset let go, reported by the next frame
     long frameCount = 0;
 
     void RebuildIndex() {
         allDescriptors.release();
         descriptorOwner.clear();
         descriptorIndex.clear();
+        groupEnds.clear();
+        groupTarget.clear();
         std::vector<cv::Mat> rows;
         for (std::size_t t = 0; t < targets.size(); ++t) {
             if (targets[t].descriptors.empty()) continue;
             rows.push_back(targets[t].descriptors);
+            groupEnds.push_back(static_cast<int>(descriptorOwner.size()) + targets[t].descriptors.rows);
+            groupTarget.push_back(static_cast<int>(t));
             for (int i = 0; i < targets[t].descriptors.rows; ++i) {
                 descriptorOwner.push_back(static_cast<int>(t));
                 descriptorIndex.push_back(i);
             }
         }
         if (!rows.empty()) cv::vconcat(rows, allDescriptors);
+        alikeKnown = false;
     }
 
     // Is this a printed page seen by a camera, or something RANSAC made up?
@@ -360,6 +417,26 @@ struct ImageTracker::Impl {
         return true;
     }
 
+    // Which pages look alike, once after targets were added.
+    void KnowAlike() const {
+        if (alikeKnown) return;
+        alikeKnown = true;
+        const std::size_t n = groupTarget.size();
+        alike.assign(n * n, false);
+        std::vector<TwoNearest> nearest;
+        for (std::size_t a = 0; a < n; ++a) {
+            const cv::Mat& own = targets[static_cast<std::size_t>(groupTarget[a])].descriptors;
+            TwoNearestMatches(own, allDescriptors, groupEnds, nearest);
+            for (std::size_t b = 0; b < n; ++b) {
+                int close = 0;
+                for (int i = 0; i < own.rows; ++i)
+                    close +=
+                        nearest[static_cast<std::size_t>(i) * n + b].bestDistance <= kTrackerAlikeDistance;
+                alike[a * n + b] = a == b || close >= kTrackerAlikeShare * own.rows;
+            }
+        }
+    }
+
     // Aligns twice when the first pass moved the page by more than a fraction of a pixel.
     bool Refine(const Target& target, const cv::Mat& frame, cv::Matx33d& h, int& inliers,
                 double& share) const {
@@ -385,9 +462,12 @@ struct ImageTracker::Impl {
         const cv::Point2d corners[4] = {{0, 0}, {w, 0}, {w, hh}, {0, hh}};
         std::vector<cv::Point2d> image(4);
         std::vector<cv::Point3d> page(4);
+        // The image library counts pixel centres at whole numbers, the corners are told from the
+        // pixels' edges: the picture's corner (0, 0) is its first pixel's centre less a half.
+        const cv::Point2d half(0.5, 0.5);
         for (int i = 0; i < 4; ++i) {
-            image[i] = Apply(h, corners[i]);
-            out.corners[static_cast<std::size_t>(i)] = {image[i].x, image[i].y};
+            image[i] = Apply(h, corners[i] - half) + half;
+            out.corners[static_cast<std::size_t>(i)] = intrinsics.Distorted({image[i].x, image[i].y});
             page[i] = {(corners[i].x / w - 0.5) * target.size.x, (corners[i].y / hh - 0.5) * target.size.y,
                        0.0};
         }
@@ -399,6 +479,25 @@ struct ImageTracker::Impl {
             out.rotation = FromMatx(r);
             out.translation = {tvec[0], tvec[1], tvec[2]};
         }
+        return out;
+    }
+
+    // The frame as a pinhole camera would have taken it; the frame itself without distortion.
+    cv::Mat Straightened(const cv::Mat& frame) {
+        if (!intrinsics.distorted()) return frame;
+        const CameraIntrinsics& k = intrinsics;
+        const CameraIntrinsics& was = straightenedFor;
+        if (straightenX.empty() || was.width != k.width || was.height != k.height || was.fx != k.fx ||
+            was.fy != k.fy || was.cx != k.cx || was.cy != k.cy || was.distortion != k.distortion) {
+            // The image library counts from pixel centres, the intrinsics from pixel edges.
+            const cv::Matx33d camera(k.fx, 0, k.cx - 0.5, 0, k.fy, k.cy - 0.5, 0, 0, 1);
+            cv::initUndistortRectifyMap(
+                camera, cv::Mat(1, 5, CV_64F, const_cast<double*>(k.distortion.data())), cv::noArray(),
+                camera, frame.size(), CV_16SC2, straightenX, straightenY);
+            straightenedFor = k;
+        }
+        cv::Mat out;
+        cv::remap(frame, out, straightenX, straightenY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
         return out;
     }
 
@@ -453,9 +552,89 @@ struct ImageTracker::Impl {
         }
     }
 
+    // A page from its matches: a RANSAC homography, the page's matches gathered about it, checked
+    // and aligned to the frame. False when they make no page.
+    bool TryPage(const Target& target, const std::vector<cv::Point2f>& model,
+                 const std::vector<cv::Point2f>& seen, const cv::Mat& frame,
+                 const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& descriptors,
+                 const std::vector<std::vector<int>>& cells, int cellsAcross, cv::Matx33d& h, int& inliers,
+                 double& share) const {
+        if (static_cast<int>(model.size()) < kTrackerMinMatches) return false;
+        std::vector<unsigned char> mask;
+        const cv::Mat fit =
+            cv::findHomography(model, seen, cv::RANSAC, 5.0, mask, kTrackerRansacRounds, 0.995);
+        if (fit.empty()) return false;
+        inliers = cv::countNonZero(mask);
+        if (inliers < kTrackerMinInliers ||
+            inliers < kTrackerMinInlierShare * static_cast<double>(model.size()))
+            return false;
+        std::vector<cv::Point2f> inModel, inSeen;
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (mask[i]) inModel.push_back(model[i]), inSeen.push_back(seen[i]);
+        const cv::Rect2f first = cv::boundingRect(inModel);
+        h = cv::Matx33d(fit) * (1.0 / fit.at<double>(2, 2));
+        // Matches along one line of the picture (its title, mostly) fix a homography poorly
+        // across the line: start then from the similarity they do fix, and gather wider.
+        const bool narrow =
+            first.width < 0.3f * target.pyramid[0].cols || first.height < 0.3f * target.pyramid[0].rows;
+        if (narrow) {
+            const cv::Mat similar =
+                cv::estimateAffinePartial2D(inModel, inSeen, cv::noArray(), cv::RANSAC, 5.0);
+            if (similar.empty()) return false;
+            h = cv::Matx33d(similar.at<double>(0, 0), similar.at<double>(0, 1), similar.at<double>(0, 2),
+                            similar.at<double>(1, 0), similar.at<double>(1, 1), similar.at<double>(1, 2), 0,
+                            0, 1);
+        }
+        if (!Plausible(target, h, frame.size())) return false;
+        // Gather the whole page's matches about the first fit, closer each time.
+        bool gathered = true, wide = false;
+        cv::Rect2f span;
+        static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
+        for (const double radius :
+             narrow ? std::span<const double>(kWide) : std::span<const double>(kClose)) {
+            std::vector<cv::Point2f> guidedModel, guidedSeen;
+            Guided(target, keypoints, descriptors, cells, cellsAcross, h, radius, guidedModel, guidedSeen);
+            if (static_cast<int>(guidedModel.size()) < kTrackerMinInliers) {
+                gathered = false;
+                break;
+            }
+            std::vector<unsigned char> guidedMask;
+            const cv::Mat again =
+                cv::findHomography(guidedModel, guidedSeen, cv::RANSAC, 3.0, guidedMask, 1000, 0.995);
+            if (again.empty() || cv::countNonZero(guidedMask) < kTrackerMinInliers) {
+                gathered = false;
+                break;
+            }
+            std::vector<cv::Point2f> in;
+            for (std::size_t i = 0; i < guidedModel.size(); ++i)
+                if (guidedMask[i]) in.push_back(guidedModel[i]);
+            const cv::Rect2f wider = cv::boundingRect(in);
+            // A consensus that shrank to one line (a title's many corners agreeing more
+            // closely than the coarse ones elsewhere) is worse than the fit it came from,
+            // once that fit held the whole page.
+            const bool line =
+                wider.width < 0.3f * target.pyramid[0].cols || wider.height < 0.3f * target.pyramid[0].rows;
+            if (line && (wide || !narrow)) break;
+            wide = wide || !line;
+            h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
+            span = wider;
+        }
+        if (!narrow && span.empty()) span = first;
+        // Inliers from one part of the picture (a shared mark, a title) are no page.
+        if (!gathered || span.width < 0.3f * target.pyramid[0].cols ||
+            span.height < 0.3f * target.pyramid[0].rows || !Plausible(target, h, frame.size()))
+            return false;
+        int aligned = 0;
+        if (!Refine(target, frame, h, aligned, share) || share < kTrackerMinFollowShare ||
+            !Plausible(target, h, frame.size()))
+            return false;
+        return true;
+    }
+
     // A cold search over the targets `wanted` marks.
     std::vector<TrackedTarget> Search(const cv::Mat& frame, const std::vector<bool>& wanted) const {
         std::vector<TrackedTarget> found;
+        std::vector<double> shares; // of each found page's corners that aligned
         if (allDescriptors.empty()) return found;
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
@@ -464,8 +643,9 @@ struct ImageTracker::Impl {
         keypoints = SpreadOver(std::move(keypoints), frame.size(), kTrackerFrameKeypoints);
         frameOrb->compute(contrasted, keypoints, descriptors);
         if (descriptors.rows < kTrackerMinMatches) return found;
+        KnowAlike();
         std::vector<TwoNearest> nearest;
-        TwoNearestMatches(descriptors, allDescriptors, nearest);
+        TwoNearestMatches(descriptors, allDescriptors, groupEnds, nearest);
         const int cellsAcross = frame.cols / kTrackerCell + 1;
         std::vector<std::vector<int>> cells(
             static_cast<std::size_t>(cellsAcross * (frame.rows / kTrackerCell + 1)));
@@ -476,90 +656,88 @@ struct ImageTracker::Impl {
             cells[static_cast<std::size_t>(y * cellsAcross + x)].push_back(static_cast<int>(i));
         }
         std::vector<std::vector<cv::Point2f>> modelPts(targets.size()), framePts(targets.size());
-        for (std::size_t q = 0; q < nearest.size(); ++q) {
-            const TwoNearest& pair = nearest[q];
-            if (pair.best < 0 || pair.bestDistance >= kTrackerRatio * pair.secondDistance) continue;
-            const int t = descriptorOwner[static_cast<std::size_t>(pair.best)];
-            if (!wanted[static_cast<std::size_t>(t)]) continue;
-            const int k = descriptorIndex[static_cast<std::size_t>(pair.best)];
-            modelPts[static_cast<std::size_t>(t)].push_back(
-                targets[static_cast<std::size_t>(t)].keypoints[static_cast<std::size_t>(k)].pt);
-            framePts[static_cast<std::size_t>(t)].push_back(keypoints[q].pt);
+        // Each page's matches pass the ratio test against its own second nearest. Which pages
+        // are worth a homography is told by the stricter test, against the nearest of every page
+        // not alike too: pages share their sky and border, and clutter matches every page a
+        // little. An edition's look-alike pages stay in the running together.
+        const std::size_t groups = groupEnds.size();
+        std::vector<int> distinct(targets.size(), 0);
+        std::vector<std::vector<cv::Point2f>> ownModel(targets.size()), ownSeen(targets.size());
+        for (std::size_t q = 0; q < static_cast<std::size_t>(descriptors.rows); ++q) {
+            const TwoNearest* row = &nearest[q * groups];
+            for (std::size_t g = 0; g < groups; ++g) {
+                const TwoNearest& pair = row[g];
+                const auto t = static_cast<std::size_t>(groupTarget[g]);
+                if (pair.best < 0 || pair.bestDistance >= kTrackerRatio * pair.secondDistance) continue;
+                int rival = pair.secondDistance;
+                for (std::size_t other = 0; other < groups && pair.bestDistance < kTrackerRatio * rival;
+                     ++other)
+                    if (!alike[g * groups + other]) rival = std::min(rival, row[other].bestDistance);
+                const bool own = pair.bestDistance < kTrackerRatio * rival;
+                // A page already followed still sets the bar the others must reach.
+                distinct[t] += own;
+                if (!wanted[t]) continue;
+                const cv::Point2f at = targets[t]
+                                           .keypoints[static_cast<std::size_t>(
+                                               descriptorIndex[static_cast<std::size_t>(pair.best)])]
+                                           .pt;
+                modelPts[t].push_back(at);
+                framePts[t].push_back(keypoints[q].pt);
+                if (own) ownModel[t].push_back(at), ownSeen[t].push_back(keypoints[q].pt);
+            }
         }
-        for (std::size_t t = 0; t < targets.size(); ++t) {
-            const auto& model = modelPts[t];
-            if (static_cast<int>(model.size()) < kTrackerMinMatches) continue;
-            std::vector<unsigned char> mask;
-            const cv::Mat fit = cv::findHomography(model, framePts[t], cv::RANSAC, 5.0, mask, 2000, 0.995);
-            if (fit.empty()) continue;
-            const int inliers = cv::countNonZero(mask);
-            if (inliers < kTrackerMinInliers ||
-                inliers < kTrackerMinInlierShare * static_cast<double>(model.size()))
-                continue;
-            const Target& target = targets[t];
-            std::vector<cv::Point2f> inModel, inSeen;
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (mask[i]) inModel.push_back(model[i]), inSeen.push_back(framePts[t][i]);
-            const cv::Rect2f first = cv::boundingRect(inModel);
-            cv::Matx33d h = cv::Matx33d(fit) * (1.0 / fit.at<double>(2, 2));
-            // Matches along one line of the picture (its title, mostly) fix a homography poorly
-            // across the line: start then from the similarity they do fix, and gather wider.
-            const bool narrow =
-                first.width < 0.3f * target.pyramid[0].cols || first.height < 0.3f * target.pyramid[0].rows;
-            if (narrow) {
-                const cv::Mat similar =
-                    cv::estimateAffinePartial2D(inModel, inSeen, cv::noArray(), cv::RANSAC, 5.0);
-                if (similar.empty()) continue;
-                h = cv::Matx33d(similar.at<double>(0, 0), similar.at<double>(0, 1), similar.at<double>(0, 2),
-                                similar.at<double>(1, 0), similar.at<double>(1, 1), similar.at<double>(1, 2),
-                                0, 0, 1);
-            }
-            if (!Plausible(target, h, frame.size())) continue;
-            // Gather the whole page's matches about the first fit, closer each time.
-            bool gathered = true;
-            cv::Rect2f span;
-            static constexpr double kClose[] = {24.0, 8.0}, kWide[] = {64.0, 24.0, 8.0};
-            for (const double radius :
-                 narrow ? std::span<const double>(kWide) : std::span<const double>(kClose)) {
-                std::vector<cv::Point2f> guidedModel, guidedSeen;
-                Guided(target, keypoints, descriptors, cells, cellsAcross, h, radius, guidedModel,
-                       guidedSeen);
-                if (static_cast<int>(guidedModel.size()) < kTrackerMinInliers) {
-                    gathered = false;
-                    break;
-                }
-                std::vector<unsigned char> guidedMask;
-                const cv::Mat again =
-                    cv::findHomography(guidedModel, guidedSeen, cv::RANSAC, 3.0, guidedMask, 1000, 0.995);
-                if (again.empty() || cv::countNonZero(guidedMask) < kTrackerMinInliers) {
-                    gathered = false;
-                    break;
-                }
-                std::vector<cv::Point2f> in;
-                for (std::size_t i = 0; i < guidedModel.size(); ++i)
-                    if (guidedMask[i]) in.push_back(guidedModel[i]);
-                const cv::Rect2f wider = cv::boundingRect(in);
-                // A consensus that shrank to one line (a title's many corners agreeing more
-                // closely than the coarse ones elsewhere) is worse than the fit it came from.
-                if (!narrow && (wider.width < 0.3f * target.pyramid[0].cols ||
-                                wider.height < 0.3f * target.pyramid[0].rows))
-                    break;
-                h = cv::Matx33d(again) * (1.0 / again.at<double>(2, 2));
-                span = wider;
-            }
-            if (!narrow && span.empty()) span = first;
-            // Inliers from one part of the picture (a shared mark, a title) are no page.
-            if (!gathered || span.width < 0.3f * target.pyramid[0].cols ||
-                span.height < 0.3f * target.pyramid[0].rows || !Plausible(target, h, frame.size()))
-                continue;
-            int aligned = 0;
+        const int most = *std::max_element(distinct.begin(), distinct.end());
+        std::vector<std::size_t> candidates;
+        for (std::size_t t = 0; t < targets.size(); ++t)
+            if (wanted[t] &&
+                distinct[t] >= std::max<double>(kTrackerMinDistinct, kTrackerDistinctShare * most) &&
+                static_cast<int>(modelPts[t].size()) >= kTrackerMinMatches)
+                candidates.push_back(t);
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](std::size_t a, std::size_t b) { return distinct[a] > distinct[b]; });
+        if (static_cast<int>(candidates.size()) > settings.maxTargetsInView + kTrackerSpareCandidates)
+            candidates.resize(static_cast<std::size_t>(settings.maxTargetsInView + kTrackerSpareCandidates));
+        for (const std::size_t t : candidates) {
+            // The page's own matches when there are enough, being the cleaner; else all that
+            // passed its ratio test.
+            const bool own = static_cast<int>(ownModel[t].size()) >= kTrackerMinMatches;
+            cv::Matx33d h;
+            int inliers = 0;
             double share = 0;
-            if (!Refine(target, frame, h, aligned, share) || share < kTrackerMinFollowShare ||
-                !Plausible(target, h, frame.size()))
+            if (!TryPage(targets[t], own ? ownModel[t] : modelPts[t], own ? ownSeen[t] : framePts[t], frame,
+                         keypoints, descriptors, cells, cellsAcross, h, inliers, share))
                 continue;
             found.push_back(Located(static_cast<int>(t), h, inliers));
+            shares.push_back(share);
         }
-        return found;
+        // Pages alike but for their detail (an edition's twin) can both pass on one printed page:
+        // the one whose picture aligns best is it.
+        std::vector<bool> dropped(found.size(), false);
+        for (std::size_t a = 0; a < found.size(); ++a)
+            for (std::size_t b = 0; b < found.size(); ++b)
+                if (a != b && !dropped[a] && !dropped[b] && Overlap(found[a], found[b]) &&
+                    (shares[b] < shares[a] || (shares[b] == shares[a] && b > a)))
+                    dropped[b] = true;
+        std::vector<TrackedTarget> kept;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!dropped[i]) kept.push_back(found[i]);
+        return kept;
+    }
+
+    // One page's centre lies inside the other's outline.
+    static bool Overlap(const TrackedTarget& a, const TrackedTarget& b) {
+        auto inside = [](const TrackedTarget& outer, const TrackedTarget& inner) {
+            std::vector<cv::Point2f> quad;
+            glm::dvec2 centre(0.0);
+            for (const glm::dvec2& c : outer.corners)
+                quad.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y));
+            for (const glm::dvec2& c : inner.corners)
+                centre += 0.25 * c;
+            return cv::pointPolygonTest(
+                       quad, cv::Point2f(static_cast<float>(centre.x), static_cast<float>(centre.y)),
+                       false) >= 0;
+        };
+        return inside(a, b) || inside(b, a);
     }
 
     Follow* FollowOf(int t) {
@@ -656,7 +834,7 @@ std::vector<TrackedTarget> ImageTracker::Detect(const GrayImage& frame) {
     Impl& m = *impl_;
     if (m.intrinsics.width != frame.width || m.intrinsics.height != frame.height)
         m.intrinsics = m.intrinsics.ScaledTo(frame.width, frame.height);
-    return m.Search(AsMat(frame), std::vector<bool>(m.targets.size(), true));
+    return m.Search(m.Straightened(AsMat(frame)), std::vector<bool>(m.targets.size(), true));
 }
 
 std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
@@ -669,7 +847,7 @@ std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
     const bool usable = !frame.empty();
     if (usable && (m.intrinsics.width != frame.width || m.intrinsics.height != frame.height))
         m.intrinsics = m.intrinsics.ScaledTo(frame.width, frame.height);
-    const cv::Mat image = usable ? AsMat(frame) : cv::Mat();
+    const cv::Mat image = usable ? m.Straightened(AsMat(frame)) : cv::Mat();
 
     // Follow the pages held from the last frame.
     bool anyMissed = false;
@@ -710,6 +888,11 @@ std::vector<TrackerEvent> ImageTracker::Process(const GrayImage& frame) {
         for (const Impl::Follow& f : m.follows)
             if (f.state.seen) wanted[static_cast<std::size_t>(f.state.target)] = false;
         for (TrackedTarget& hit : m.Search(image, wanted)) {
+            // A look-alike of a page followed there is that page.
+            if (std::any_of(m.follows.begin(), m.follows.end(), [&](const Impl::Follow& f) {
+                    return f.state.seen && Impl::Overlap(f.state, hit);
+                }))
+                continue;
             Impl::Follow* f = m.FollowOf(hit.target);
             if (!f) {
                 m.follows.push_back({});

@@ -34,6 +34,9 @@ struct CameraIntrinsics {
     int width = 640;
     int height = 480;
     double fx = 0.0, fy = 0.0, cx = 0.0, cy = 0.0;
+    // The lens's distortion as calibration measures it: k1, k2, p1, p2, k3 (none when all 0). The
+    // tracker straightens each frame by it, and tells corners where they are in the frame as taken.
+    std::array<double, 5> distortion{};
 
     // The default for an uncalibrated camera: this horizontal field of view, the principal point
     // at the centre.
@@ -43,6 +46,9 @@ struct CameraIntrinsics {
     // The same camera seen at another frame size (a calibration at 1280×720 used at 640×360).
     CameraIntrinsics ScaledTo(int newWidth, int newHeight) const;
     double verticalFovDegrees() const;
+    bool distorted() const;
+    // Where the lens puts the point a pinhole camera with these intrinsics would see at `pinhole`.
+    glm::dvec2 Distorted(glm::dvec2 pinhole) const;
 };
 
 // How well a picture can be found: its keypoints and how they spread over it.
@@ -69,7 +75,8 @@ struct TrackedTarget {
     bool seen = false;  // located in this very frame (false while a found page coasts)
     // The picture's corners top-left, top-right, bottom-right, bottom-left in frame pixels.
     std::array<glm::dvec2, 4> corners{};
-    // Frame from picture pixels (row-major 3×3).
+    // Frame from picture pixels (row-major 3×3), both counted from their first pixel's centre as
+    // the image library counts them (the corners above are counted from the pixels' edges).
     std::array<double, 9> homography{};
     // The page in the camera's frame (x right, y down, z forward; metres): x_cam = R x_page + t,
     // with the page's own axes x right, y down the picture, z into the paper, origin at its

@@ -1,5 +1,6 @@
 #include "engine/tracking/SyntheticCamera.h"
 
+#include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -81,10 +82,13 @@ Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const st
     const int s = kShotSupersample;
     const cv::Size big(camera.width * s, camera.height * s);
     cv::Mat canvas = Table(big, look.seed, look.clutter);
-    // Frame pixel x is the mean of big pixels s·x .. s·x + s - 1, whose centre is s·x + (s - 1)/2.
-    const double o = 0.5 * (s - 1);
-    const cv::Matx33d kBig(camera.fx * s, 0, camera.cx * s + o, 0, camera.fy * s, camera.cy * s + o, 0, 0, 1);
-    const cv::Matx33d toFrame(1.0 / s, 0, -o / s, 0, 1.0 / s, -o / s, 0, 0, 1);
+    // The intrinsics count from the pixels' edges, the warp from the big pixels' centres: frame
+    // point u (edges) is big point s·u, whose big pixel centre coordinate is s·u - 1/2.
+    const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
+    const cv::Matx33d kBig(camera.fx * s, 0, camera.cx * s - 0.5, 0, camera.fy * s, camera.cy * s - 0.5, 0, 0,
+                           1);
+    // The picture too is warped from its pixels' centres: centre p lies p + 1/2 from its edge.
+    const cv::Matx33d fromCentres(1, 0, 0.5, 0, 1, 0.5, 0, 0, 1);
     std::array<double, 9> rotation;
     glm::dvec3 translation;
     shot.Pose(rotation, translation);
@@ -107,38 +111,55 @@ Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const st
                                   page.centre.y - 0.5 * (sn * page.size.x + c * page.size.y), 0, 0, 1);
         const cv::Matx33d plane(r(0, 0), r(0, 1), translation.x, r(1, 0), r(1, 1), translation.y, r(2, 0),
                                 r(2, 1), translation.z);
-        const cv::Matx33d hBig = kBig * plane * toTable;
+        const cv::Matx33d hBig = kBig * plane * toTable * fromCentres;
         const cv::Mat picture(page.picture->height, page.picture->width, CV_8UC1,
                               const_cast<std::uint8_t*>(page.picture->pixels.data()));
         cv::warpPerspective(picture, canvas, cv::Mat(hBig), big, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
-        const cv::Matx33d hFrame = toFrame * hBig;
+        const cv::Matx33d hFrame = k * plane * toTable; // picture edges to frame edges
         std::array<glm::dvec2, 4> corners{};
         const cv::Point2d at[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-        std::vector<cv::Point2f> quad;
         for (int i = 0; i < 4; ++i) {
             const cv::Vec3d p = hFrame * cv::Vec3d(at[i].x, at[i].y, 1);
             corners[static_cast<std::size_t>(i)] = {p[0] / p[2], p[1] / p[2]};
-            quad.emplace_back(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
         }
         out.corners.push_back(corners);
-        // The covered share, clipped to the view.
-        std::vector<cv::Point2f> view = {
-            {0, 0},
-            {static_cast<float>(camera.width), 0},
-            {static_cast<float>(camera.width), static_cast<float>(camera.height)},
-            {0, static_cast<float>(camera.height)}};
-        std::vector<cv::Point2f> clipped;
-        const bool front = cv::contourArea(quad, true) != 0;
-        const float area = front ? cv::intersectConvexConvex(quad, view, clipped) : 0.0f;
-        out.coverage.push_back(area / (static_cast<double>(camera.width) * camera.height));
+        out.coverage.push_back(ViewCoverage(corners, camera.width, camera.height));
     }
+    GrayImage drawn;
+    drawn.width = canvas.cols;
+    drawn.height = canvas.rows;
+    drawn.pixels.assign(canvas.datastart, canvas.dataend);
+    out.frame = ThroughTheCamera(drawn, s, look);
+    return out;
+}
+
+double ViewCoverage(const std::array<glm::dvec2, 4>& corners, int width, int height) {
+    std::vector<cv::Point2f> quad;
+    for (const glm::dvec2& c : corners)
+        quad.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y));
+    const std::vector<cv::Point2f> view = {{0, 0},
+                                           {static_cast<float>(width), 0},
+                                           {static_cast<float>(width), static_cast<float>(height)},
+                                           {0, static_cast<float>(height)}};
+    std::vector<cv::Point2f> clipped;
+    const bool front = cv::contourArea(quad, true) != 0;
+    const float area = front ? cv::intersectConvexConvex(quad, view, clipped) : 0.0f;
+    return area / (static_cast<double>(width) * height);
+}
+
+GrayImage ThroughTheCamera(const GrayImage& drawn, int supersample, const ShotLook& look) {
+    const int s = std::max(1, supersample);
+    const double o = -0.5; // frame point u is big pixel centre coordinate s·u - 1/2
+    cv::Mat canvas =
+        cv::Mat(drawn.height, drawn.width, CV_8UC1, const_cast<std::uint8_t*>(drawn.pixels.data())).clone();
     if (look.hand) {
         const cv::Point centre(cvRound(look.hand->x * s + o), cvRound(look.hand->y * s + o));
         cv::circle(canvas, centre, cvRound(look.hand->z * s), cv::Scalar(176), cv::FILLED, cv::LINE_AA);
         cv::circle(canvas, centre, cvRound(look.hand->z * s * 0.7), cv::Scalar(188), cv::FILLED, cv::LINE_AA);
     }
+    const int width = drawn.width / s, height = drawn.height / s;
     cv::Mat frame;
-    cv::resize(canvas, frame, cv::Size(camera.width, camera.height), 0, 0, cv::INTER_AREA);
+    cv::resize(canvas, frame, cv::Size(width, height), 0, 0, cv::INTER_AREA);
     if (look.blurPixels >= 1.0) {
         const int n = static_cast<int>(std::round(look.blurPixels));
         cv::Mat kernel = cv::Mat::ones(1, n, CV_32F) / static_cast<float>(n);
@@ -152,11 +173,33 @@ Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const st
         rng.fill(noise, cv::RNG::NORMAL, 0.0, look.noise);
         light += noise;
     }
-    out.frame.width = camera.width;
-    out.frame.height = camera.height;
-    out.frame.pixels.resize(static_cast<std::size_t>(camera.width) * camera.height);
-    cv::Mat result(camera.height, camera.width, CV_8UC1, out.frame.pixels.data());
+    GrayImage out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<std::size_t>(width) * height);
+    cv::Mat result(height, width, CV_8UC1, out.pixels.data());
     light.convertTo(result, CV_8U);
+    return out;
+}
+
+GrayImage ThroughTheLens(const GrayImage& pinhole, const CameraIntrinsics& camera) {
+    if (!camera.distorted() || pinhole.empty()) return pinhole;
+    // Each pixel of the bent picture shows the pinhole point the lens moved there.
+    const cv::Matx33d k(camera.fx, 0, camera.cx - 0.5, 0, camera.fy, camera.cy - 0.5, 0, 0, 1);
+    const cv::Mat d(1, 5, CV_64F, const_cast<double*>(camera.distortion.data()));
+    std::vector<cv::Point2f> bent;
+    bent.reserve(static_cast<std::size_t>(pinhole.width) * pinhole.height);
+    for (int y = 0; y < pinhole.height; ++y)
+        for (int x = 0; x < pinhole.width; ++x)
+            bent.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    std::vector<cv::Point2f> straight;
+    cv::undistortPoints(bent, straight, k, d, cv::noArray(), k);
+    const cv::Mat map(pinhole.height, pinhole.width, CV_32FC2, straight.data());
+    const cv::Mat in(pinhole.height, pinhole.width, CV_8UC1,
+                     const_cast<std::uint8_t*>(pinhole.pixels.data()));
+    GrayImage out = pinhole;
+    cv::Mat result(out.height, out.width, CV_8UC1, out.pixels.data());
+    cv::remap(in, result, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
 }
 

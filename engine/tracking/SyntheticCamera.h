@@ -23,6 +23,7 @@ struct TablePage {
     glm::dvec2 size{0.21, 0.297}; // printed width and height
     glm::dvec2 centre{0.0};
     double turnDegrees = 0.0; // about the table's normal
+    std::string target = {};  // its dataset name, by which the renderer draws it (PageShots.h)
 };
 
 // A camera above the table: where it is, and the table point it looks at; `rollDegrees` turns it
@@ -55,6 +56,15 @@ struct Shot {
 
 Shot RenderShot(const CameraIntrinsics& camera, const CameraShot& shot, const std::vector<TablePage>& pages,
                 const ShotLook& look);
+
+// A picture drawn at `supersample` times the frame's size as the camera takes it: the hand laid
+// over it, averaged down to the frame's size like a sensor, then blurred, lit and noised as `look`
+// says (its table fields aside).
+GrayImage ThroughTheCamera(const GrayImage& drawn, int supersample, const ShotLook& look);
+// A pinhole picture as the lens of `camera` bends it (its distortion).
+GrayImage ThroughTheLens(const GrayImage& pinhole, const CameraIntrinsics& camera);
+// The share of a width × height view a page with these corners covers.
+double ViewCoverage(const std::array<glm::dvec2, 4>& corners, int width, int height);
 
 // Writes frames (all of one size) as a motion-JPEG video; "" when written, else why not.
 std::string WriteClip(const std::string& file, const std::vector<GrayImage>& frames, double fps);

@@ -14,6 +14,12 @@
 #include <chrono>
 
 namespace engine {
+namespace {
+
+// The frame clock is single precision: a frame due on the dot may come a hair early.
+constexpr double kClipFrameSlack = 1e-3;
+
+} // namespace
 
 void TrackerSystem::OnFrameBegin() {
     ReadCamera();
@@ -50,7 +56,8 @@ void TrackerSystem::AttachCamera(std::unique_ptr<CameraInput> camera, const Came
     camera_ = std::move(camera);
     intrinsics_ = intrinsics;
     frame_ = {};
-    cameraStart_ = -1.0;
+    clipStart_ = -1.0;
+    clipPaused_ = false;
     cameraSeconds_ = 0.0;
     if (imageTrackerOf_) imageTrackerOf_->SetIntrinsics(intrinsics_);
 }
@@ -69,11 +76,17 @@ void TrackerSystem::BuildImageTracker() {
     }
 }
 
-// A clip plays by the unscaled clock from the moment the image tracker first looks at it, so a
-// session sees the frame of its moment whatever its frame rate; a live camera gives what it has.
+// A clip plays by the unscaled clock while the image tracker looks at it, so a session sees the
+// frame of its moment whatever its frame rate; stopped, the clip waits where it was. A live camera
+// gives what it has.
 void TrackerSystem::ReadCamera() {
-    if (!camera_ || !runtime_ || !imageTracker_) return;
+    if (!camera_ || !runtime_ || !imageTracker_) {
+        clipPaused_ = clipStart_ >= 0;
+        return;
+    }
     if (!imageTrackerOf_) BuildImageTracker();
+    // A live camera's next picture is never waited for: until it comes the last one stays.
+    if (camera_->live() && !camera_->Ready()) return;
     const auto began = std::chrono::steady_clock::now();
     struct Clock {
         std::chrono::steady_clock::time_point began;
@@ -83,10 +96,15 @@ void TrackerSystem::ReadCamera() {
         }
     } clock{began, cameraSeconds_};
     const double now = Time::unscaledTime();
-    if (cameraStart_ < 0) cameraStart_ = now;
-    const long due = camera_->live()
-                         ? frame_.index + 1
-                         : static_cast<long>(std::floor((now - cameraStart_) * camera_->fps() + 1e-6));
+    if (clipStart_ < 0) clipStart_ = now;
+    // Back from a pause: the clip goes on from the moment it was last played.
+    if (clipPaused_) clipStart_ += now - clipLast_;
+    clipPaused_ = false;
+    clipLast_ = now;
+    const long due =
+        camera_->live()
+            ? frame_.index + 1
+            : static_cast<long>(std::floor((now - clipStart_) * camera_->fps() + kClipFrameSlack));
     bool fresh = false;
     while (frame_.index < due) {
         std::string error, skipped;

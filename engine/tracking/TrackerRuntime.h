@@ -91,7 +91,9 @@ private:
     std::unique_ptr<ImageTracker> imageTrackerOf_; // built from the datasets when first needed
     std::vector<std::string> trackerNames_;        // its targets' names, by index
     CameraFrame frame_;
-    double cameraStart_ = -1.0; // when the clip began playing (unscaled seconds)
+    double clipStart_ = -1.0; // when the clip began playing, moved on by its pauses (unscaled seconds)
+    double clipLast_ = 0.0;   // when it was last played
+    bool clipPaused_ = false; // the image tracker stopped since
     double cameraSeconds_ = 0.0;
 };
 

@@ -1,8 +1,10 @@
-// Writes the camera clip the AR sessions on a clip play: a table top for a second, the full
-// book's volleyball page coming into view and held for two seconds, then the table again.
+// Writes the camera clip the AR sessions on a clip play, drawn by the renderer as the AR view
+// draws the page: the table for a second, the full book's volleyball page coming into view and
+// held for two seconds, then the table again.
 // Usage: page_clip OUT.avi
 
-#include "engine/tracking/SyntheticCamera.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/PageShots.h"
 #include "engine/tracking/TrackingImages.h"
 
 #include <cmath>
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace engine;
+    PlatformConfig platform; // the page is found from the build's dataset
+    platform.assetsRoot = STORYBOOK_ASSETS;
+    Platform::Configure(platform);
     const GrayImage page = TrackingPicture("ZV4_VolleyballBook");
     const CameraIntrinsics camera = CameraIntrinsics::FromFieldOfView(640, 480);
     constexpr double kFps = 30.0;
@@ -36,7 +41,15 @@ int main(int argc, char** argv) {
         ShotLook look;
         look.noise = 2;
         look.seed = 5;
-        frames.push_back(RenderShot(camera, shot, {{&page, {0.21, 0.297}, {0, 0}, 0}}, look).frame);
+        std::string error;
+        frames.push_back(RenderPageShot(camera, shot,
+                                        {{&page, {0.21, 0.297}, {0, 0}, 0, "ZV4_VolleyballBook"}}, look,
+                                        error)
+                             .frame);
+        if (!error.empty()) {
+            std::fprintf(stderr, "page_clip: %s\n", error.c_str());
+            return 1;
+        }
     }
     const std::string error = WriteClip(argv[1], frames, kFps);
     if (!error.empty()) {

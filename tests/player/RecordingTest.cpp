@@ -2,6 +2,7 @@
 // later key, and sessions longer than a script may hold.
 
 #include "player/Recording.h"
+#include "player/CameraSetUp.h"
 #include "player/Script.h"
 
 #include "engine/math/Math.h"
@@ -57,6 +58,40 @@ TEST(Recording, ARecordingPlaysBack) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"1 key|left shift", "2.5 key|#", "2.5 tap|0.5|0.25",
                                                "14399 page|show|Page One", "14400 wait"}));
+}
+
+// The camera flags the run was given come back as they were meant: a source by its path (so the
+// recording replays against the same clip), a permission as it stood.
+TEST(Recording, TheFlagsNameTheCameraTheRunRead) {
+    engine::test::TempDir dir;
+    const fs::path clip = dir / "clip.avi";
+    engine::test::WriteText(clip, "");
+    struct Case {
+        std::string camera;
+        std::string cameraFile;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        {"granted", "", {}},
+        {"denied", "", {"--camera", "denied"}},
+        {clip.string(), "", {"--camera", clip.string()}},
+        {"/dev/video3", "cam.json", {"--camera", "/dev/video3", "--camera-file", "cam.json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        Options options;
+        options.camera = c.camera;
+        options.cameraFile = c.cameraFile;
+        SplitCameraOption(options);
+        const fs::path file = dir / "rec.session";
+        Recording recording;
+        std::string error;
+        ASSERT_TRUE(recording.Open(file.string(), options, error)) << error;
+        ASSERT_EQ(recording.Close(1.0), "");
+        auto script = LoadScript(file.string(), error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_EQ(script->flags, c.flags);
+    }
 }
 
 // A disk that is full: the recording says so at its end, and no half script is left.

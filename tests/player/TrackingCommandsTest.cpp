@@ -226,9 +226,13 @@ TEST(CameraFile, ReadsWhatCalibrationWritesAndNamesABadFile) {
     EXPECT_EQ(read->width, 1280);
     EXPECT_DOUBLE_EQ(read->fx, k.fx);
     EXPECT_NEAR(read->ScaledTo(640, 360).verticalFovDegrees(), k.verticalFovDegrees(), 1e-9);
+    EXPECT_EQ(read->ScaledTo(640, 360).distortion, (std::array<double, 5>{0.1, -0.2, 0, 0, 0}))
+        << "the lens's distortion, the same at any frame size";
     std::ofstream(dir / "bad.json")
         << R"({"width": 640, "height": 480, "fx": -1, "fy": 500, "cx": 1, "cy": 1})";
-    for (const char* name : {"bad.json", "absent.json"}) {
+    std::ofstream(dir / "bent.json")
+        << R"({"width": 640, "height": 480, "fx": 500, "fy": 500, "cx": 1, "cy": 1, "distortion": ["a"]})";
+    for (const char* name : {"bad.json", "bent.json", "absent.json"}) {
         EXPECT_FALSE(engine::ReadCameraFile(dir / name, error));
         EXPECT_NE(error.find(name), std::string::npos) << error;
     }

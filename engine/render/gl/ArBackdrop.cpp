@@ -11,9 +11,9 @@
 namespace engine::render::gl {
 namespace {
 
-// The printed page in world units: content on the pages is built at about 14 units a metre.
-constexpr float kPageUnitsPerMetre = 14.3f;
-constexpr glm::vec2 kPageSize{0.210f * kPageUnitsPerMetre, 0.297f * kPageUnitsPerMetre};
+// A page whose target no dataset holds is drawn at A4.
+constexpr glm::vec2 kPageSize{0.210f * TrackerSystem::kWorldUnitsPerMetre,
+                              0.297f * TrackerSystem::kWorldUnitsPerMetre};
 
 } // namespace
 
@@ -32,14 +32,35 @@ GLuint ArBackdrop::PageTexture(const std::string& name) {
     return pages_[name] = MakeTexture(image.width, image.height, image.rgba.data(), false);
 }
 
-void ArBackdrop::DrawPage(const ImageTargetBehaviour& page, MeshBatcher& meshes) {
-    const SceneObject& object = page.sceneObject();
-    const glm::mat4 model = object.transform().localToWorldMatrix() *
-                            glm::scale(glm::mat4(1.0f), glm::vec3(kPageSize.x, 1.0f, kPageSize.y));
+glm::vec2 ArBackdrop::PlaneSize(const ImageTargetBehaviour& page, const TrackerSystem* tracker) {
+    const ImageTargetInfo* info = tracker ? tracker->FindTarget(page.targetName) : nullptr;
+    if (!info || info->size.x <= 0.0f || info->size.y <= 0.0f) return kPageSize;
+    return info->size * TrackerSystem::kWorldUnitsPerMetre;
+}
+
+glm::mat4 ArBackdrop::PlaneModel(const ImageTargetBehaviour& page, const TrackerSystem* tracker) {
+    const glm::vec2 size = PlaneSize(page, tracker);
+    // A hair under the content, so feet on the page are not lost in it.
+    return glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) *
+           page.sceneObject().transform().localToWorldMatrix() *
+           glm::scale(glm::mat4(1.0f), glm::vec3(size.x, 1.0f, size.y));
+}
+
+std::array<glm::vec3, 4> ArBackdrop::PictureCorners(const ImageTargetBehaviour& page,
+                                                    const TrackerSystem* tracker) {
+    const glm::mat4 model = PlaneModel(page, tracker);
+    const glm::vec2 at[4] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+    std::array<glm::vec3, 4> corners{};
+    for (std::size_t i = 0; i < 4; ++i)
+        corners[i] = glm::vec3(model * glm::vec4(at[i].x, 0.0f, at[i].y, 1.0f));
+    return corners;
+}
+
+void ArBackdrop::DrawPage(const ImageTargetBehaviour& page, const TrackerSystem* tracker,
+                          MeshBatcher& meshes) {
     // The picture's top row at the page's far edge (+z).
     meshes.SetSurface(glm::vec4(1.0f), PageTexture(page.targetName), 1, true, glm::vec4(1, -1, 0, 1));
-    // A hair under the content, so feet on the page are not lost in it.
-    meshes.DrawMesh(MeshShape::Plane, glm::translate(glm::mat4(1.0f), glm::vec3(0, -0.002f, 0)) * model);
+    meshes.DrawMesh(MeshShape::Plane, PlaneModel(page, tracker));
 }
 
 void ArBackdrop::StandInPose(const SceneObject& page, glm::vec3& position, glm::quat& rotation) {

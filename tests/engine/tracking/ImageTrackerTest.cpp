@@ -1,9 +1,12 @@
 // The image tracker on clips drawn from known camera paths over the build's own pages: how often
 // a page is found, how close its corners land, that clutter is never a page, that a page at the
-// edge of the view does not flicker and that a page that leaves is lost once. Small clips; the
-// long accuracy runs are the benchmarks'.
+// edge of the view does not flicker and that a page that leaves is lost once. The difficulties
+// are drawn by the project's renderer (the AR view's page plane); clutter by SyntheticCamera's
+// table. Small clips; the long accuracy runs are the benchmarks'.
 
 #include "engine/tracking/ImageTracker.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/PageShots.h"
 #include "engine/tracking/SyntheticCamera.h"
 #include "engine/tracking/TrackingImages.h"
 #include "tests/engine/tracking/TrackingTestSupport.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kVolleyball = 9; // its index in the build's dataset
 constexpr int kDolphin = 10;
+constexpr int kBramble = 3; // a booklet page
 
 struct BookPages {
     TrackerDataset dataset;
@@ -32,7 +36,7 @@ struct BookPages {
     }
     TablePage Page(int index, glm::dvec2 centre = {0, 0}, double turn = 0) const {
         const ImageTargetInfo& t = dataset.targets[static_cast<std::size_t>(index)];
-        return {&pictures[static_cast<std::size_t>(index)], {t.size.x, t.size.y}, centre, turn};
+        return {&pictures[static_cast<std::size_t>(index)], {t.size.x, t.size.y}, centre, turn, t.name};
     }
 };
 
@@ -79,18 +83,40 @@ struct ImageTrackerClips : ::testing::Test {
     }
     CameraIntrinsics camera = CameraIntrinsics::FromFieldOfView(640, 480);
 
+    static void SetUpTestSuite() {
+        // The renderer's pages are found from the build's dataset.
+        PlatformConfig platform;
+        platform.assetsRoot = STORYBOOK_ASSETS;
+        ASSERT_TRUE(Platform::Configure(platform));
+    }
+    static void TearDownTestSuite() { Platform::Configure(PlatformConfig{}); }
+
     void SetUp() override {
         Tracker().Reset();
         Tracker().Process(GrayImage{}); // the reset's lost reports, from an earlier test
         Tracker().SetIntrinsics(camera);
     }
 
-    ClipScore Play(const std::vector<ClipFrame>& clip, const std::vector<int>& targets) {
+    // Frames drawn by the project's renderer, else by SyntheticCamera's warp over a busy table.
+    enum class DrawnBy { Renderer, Warp };
+
+    Shot Draw(const ClipFrame& frame, DrawnBy by) {
+        if (by == DrawnBy::Warp || frame.pages.empty())
+            return RenderShot(camera, frame.shot, frame.pages, frame.look);
+        std::string error;
+        Shot shot = RenderPageShot(camera, frame.shot, frame.pages, frame.look, error);
+        EXPECT_EQ(error, "");
+        return shot;
+    }
+
+    ClipScore Play(const std::vector<ClipFrame>& clip, const std::vector<int>& targets,
+                   DrawnBy by = DrawnBy::Warp) {
         ClipScore score;
         double errorSum = 0;
         int corners = 0;
         for (const ClipFrame& frame : clip) {
-            const Shot shot = RenderShot(camera, frame.shot, frame.pages, frame.look);
+            const Shot shot = Draw(frame, by);
+            if (shot.frame.empty()) break;
             for (const TrackerEvent& e : Tracker().Process(shot.frame))
                 score.events.push_back(e);
             ++score.frames;
@@ -123,6 +149,7 @@ struct ClipCase {
     const char* name;
     std::function<ClipFrame(int frame, int frames)> make;
     double minFoundShare;
+    int page = kVolleyball;
 };
 
 ClipFrame Plain(double distance, double tilt, double roll = 0) {
@@ -175,6 +202,13 @@ const std::vector<ClipCase>& Cases() {
              return f;
          },
          0.95},
+        {"a booklet page, printed at A5",
+         [](int i, int) {
+             ClipFrame f = Plain(0.36, 20, 2.0 * i);
+             f.pages = {Book().Page(kBramble)};
+             return f;
+         },
+         0.95, kBramble},
     };
     return cases;
 }
@@ -186,12 +220,55 @@ TEST_F(ImageTrackerClips, EachDifficultyIsFoundWithCornersWithinHalfAPixelAndNot
         std::vector<ClipFrame> clip;
         for (int i = 0; i < 24; ++i)
             clip.push_back(c.make(i, 24));
-        const ClipScore score = Play(clip, {kVolleyball});
+        const ClipScore score = Play(clip, {c.page}, DrawnBy::Renderer);
         ASSERT_GT(score.promised, 0);
         EXPECT_GE(static_cast<double>(score.seen) / score.promised, c.minFoundShare);
         EXPECT_LE(score.cornerError, 0.5);
         EXPECT_EQ(score.falseFinds, 0);
     }
+}
+
+// The corners are the printed picture's edges as the renderer draws them, not its outermost
+// pixels' centres (half a picture pixel in, a quarter of a frame pixel at these distances).
+TEST_F(ImageTrackerClips, TheCornersAreThePicturesEdgesAsDrawn) {
+    const CameraShot views[] = {Looking(0.45, 0), Looking(0.6, 25, 40), Looking(0.35, 10, 200)};
+    for (const CameraShot& view : views) {
+        std::string error;
+        const Shot shot = RenderPageShot(camera, view, {Book().Page(kVolleyball)}, {}, error);
+        ASSERT_EQ(error, "");
+        const auto hits = Tracker().Detect(shot.frame);
+        ASSERT_EQ(hits.size(), 1u);
+        glm::dvec2 mean(0.0);
+        for (std::size_t c = 0; c < 4; ++c)
+            mean += 0.25 * (hits[0].corners[c] - shot.corners[0][c]);
+        EXPECT_LT(glm::length(mean), 0.2) << "the corners are off together by " << mean.x << ", " << mean.y;
+    }
+}
+
+// A webcam whose lens bends the picture (barrel distortion, tens of pixels at the edges): told
+// the distortion, the tracker finds the corners where they are in the bent frame.
+TEST_F(ImageTrackerClips, ALensDistortionTheCameraFileGivesIsStraightenedOut) {
+    CameraIntrinsics bent = camera;
+    bent.distortion = {-0.28, 0.09, 0.001, -0.0015, 0.0};
+    Tracker().SetIntrinsics(bent);
+    double errorSum = 0;
+    int corners = 0, seen = 0;
+    const int frames = 8;
+    for (int i = 0; i < frames; ++i) {
+        std::string error;
+        const Shot pinhole =
+            RenderPageShot(camera, Looking(0.42, 15 + 2 * i, 3 * i), {Book().Page(kVolleyball)}, {}, error);
+        ASSERT_EQ(error, "");
+        Tracker().Process(ThroughTheLens(pinhole.frame, bent));
+        const TrackedTarget* t = Tracker().Find(kVolleyball);
+        if (!t || !t->seen) continue;
+        ++seen;
+        for (std::size_t c = 0; c < 4; ++c, ++corners)
+            errorSum += glm::length(t->corners[c] - bent.Distorted(pinhole.corners[0][c]));
+    }
+    EXPECT_GE(seen, frames - 1);
+    ASSERT_GT(corners, 0);
+    EXPECT_LE(errorSum / corners, 0.5);
 }
 
 TEST_F(ImageTrackerClips, TwoPagesSideBySideAreBothFollowed) {
@@ -202,7 +279,7 @@ TEST_F(ImageTrackerClips, TwoPagesSideBySideAreBothFollowed) {
         f.pages = {Book().Page(kVolleyball, {0.0, 0.0}), Book().Page(kDolphin, {0.24, 0.0}, 3.0 * i)};
         clip.push_back(f);
     }
-    const ClipScore score = Play(clip, {kVolleyball, kDolphin});
+    const ClipScore score = Play(clip, {kVolleyball, kDolphin}, DrawnBy::Renderer);
     EXPECT_GE(score.seen, score.promised - 2);
     EXPECT_LE(score.cornerError, 0.5);
     EXPECT_EQ(score.falseFinds, 0);
@@ -278,6 +355,44 @@ TEST_F(ImageTrackerClips, ABlankOrEmptyFrameFindsNothingAndLosesWhatWasFound) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_FALSE(events[0].found);
     EXPECT_TRUE(Tracker().Detect(blank).empty());
+}
+
+// One frame, searched from nothing: every page of both editions, with the booklet's and the full
+// book's alike but for their detail, and a title that draws most of a frame's keypoints.
+TEST_F(ImageTrackerClips, AColdSearchFindsEachPageFromOneFrameAndNoOther) {
+    struct View {
+        double distance, tilt, roll, gain, noise;
+    };
+    const View views[] = {{0.42, 10, 0, 1.0, 2}, {0.5, 35, 150, 0.8, 4}, {0.45, 50, 260, 1.1, 3}};
+    int located = 0, wrong = 0, tried = 0;
+    double worst = 0;
+    for (int page = 0; page < Tracker().targetCount(); ++page)
+        for (const View& v : views) {
+            SCOPED_TRACE(Tracker().targetName(page) + " at " + std::to_string(v.tilt));
+            // A booklet page is seen from nearer, so each fills the view alike.
+            const double scale = Book().dataset.targets[static_cast<std::size_t>(page)].size.y / 0.297;
+            ShotLook look;
+            look.gain = v.gain;
+            look.noise = v.noise;
+            look.seed = static_cast<std::uint32_t>(page * 3 + tried % 3 + 1);
+            const Shot shot =
+                RenderShot(camera, Looking(v.distance * scale, v.tilt, v.roll), {Book().Page(page)}, look);
+            ++tried;
+            for (const TrackedTarget& t : Tracker().Detect(shot.frame)) {
+                if (t.target != page) {
+                    ++wrong;
+                    ADD_FAILURE() << "found " << Tracker().targetName(t.target);
+                    continue;
+                }
+                ++located;
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, glm::length(t.corners[static_cast<std::size_t>(c)] -
+                                                        shot.corners[0][static_cast<std::size_t>(c)]));
+            }
+        }
+    EXPECT_GE(located, tried - 2) << "of " << tried;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(worst, 1.0);
 }
 
 TEST(ImageTrackerTexture, EveryBookPageHasTextureEnoughAndPlainPicturesDoNot) {

@@ -381,7 +381,7 @@ public:
         CameraShot shot;
         shot.position = {0.0, 0.45 * std::sin(0.35), -0.45 * std::cos(0.35)};
         std::vector<TablePage> pages;
-        if (script_[next_]) pages.push_back({&picture_, {0.21, 0.297}, {0, 0}, 0});
+        if (script_[next_]) pages.push_back({&picture_, {0.21, 0.297}, {0, 0}, 0, "ZV4_VolleyballBook"});
         frame.gray = RenderShot(CameraIntrinsics::FromFieldOfView(640, 480), shot, pages, {}).frame;
         frame.width = frame.gray.width;
         frame.height = frame.gray.height;
@@ -422,7 +422,7 @@ TEST_F(Tracker, ACameraFindsThePageAndPosesTheArCameraUntilItStops) {
     Frame();
     EXPECT_FALSE(page->isFound());
     TakeReports();
-    // The clip plays on by the clock meanwhile.
+    // The clip waits meanwhile, then plays on.
     TrackerRuntime::StartImageTracker();
     for (int i = 0; i < 8; ++i)
         Frame();
@@ -444,6 +444,69 @@ TEST_F(Tracker, ACameraFindsThePageAndPosesTheArCameraUntilItStops) {
     Frame();
     EXPECT_TRUE(page->isFound());
     TakeReports();
+}
+
+// Plain grey pictures, each read counted; live, it has a new picture only when the test says so,
+// and a read without one would wait (a failure here).
+class CountedCamera final : public CameraInput {
+public:
+    explicit CountedCamera(bool live) : live_(live) { source_ = "counted camera"; }
+    bool Read(CameraFrame& frame, std::string&, std::string& skipped) override {
+        skipped.clear();
+        if (live_ && !pictureReady) ADD_FAILURE() << "the frame waited for the camera's next picture";
+        pictureReady = false;
+        frame.gray = {64, 48, std::vector<std::uint8_t>(64 * 48, 128)};
+        frame.width = 64;
+        frame.height = 48;
+        frame.rgba.assign(64 * 48 * 4, 255);
+        frame.index = reads++;
+        return true;
+    }
+    double fps() const override { return 60.0; }
+    bool live() const override { return live_; }
+    bool Ready() override { return !live_ || pictureReady; }
+
+    bool pictureReady = false;
+    long reads = 0;
+
+private:
+    bool live_;
+};
+
+TEST_F(Tracker, AClipWaitsWhereItWasWhileTheImageTrackerIsStopped) {
+    CopyBuildDataset(packaged());
+    TrackerRuntime::Start();
+    auto clip = std::make_unique<CountedCamera>(false);
+    TrackerRuntime::System().AttachCamera(std::move(clip), CameraIntrinsics::FromFieldOfView(64, 48));
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    const long before = TrackerRuntime::System().cameraFrame().index;
+    EXPECT_EQ(before, 9) << "one picture a frame at the clip's rate";
+    // Half a second elsewhere (the VR half), then back to the book.
+    TrackerRuntime::StopImageTracker();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    TrackerRuntime::StartImageTracker();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_LE(TrackerRuntime::System().cameraFrame().index, before + 3) << "the clip went on while stopped";
+    EXPECT_GE(TrackerRuntime::System().cameraFrame().index, before + 2) << "the clip plays on once started";
+}
+
+TEST_F(Tracker, ALiveCameraIsReadOnlyWhenItsNextPictureHasCome) {
+    CopyBuildDataset(packaged());
+    TrackerRuntime::Start();
+    auto owned = std::make_unique<CountedCamera>(true);
+    CountedCamera& camera = *owned;
+    TrackerRuntime::System().AttachCamera(std::move(owned), CameraIntrinsics::FromFieldOfView(64, 48));
+    // A picture every third frame, as a 30 Hz camera gives them to a 90 Hz window.
+    for (int i = 0; i < 12; ++i) {
+        camera.pictureReady = i % 3 == 0;
+        Frame();
+        EXPECT_EQ(TrackerRuntime::System().cameraFrame().index, i / 3) << "frame " << i;
+    }
+    EXPECT_EQ(camera.reads, 4);
+    EXPECT_TRUE(TrackerRuntime::System().cameraAttached()) << "no picture yet is no stopped camera";
 }
 
 } // namespace
