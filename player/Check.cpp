@@ -64,6 +64,35 @@ public:
                 Problem(line);
     }
 
+    // Each picture an Image's sprite or a RawImage's texture names with a folder in it
+    // ("portraits/Grom") is a picture file of the build (pictures/NAME.png) or a printed page
+    // ("pages/TARGET"); a name without a folder may be a plain rectangle's and is left alone.
+    void CheckPictureNames(const std::string& file, const json& value,
+                           const std::set<std::string>& pictures) {
+        if (value.is_array()) {
+            for (const json& item : value)
+                CheckPictureNames(file, item, pictures);
+            return;
+        }
+        if (!value.is_object()) return;
+        const auto type = value.find("type");
+        const auto fields = value.find("fields");
+        if (type != value.end() && type->is_string() && fields != value.end() && fields->is_object()) {
+            const std::string kind = type->get<std::string>();
+            const char* field = kind == "Image" ? "sprite" : kind == "RawImage" ? "texture" : nullptr;
+            const auto name = field ? fields->find(field) : fields->end();
+            if (name != fields->end() && name->is_string()) {
+                const std::string picture = name->get<std::string>();
+                if (picture.find('/') != std::string::npos && !picture.starts_with("pages/") &&
+                    !pictures.contains("pictures/" + picture + ".png"))
+                    Problem(file + ": " + kind + " " + field + " '" + picture + "': no picture pictures/" +
+                            picture + ".png");
+            }
+        }
+        for (const auto& [key, item] : value.items())
+            if (item.is_structured()) CheckPictureNames(file, item, pictures);
+    }
+
     // Every string value of a JSON tree.
     static void Strings(const json& value, std::set<std::string>& out) {
         if (value.is_string()) {
@@ -297,6 +326,12 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     }
     for (const auto& [relative, doc] : docs)
         check.CheckAnimatorNames(engine::Assets::Resolve(relative).value_or(relative), doc);
+    const std::map<std::string, std::string> pictureFiles = FilesOf("pictures", {".png"});
+    std::set<std::string> pictures;
+    for (const auto& [relative, file] : pictureFiles)
+        pictures.insert(relative);
+    for (const auto& [relative, doc] : docs)
+        check.CheckPictureNames(engine::Assets::Resolve(relative).value_or(relative), doc, pictures);
 
     // Every scene can be reached from the first: named (as a string anywhere, or as a value of an
     // enum that names scenes) by a scene that can be or by a template such a scene names, or loaded
@@ -391,7 +426,10 @@ int RunCheck(const std::string& assets, std::ostream& out, std::ostream& err) {
     engine::Log::RemoveSink(quiet);
     out << "check: " << check.problems() << (check.problems() == 1 ? " problem" : " problems") << " in "
         << build.size() << " scenes, " << FilesOf("templates", {".json"}).size() << " templates, "
-        << FilesOf("clips", {".wav", ".flac", ".ogg"}).size() << " clips\n";
+        << FilesOf("animators", {".json"}).size() << " controllers, "
+        << FilesOf("animations", {".json"}).size() << " animations, "
+        << FilesOf("clips", {".wav", ".flac", ".ogg"}).size() << " clips, " << pictures.size()
+        << " pictures\n";
     return check.problems() == 0 ? 0 : 1;
 }
 

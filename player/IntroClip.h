@@ -7,7 +7,12 @@
 
 #include "player/PictureStudio.h"
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class World;
+}
 
 namespace player {
 
@@ -19,5 +24,10 @@ inline constexpr const char* kIntroTrack = "video/Intro.png";
 // The whole picture track: kIntroPictures pictures of kIntroWidth × kIntroHeight, one under the
 // other. Null with the reason in error when the scene cannot be built or drawn.
 PictureImage RenderIntroTrack(std::string& error);
+
+// Builds the intro's world at the pictures' size and poses it for each picture in turn (the
+// camera on its path, Grom in his hop), calling visit(picture, world) after each pose; stops at
+// the first error visit returns. "" or why not.
+std::string VisitIntroPictures(const std::function<std::string(int, engine::World&)>& visit);
 
 } // namespace player

@@ -34,33 +34,6 @@ namespace {
 constexpr float kStudioFieldOfView = 30.0f;
 constexpr std::string_view kUnframed = "Backdrop"; // roots the framing leaves out
 
-struct StudioBounds {
-    glm::vec3 lo{1e30f};
-    glm::vec3 hi{-1e30f};
-    bool empty() const { return !(lo.x <= hi.x); }
-};
-
-// The world box of every drawn shape of the figure (each shape's unit box, turned and scaled).
-StudioBounds FigureBounds(engine::SceneObject& figure) {
-    StudioBounds box;
-    for (const engine::MeshFilter* filter : figure.GetComponentsInChildren<engine::MeshFilter>()) {
-        const engine::SceneObject& object = filter->sceneObject();
-        if (filter->mesh == engine::MeshShape::None || !object.GetComponent<engine::MeshRenderer>()) continue;
-        // Capsules and cylinders are 2 high along y.
-        const bool tall =
-            filter->mesh == engine::MeshShape::Capsule || filter->mesh == engine::MeshShape::Cylinder;
-        const glm::mat4 m = object.transform().localToWorldMatrix();
-        for (int i = 0; i < 8; ++i) {
-            const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, ((i & 2) ? 0.5f : -0.5f) * (tall ? 2.0f : 1.0f),
-                                   (i & 4) ? 0.5f : -0.5f);
-            const glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1.0f));
-            box.lo = glm::min(box.lo, p);
-            box.hi = glm::max(box.hi, p);
-        }
-    }
-    return box;
-}
-
 using StudioSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 StudioSurface RenderStudio(int width, int height, std::string& error) {
@@ -130,6 +103,26 @@ PictureImage TrimToFigure(const PictureImage& image) {
 
 } // namespace
 
+ShapeBounds BoundsOfShapes(engine::SceneObject& figure) {
+    ShapeBounds box;
+    for (const engine::MeshFilter* filter : figure.GetComponentsInChildren<engine::MeshFilter>()) {
+        const engine::SceneObject& object = filter->sceneObject();
+        if (filter->mesh == engine::MeshShape::None || !object.GetComponent<engine::MeshRenderer>()) continue;
+        // Capsules and cylinders are 2 high along y.
+        const bool tall =
+            filter->mesh == engine::MeshShape::Capsule || filter->mesh == engine::MeshShape::Cylinder;
+        const glm::mat4 m = object.transform().localToWorldMatrix();
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, ((i & 2) ? 0.5f : -0.5f) * (tall ? 2.0f : 1.0f),
+                                   (i & 4) ? 0.5f : -0.5f);
+            const glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1.0f));
+            box.lo = glm::min(box.lo, p);
+            box.hi = glm::max(box.hi, p);
+        }
+    }
+    return box;
+}
+
 const std::vector<PortraitRecipe>& Portraits() {
     static const std::vector<PortraitRecipe> portraits = {
         {pictures::kGrom, "Model_Grom", -15.0f},
@@ -165,9 +158,9 @@ std::vector<PictureImage> RenderFramed(const nlohmann::json& objects, int width,
     world.Run(1, 1.0f / 60.0f);
 
     engine::Camera* camera = engine::Camera::main();
-    StudioBounds box;
+    ShapeBounds box;
     for (engine::SceneObject* root : framed) {
-        const StudioBounds part = FigureBounds(*root);
+        const ShapeBounds part = BoundsOfShapes(*root);
         if (part.empty()) continue;
         box.lo = glm::min(box.lo, part.lo);
         box.hi = glm::max(box.hi, part.hi);

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SceneObject;
+}
+
 namespace player {
 
 struct PortraitRecipe {
@@ -27,6 +31,15 @@ struct PortraitRecipe {
 const std::vector<PortraitRecipe>& Portraits();
 
 using PictureImage = std::shared_ptr<cairo_surface_t>;
+
+// The world box of every drawn shape under `root` (each shape's unit box, turned and scaled);
+// empty (lo above hi) when nothing under it is drawn.
+struct ShapeBounds {
+    glm::vec3 lo{1e30f};
+    glm::vec3 hi{-1e30f};
+    bool empty() const { return !(lo.x <= hi.x); }
+};
+ShapeBounds BoundsOfShapes(engine::SceneObject& root);
 
 // The figure alone, framed whole in a square of `size` pixels and cut to what it shows: an
 // ARGB32 image whose background is clear. Null with the reason in error when the template

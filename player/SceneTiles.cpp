@@ -1,5 +1,7 @@
 #include "player/SceneTiles.h"
 
+#include "engine/render/TextLayout.h"
+
 #include <algorithm>
 
 namespace player {
@@ -30,26 +32,15 @@ engine::Color TileSky(float r, float g, float b) {
     return engine::Color(r, g, b, 1.0f);
 }
 
-// The activity's name on a band across the foot of the picture, set smaller when long.
+// The activity's name on a band across the foot of the picture, set smaller (or on two lines) when
+// long.
 void DrawTileName(cairo_t* cr, const std::string& name) {
     const double band = kSceneTileBand;
     cairo_set_source_rgb(cr, 0.13, 0.09, 0.18);
     cairo_rectangle(cr, 0, kSceneTileHeight - band, kSceneTileWidth, band);
     cairo_fill(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    double size = 22;
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, name.c_str(), &extents);
-    const double room = kSceneTileWidth - 16;
-    if (extents.x_advance > room) {
-        size = std::max(11.0, size * room / extents.x_advance);
-        cairo_set_font_size(cr, size);
-        cairo_text_extents(cr, name.c_str(), &extents);
-    }
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_move_to(cr, (kSceneTileWidth - extents.x_advance) / 2, kSceneTileHeight - band / 2 + size * 0.35);
-    cairo_show_text(cr, name.c_str());
+    engine::DrawTextIn(cr, name, engine::PlainStyle(22.0f, true), 8, kSceneTileHeight - band,
+                       kSceneTileWidth - 16, band, {engine::Color(1.0f, 1.0f, 1.0f, 1.0f)});
 }
 
 } // namespace

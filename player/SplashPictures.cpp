@@ -1,5 +1,7 @@
 #include "player/SplashPictures.h"
 
+#include "engine/render/TextLayout.h"
+
 #include <algorithm>
 #include <numbers>
 
@@ -24,14 +26,14 @@ void PlaceFigure(cairo_t* cr, const PictureImage& figure, double x, double y, do
     cairo_restore(cr);
 }
 
+// Words centred across the picture on the baseline y, set smaller when too wide for it.
 void CentredText(cairo_t* cr, const char* text, double y, double size, bool bold) {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text, &extents);
-    cairo_move_to(cr, (kLogoWidth - extents.x_advance) / 2, y);
-    cairo_show_text(cr, text);
+    constexpr double margin = 30;
+    const double middle = y - size * 0.35; // of a line of DejaVu Sans over its baseline
+    engine::DrawTextIn(cr, text, engine::PlainStyle(static_cast<float>(size), bold), margin, middle - size,
+                       kLogoWidth - 2 * margin, size * 2,
+                       {engine::Color(static_cast<float>(kTitleInk.r), static_cast<float>(kTitleInk.g),
+                                      static_cast<float>(kTitleInk.b), 1.0f)});
 }
 
 PictureImage SplashCanvas(cairo_t*& cr, double top, double bottom) {
@@ -74,7 +76,6 @@ PictureImage DrawSplashLogo(const PictureImage& grom, const PictureImage& selka,
                             const PictureImage& bramble) {
     cairo_t* cr = nullptr;
     PictureImage image = DrawSplashCast(cr, grom, selka, bramble);
-    cairo_set_source_rgb(cr, kTitleInk.r, kTitleInk.g, kTitleInk.b);
     CentredText(cr, kAppTitle, 120, 96, true);
     CentredText(cr, kAppSubtitle, 172, 34, false);
     return FinishSplash(std::move(image), cr);
@@ -91,7 +92,6 @@ PictureImage DrawSplashWarning(const PictureImage& viewer) {
     cairo_t* cr = nullptr;
     PictureImage image = SplashCanvas(cr, 0.96, 0.92);
     PlaceFigure(cr, viewer, kLogoWidth / 2.0, 250, 120);
-    cairo_set_source_rgb(cr, kTitleInk.r, kTitleInk.g, kTitleInk.b);
     CentredText(cr, "For grown-ups", 320, 40, true);
     CentredText(cr, "Play in a safe, open space, sitting down when you use the viewer.", 380, 26, false);
     CentredText(cr, "Take a break every few minutes, and stop if your child feels unwell.", 420, 26, false);

@@ -3,6 +3,7 @@
 #include "engine/platform/PngFile.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/FrameRenderer.h"
+#include "engine/render/TextLayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,8 +77,6 @@ std::string Storyboard::Write(const std::string& file) const {
     cairo_t* cr = cairo_create(sheet.get());
     cairo_set_source_rgb(cr, 0.13, 0.13, 0.15);
     cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 15);
     for (int i = 0; i < count; ++i) {
         const Shot& shot = shots_[static_cast<std::size_t>(i)];
         const double x = kGap + (i % columns) * (kThumbWidth + kGap);
@@ -87,9 +86,10 @@ std::string Storyboard::Write(const std::string& file) const {
         char time[32];
         std::snprintf(time, sizeof time, "%.2f s", shot.time);
         const std::string caption = std::string(time) + "  ·  " + LinesText(shot.lines);
-        cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
-        cairo_move_to(cr, x + 2, y + thumbHeight + 18);
-        cairo_show_text(cr, caption.c_str());
+        // A long list of lines is set smaller rather than run into the next column.
+        engine::DrawTextIn(cr, caption, engine::PlainStyle(15.0f), x + 2, y + thumbHeight, kThumbWidth - 4,
+                           kCaption, {engine::Color(0.92f, 0.92f, 0.92f, 1.0f)},
+                           {.align = engine::TextAlign::Left});
     }
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);

@@ -15,6 +15,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Textures.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
@@ -186,19 +187,10 @@ constexpr float kDegreesPerPixel = 0.25f;
 
 void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state) {
     const double scale = height / 720.0;
-    const int rows = static_cast<int>(state.pages.targets.size()) + 6;
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.72);
-    cairo_rectangle(cr, 20 * scale, 20 * scale, 420 * scale, (24 + rows * 22) * scale);
-    cairo_fill(cr);
-    cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 16 * scale);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    double y = 44 * scale;
+    std::string table;
     auto line = [&](const std::string& key, const std::string& what) {
-        cairo_move_to(cr, 34 * scale, y);
-        cairo_show_text(cr,
-                        (key + std::string(std::max<std::size_t>(1, 7 - key.size()), ' ') + what).c_str());
-        y += 22 * scale;
+        if (!table.empty()) table += '\n';
+        table += key + std::string(std::max<std::size_t>(1, 7 - key.size()), ' ') + what;
     };
     for (std::size_t i = 0; i < state.pages.targets.size(); ++i)
         line(state.pages.keys[i], engine::render::PageTitle(state.pages.targets[i]) + ", " +
@@ -209,6 +201,21 @@ void PaintKeyTable(cairo_t* cr, int width, int height, const WindowState& state)
     line(kShotKey, "screenshot");
     line(kTableKey, "hide this table");
     line(kQuitKey, "quit");
+    // The panel is as tall as the table's lines; a long page title sets the table smaller.
+    const double inner = 392 * scale, margin = 14 * scale;
+    const engine::TextFace mono{"DejaVu Sans Mono,monospace", engine::TextAlign::Left};
+    const double room = height - 40 * scale - 2 * margin;
+    const engine::TextBlock block =
+        engine::LayOutText({{table, engine::PlainStyle(static_cast<float>(16 * scale))}}, inner, room,
+                           {engine::Color(1.0f, 1.0f, 1.0f, 1.0f)}, mono);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.72);
+    cairo_rectangle(cr, 20 * scale, 20 * scale, inner + 2 * margin, block.height + 2 * margin);
+    cairo_fill(cr);
+    cairo_save(cr);
+    // The block sits centred in the room it was given; moved up to the panel's top margin.
+    cairo_translate(cr, 20 * scale + margin, 20 * scale + margin - (room - block.height) * 0.5);
+    engine::DrawTextBlock(cr, block);
+    cairo_restore(cr);
     (void)width;
 }
 

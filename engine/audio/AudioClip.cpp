@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -135,6 +136,69 @@ ClipLoadResult AudioClip::TryLoad(std::string_view relativePath) {
     cache.emplace(file, clip);
     result.clip = std::move(clip);
     return result;
+}
+
+std::unique_ptr<ClipStream> ClipStream::Open(std::string_view relativePath, std::string& error) {
+    std::optional<std::string> resolved = Assets::Resolve(relativePath);
+    if (!resolved) {
+        error = "Audio clip '" + std::string(relativePath) + "': the path leaves the asset folder";
+        return nullptr;
+    }
+    const std::string& file = *resolved;
+    std::error_code ec;
+    if (const auto st = std::filesystem::status(file, ec); !std::filesystem::is_regular_file(st)) {
+        error = "Audio clip '" + file + "': " + NotAFile(st);
+        return nullptr;
+    }
+    const std::string cannot = "Cannot decode audio clip '" + file + "': ";
+    SF_INFO info{};
+    SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+    if (!handle) {
+        error = cannot + sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
+        sf_close(handle);
+        error = cannot + "unsupported layout";
+        return nullptr;
+    }
+    std::unique_ptr<ClipStream> stream(new ClipStream());
+    stream->file_ = handle;
+    stream->path_ = file;
+    stream->channels_ = info.channels;
+    stream->frequency_ = info.samplerate;
+    stream->expected_ = info.frames;
+    return stream;
+}
+
+ClipStream::~ClipStream() {
+    if (file_) sf_close(static_cast<SNDFILE*>(file_));
+}
+
+std::size_t ClipStream::Read(std::span<float> interleaved) {
+    if (!file_ || !error_.empty()) return 0;
+    auto* handle = static_cast<SNDFILE*>(file_);
+    const auto want = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels_));
+    const sf_count_t got =
+        want > 0 ? std::max<sf_count_t>(sf_readf_float(handle, interleaved.data(), want), 0) : 0;
+    frames_ += got;
+    const std::string cannot = "Cannot decode audio clip '" + path_ + "': ";
+    if (sf_error(handle) != SF_ERR_NO_ERROR) {
+        error_ = cannot + sf_strerror(handle);
+        return 0;
+    }
+    if (got < want && frames_ < expected_) {
+        error_ = cannot + "the file ends after " + std::to_string(frames_) + " of " +
+                 std::to_string(expected_) + " frames";
+        return 0;
+    }
+    for (float& sample :
+         interleaved.first(static_cast<std::size_t>(got) * static_cast<std::size_t>(channels_)))
+        if (!std::isfinite(sample)) {
+            sample = 0.0f;
+            ++replaced_;
+        }
+    return static_cast<std::size_t>(got);
 }
 
 AudioClipRef AudioClip::Load(std::string_view relativePath, std::string* error) {

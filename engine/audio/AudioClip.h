@@ -69,6 +69,36 @@ private:
     std::size_t replacedSamples_ = 0;
 };
 
+// A sound file read a block at a time, for tools that go through a file once and need not hold
+// it: the same file TryLoad would decode, refused in TryLoad's words, with samples that are not
+// finite numbers read as silence. Not cached and not limited to kMaxClipSamples.
+class ClipStream {
+public:
+    // Opens assets/relativePath; null with why not in error.
+    static std::unique_ptr<ClipStream> Open(std::string_view relativePath, std::string& error);
+    ~ClipStream();
+    ClipStream(const ClipStream&) = delete;
+    ClipStream& operator=(const ClipStream&) = delete;
+
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    // The next frames into `interleaved` (up to its size over channels()); how many were read,
+    // 0 at the end of the file or on a failure, which error() then names.
+    std::size_t Read(std::span<float> interleaved);
+    const std::string& error() const { return error_; }
+    std::int64_t framesRead() const { return frames_; }
+    std::size_t replacedSamples() const { return replaced_; }
+
+private:
+    ClipStream() = default;
+    void* file_ = nullptr; // SNDFILE
+    std::string path_;
+    int channels_ = 0, frequency_ = 0;
+    std::int64_t expected_ = 0, frames_ = 0;
+    std::size_t replaced_ = 0;
+    std::string error_;
+};
+
 // Scene files name a clip by its path under the asset folder ("clips/VO_Test_2s.flac"), or
 // null. A path that leaves the folder or names no file fails the load; a file that does not
 // decode is reported once and leaves the field empty, so its source stays silent.

@@ -1,11 +1,15 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/audio/ResampleKernel.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -42,29 +46,100 @@ StereoGains Glide(const StereoGains& from, const StereoGains& to, float t) {
             from.rightFromRight + (to.rightFromRight - from.rightFromRight) * t};
 }
 
-// A stretch that lies wholly inside its mono or stereo clip: no wrap, no silence, no folding.
-template <int Channels>
-void AccumulateInside(const float* data, double first, double step, std::int64_t count,
-                      const StereoGains& from, const StereoGains& to, bool gliding, std::int64_t glide,
-                      float* out) {
-    StereoGains g = to;
-    const float glideStep = 1.0f / static_cast<float>(glide);
-    for (std::int64_t j = 0; j < count; ++j) {
+// A stretch whose kernel lies wholly inside its mono or stereo clip (no wrap, no silence, no
+// folding), with the kernel's taps known to the compiler: the weights are made and applied in
+// kLanes independent sums, which the compiler keeps in vector registers.
+template <int Channels, int Taps>
+inline void SincInside(const float* __restrict data, const ResampleKernel& kernel, double first, double step,
+                       std::int64_t count, const StereoGains& from, const StereoGains& to, bool gliding,
+                       std::int64_t glide, float* __restrict out) {
+    constexpr int kLanes = ResampleKernel::kLanes;
+    static_assert(kLanes == 8 && Taps % kLanes == 0);
+    constexpr int before = Taps / 2 - 1;
+    auto sample = [&](std::int64_t j, float& l, float& r) {
         const double at = first + static_cast<double>(j) * step;
-        const auto i = static_cast<std::int64_t>(at);
-        const float f = static_cast<float>(at - static_cast<double>(i));
-        const float* a = data + i * Channels;
-        if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
-        if constexpr (Channels == 1) {
-            const float x = a[0] + (a[1] - a[0]) * f;
-            out[j * 2] += (g.leftFromLeft + g.leftFromRight) * x;
-            out[j * 2 + 1] += (g.rightFromLeft + g.rightFromRight) * x;
-        } else {
-            const float l = a[0] + (a[2] - a[0]) * f, r = a[1] + (a[3] - a[1]) * f;
-            out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
-            out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+        const auto i = static_cast<std::int64_t>(at); // positions here are never negative
+        float t;
+        const float* slope;
+        const float* row = kernel.Row(static_cast<float>(at - static_cast<double>(i)), t, slope);
+        const float* x = data + (i - before) * Channels;
+        float left[kLanes] = {}, right[kLanes] = {};
+        for (int k = 0; k < Taps; k += kLanes) {
+            float w[kLanes];
+            for (int m = 0; m < kLanes; ++m)
+                w[m] = row[k + m] + t * slope[k + m];
+            for (int m = 0; m < kLanes; ++m) {
+                if constexpr (Channels == 1) {
+                    left[m] += w[m] * x[k + m];
+                } else {
+                    left[m] += w[m] * x[2 * (k + m)];
+                    right[m] += w[m] * x[2 * (k + m) + 1];
+                }
+            }
+        }
+        // In pairs, so the sum is three adds deep rather than eight.
+        auto sum = [](const float* v) {
+            return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+        };
+        l = sum(left);
+        r = Channels == 1 ? l : sum(right);
+    };
+    auto add = [&](std::int64_t j, const StereoGains& g, float l, float r) {
+        out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
+        out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+    };
+    std::int64_t j = 0;
+    if (gliding) {
+        const float glideStep = 1.0f / static_cast<float>(glide);
+        for (; j < glide; ++j) {
+            float l, r;
+            sample(j, l, r);
+            add(j, Glide(from, to, static_cast<float>(j + 1) * glideStep), l, r);
         }
     }
+    for (; j < count; ++j) {
+        float l, r;
+        sample(j, l, r);
+        add(j, to, l, r);
+    }
+}
+
+using SincInsideLoop = void (*)(const float*, const ResampleKernel&, double, double, std::int64_t,
+                                const StereoGains&, const StereoGains&, bool, std::int64_t, float*);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loops in the wider vector registers of processors that have them, chosen at run time.
+template <int Channels, int Taps>
+__attribute__((target("avx2,fma"))) void
+SincInsideWide(const float* data, const ResampleKernel& kernel, double first, double step, std::int64_t count,
+               const StereoGains& from, const StereoGains& to, bool gliding, std::int64_t glide, float* out) {
+    SincInside<Channels, Taps>(data, kernel, first, step, count, from, to, gliding, glide, out);
+}
+#endif
+
+// Every kernel's taps: kTaps and on by a group of lanes, up to the widest stretch's.
+constexpr int kSincLoops =
+    (static_cast<int>(ResampleKernel::kTaps * ResampleKernel::kMaxStretch) - ResampleKernel::kTaps) /
+        ResampleKernel::kLanes +
+    1;
+
+template <int Channels, std::size_t... N>
+std::array<SincInsideLoop, sizeof...(N)> SincInsideTable(std::index_sequence<N...>) {
+    constexpr int kFirst = ResampleKernel::kTaps, kGroup = ResampleKernel::kLanes;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return {SincInsideWide<Channels, kFirst + static_cast<int>(N) * kGroup>...};
+#endif
+    return {SincInside<Channels, kFirst + static_cast<int>(N) * kGroup>...};
+}
+
+// The loop for a kernel of `taps`; null when there is none.
+SincInsideLoop SincInsideFor(int channels, int taps) {
+    static const auto mono = SincInsideTable<1>(std::make_index_sequence<kSincLoops>());
+    static const auto stereo = SincInsideTable<2>(std::make_index_sequence<kSincLoops>());
+    const int index = (taps - ResampleKernel::kTaps) / ResampleKernel::kLanes;
+    if (taps % ResampleKernel::kLanes != 0 || index < 0 || index >= kSincLoops) return nullptr;
+    return (channels == 1 ? mono : stereo)[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -254,26 +329,40 @@ void AudioMixer::Accumulate(const AudioClip& clip, double first, double step, bo
 
     glide = std::clamp<std::int64_t>(glide, 1, count);
     const bool gliding = std::memcmp(&from, &to, sizeof from) != 0;
+    const ResampleKernel& kernel = ResampleKernel::ForStep(step);
+    const int taps = kernel.taps(), before = kernel.before();
     const double lastAt = first + static_cast<double>(count - 1) * step;
-    if (channels <= 2 && std::min(first, lastAt) >= 0.0 &&
-        std::max(first, lastAt) < static_cast<double>(frames - 1)) {
-        if (channels == 1)
-            AccumulateInside<1>(data, first, step, count, from, to, gliding, glide, out);
-        else
-            AccumulateInside<2>(data, first, step, count, from, to, gliding, glide, out);
+    const SincInsideLoop inside = channels <= 2 ? SincInsideFor(channels, taps) : nullptr;
+    if (inside && std::min(first, lastAt) >= before &&
+        std::max(first, lastAt) + 1 < static_cast<double>(frames - taps + before)) {
+        inside(data, kernel, first, step, count, from, to, gliding, glide, out);
         return;
     }
+    weights_.resize(static_cast<std::size_t>(taps));
+    float* weights = weights_.data();
     StereoGains g = to;
     const float glideStep = 1.0f / static_cast<float>(glide);
     for (std::int64_t j = 0; j < count; ++j) {
         const double at = first + static_cast<double>(j) * step;
-        auto i = static_cast<std::int64_t>(at);
-        if (static_cast<double>(i) > at) --i; // floor for negative positions too
-        const float f = static_cast<float>(at - static_cast<double>(i));
-        float l0, r0, l1, r1;
-        read(i, l0, r0);
-        read(i + 1, l1, r1);
-        const float l = l0 + (l1 - l0) * f, r = r0 + (r1 - r0) * f;
+        const double whole = std::floor(at); // for negative positions too
+        const auto i = static_cast<std::int64_t>(whole);
+        kernel.Weights(static_cast<float>(at - whole), weights);
+        const std::int64_t lo = i - before;
+        float l = 0.0f, r = 0.0f;
+        if (channels <= 2 && lo >= 0 && lo + taps <= frames) {
+            const float* x = data + lo * channels;
+            for (int k = 0; k < taps; ++k) {
+                l += weights[k] * x[k * channels];
+                r += weights[k] * x[k * channels + channels - 1];
+            }
+        } else {
+            for (int k = 0; k < taps; ++k) {
+                float fl, fr;
+                read(lo + k, fl, fr);
+                l += weights[k] * fl;
+                r += weights[k] * fr;
+            }
+        }
         if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
         out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
         out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;

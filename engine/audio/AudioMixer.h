@@ -6,7 +6,9 @@
 //   sample j (counted from the first frame ever mixed) sits at clip frame
 //   playhead - (end of the frame - j / rate) * pitch * clip rate, so one frame's last sample and
 //   the next frame's first are exactly one step apart however frame times vary. Clip frames are
-//   read with linear interpolation; outside the clip they are silence, or wrap when looping.
+//   read through a band-limited kernel (ResampleKernel: a windowed sinc), so a clip at another
+//   rate or pitch leaves no images or aliases of its tones; outside the clip they are silence, or
+//   wrap when looping.
 // - Clip channels: mono goes to both sides, stereo as it is; more are folded down (0 left, 1
 //   right, 2 and 3 (centre, low frequencies) to both at -3 dB, the rest alternately left and
 //   right), scaled so that no side sums more than full scale.
@@ -119,7 +121,8 @@ private:
     std::int64_t mixed_ = 0;
     std::vector<Track> tracks_; // last frame's sounds, for the glide and the fades
     std::vector<Tail> tails_;
-    std::vector<float> fold_; // per clip channel: weight left, weight right
+    std::vector<float> fold_;    // per clip channel: weight left, weight right
+    std::vector<float> weights_; // the resampling kernel's, for one output sample
     BusLimiter limiter_;
 };
 

@@ -115,6 +115,47 @@ void SpectralFluxAnalyzer::Report(const std::string& line) const {
         Log::Info(line);
 }
 
+FluxWindows::FluxWindows(SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, int sampleRate)
+    : fft_(fft), analyzer_(analyzer), sampleRate_(sampleRate), half_(static_cast<std::size_t>(fft.bins())),
+      full_(kFluxSpectrumBins, 0.0f) {
+    pending_.reserve(kSpectralFluxWindow);
+}
+
+void FluxWindows::Push(std::span<const float> mono) {
+    // Whole windows straight from the block; what is left waits for the next.
+    while (!mono.empty()) {
+        if (pending_.empty() && mono.size() >= static_cast<std::size_t>(kSpectralFluxWindow)) {
+            Analyze(mono.first(kSpectralFluxWindow));
+            mono = mono.subspan(kSpectralFluxWindow);
+            continue;
+        }
+        const std::size_t take = std::min(mono.size(), kSpectralFluxWindow - pending_.size());
+        pending_.insert(pending_.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(take));
+        mono = mono.subspan(take);
+        if (pending_.size() == static_cast<std::size_t>(kSpectralFluxWindow)) {
+            Analyze(pending_);
+            pending_.clear();
+        }
+    }
+}
+
+void FluxWindows::Analyze(std::span<const float> window) {
+    fft_.Analyze(window, FftWindow::Hanning, half_);
+    // The engine's transform gives the 512 bins below Nyquist of 1024 samples; the analyser
+    // compares all 1024 bins of the full transform, whose upper half mirrors the lower. Hann's
+    // coherent gain is 1/2: the transform's unit-sum scaling reads a sine of amplitude A as A/2;
+    // times 2 it reads A.
+    const int bins = fft_.bins();
+    for (int k = 0; k < bins; ++k)
+        full_[static_cast<std::size_t>(k)] = 2.0f * half_[static_cast<std::size_t>(k)];
+    full_[static_cast<std::size_t>(bins)] = 0.0f; // Nyquist, which the transform leaves out
+    for (int k = bins + 1; k < kFluxSpectrumBins; ++k)
+        full_[static_cast<std::size_t>(k)] = full_[static_cast<std::size_t>(kFluxSpectrumBins - k)];
+    const float time = static_cast<float>(static_cast<double>(windows_) * kSpectralFluxWindow / sampleRate_);
+    analyzer_.analyzeSpectrum(full_, time);
+    ++windows_;
+}
+
 bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int sampleRate, SpectrumAnalyzer& fft,
                       SpectralFluxAnalyzer& analyzer, std::stop_token stop,
                       const std::function<void(const std::string&)>& log) {
@@ -137,24 +178,10 @@ bool AnalyzeWholeClip(std::span<const float> interleaved, int channels, int samp
     const std::size_t iterations = mono.size() / kSpectralFluxWindow;
     log("Processing " + std::to_string(iterations) + " time domain samples for FFT");
 
-    // The engine's transform gives the 512 bins below Nyquist of 1024 samples; the analyser
-    // compares all 1024 bins of the full transform, whose upper half mirrors the lower.
-    std::vector<float> half(static_cast<std::size_t>(fft.bins()));
-    std::vector<float> full(kFluxSpectrumBins, 0.0f);
+    FluxWindows windows(fft, analyzer, sampleRate);
     for (std::size_t i = 0; i < iterations; ++i) {
         if (stop.stop_requested()) return false;
-        fft.Analyze(std::span<const float>(mono.data() + i * kSpectralFluxWindow, kSpectralFluxWindow),
-                    FftWindow::Hanning, half);
-        // Hann's coherent gain is 1/2: the transform's unit-sum scaling reads a sine of
-        // amplitude A as A/2; times 2 it reads A.
-        const int bins = fft.bins();
-        for (int k = 0; k < bins; ++k)
-            full[static_cast<std::size_t>(k)] = 2.0f * half[static_cast<std::size_t>(k)];
-        full[static_cast<std::size_t>(bins)] = 0.0f; // Nyquist, which the transform leaves out
-        for (int k = bins + 1; k < kFluxSpectrumBins; ++k)
-            full[static_cast<std::size_t>(k)] = full[static_cast<std::size_t>(kFluxSpectrumBins - k)];
-        const float time = static_cast<float>(static_cast<double>(i) * kSpectralFluxWindow / sampleRate);
-        analyzer.analyzeSpectrum(full, time);
+        windows.Push(std::span<const float>(mono.data() + i * kSpectralFluxWindow, kSpectralFluxWindow));
     }
     log("Spectrum Analysis done");
     return true;

@@ -68,6 +68,26 @@ private:
     void Report(const std::string& line) const;
 };
 
+// The whole-clip analysis of mono PCM handed over a block at a time, of any sizes: one
+// Hann-windowed 1024-point spectrum per whole 1024 samples, each fed to `analyzer` at its time,
+// so the spectra are those AnalyzeWholeClip makes of the same samples at once.
+class FluxWindows {
+public:
+    // `fft` is a 512-bin analyser (it takes 1024 samples).
+    FluxWindows(SpectrumAnalyzer& fft, SpectralFluxAnalyzer& analyzer, int sampleRate);
+    void Push(std::span<const float> mono);
+    std::size_t windows() const { return windows_; }
+
+private:
+    void Analyze(std::span<const float> window);
+    SpectrumAnalyzer& fft_;
+    SpectralFluxAnalyzer& analyzer_;
+    int sampleRate_;
+    std::vector<float> pending_; // the start of the next window
+    std::vector<float> half_, full_;
+    std::size_t windows_ = 0;
+};
+
 // Analyses interleaved PCM whole: channels averaged into one, then one Hann-windowed 1024-point
 // spectrum per 1024 samples, each fed to `analyzer` at its time. Stops early, returning false,
 // when stop is requested. `log` takes the progress lines. `fft` is a 512-bin analyser (it takes

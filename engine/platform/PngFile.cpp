@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if (defined(__x86_64__) && defined(__GNUC__)) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -83,6 +87,16 @@ public:
                 const std::uint64_t pattern = 0x0101010101010101ull * last_;
                 std::size_t n = 0;
                 bool ended = false;
+#if defined(__SSE2__)
+                // Sixteen at a time first.
+                const __m128i wide = _mm_set1_epi8(static_cast<char>(last_));
+                while (!ended && i + n + 16 <= size) {
+                    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n));
+                    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wide)));
+                    ended = same != 0xffffu;
+                    n += ended ? static_cast<std::size_t>(__builtin_ctz(~same)) : 16;
+                }
+#endif
                 while (!ended && i + n + 8 <= size) {
                     std::uint64_t word;
                     std::memcpy(&word, data + i + n, 8);
@@ -216,6 +230,43 @@ private:
     std::size_t fed_ = 0; // bytes fed before this row
 };
 
+// The "up" filter of pixels [x, end) of a row into RGB bytes at p, 4 bytes at a time with no
+// borrow from one into the next; above is null on the first row.
+void UpFilterPixels(const std::uint32_t* in, const std::uint32_t* above, int x, int end, unsigned char* p) {
+    for (; x < end; ++x, p += 3) {
+        const std::uint32_t v = in[x], q = above ? above[x] : 0;
+        const std::uint32_t d = ((v | 0x80808080u) - (q & 0x7f7f7f7fu)) ^ ((v ^ ~q) & 0x80808080u);
+        p[0] = static_cast<unsigned char>(d >> 16);
+        p[1] = static_cast<unsigned char>(d >> 8);
+        p[2] = static_cast<unsigned char>(d);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same four pixels at a time: byte-wise differences, then one shuffle from BGRA to RGB. Each
+// step stores 16 bytes for 12, so the row needs 4 bytes of room after it. Returns the pixels done.
+__attribute__((target("ssse3"))) int UpFilterFour(const std::uint32_t* in, const std::uint32_t* above,
+                                                  int width, unsigned char* p) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 12) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        if (above) v = _mm_sub_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+#endif
+
+void UpFilterRow(const std::uint32_t* in, const std::uint32_t* above, int width, unsigned char* p) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool four = __builtin_cpu_supports("ssse3");
+    if (four) x = UpFilterFour(in, above, width, p);
+#endif
+    UpFilterPixels(in, above, x, width, p + static_cast<std::ptrdiff_t>(x) * 3);
+}
+
 } // namespace
 
 void AppendPngWord(std::vector<unsigned char>& out, std::uint32_t v) {
@@ -249,7 +300,8 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
     // Each row is led by the previous row's last 8 bytes, for matches to look back at.
     constexpr std::size_t kHistory = 8;
-    row.assign(kHistory + rowBytes, 0);
+    constexpr std::size_t kRoom = 16; // for the filter's wide stores past the row's end
+    row.assign(kHistory + rowBytes + kRoom, 0);
     RunDeflater deflater(packed, rowBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* in =
@@ -263,14 +315,7 @@ std::string WritePngFile(cairo_surface_t* image, const std::filesystem::path& fi
         if (above && std::memcmp(in, above, static_cast<std::size_t>(width) * 4) == 0) {
             std::memset(p, 0, rowBytes - 1);
         } else {
-            for (int x = 0; x < width; ++x, p += 3) {
-                // The bytes' differences at once, no borrow from one into the next.
-                const std::uint32_t v = in[x], q = above ? above[x] : 0;
-                const std::uint32_t d = ((v | 0x80808080u) - (q & 0x7f7f7f7fu)) ^ ((v ^ ~q) & 0x80808080u);
-                p[0] = static_cast<unsigned char>(d >> 16);
-                p[1] = static_cast<unsigned char>(d >> 8);
-                p[2] = static_cast<unsigned char>(d);
-            }
+            UpFilterRow(in, above, width, p);
         }
         deflater.Feed(row.data() + kHistory, rowBytes);
     }

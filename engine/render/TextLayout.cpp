@@ -11,9 +11,6 @@ namespace {
 constexpr double kShrinkStep = 0.9;
 constexpr double kMinScale = 0.25;
 constexpr double kFitSlack = 0.5; // units: rounding in the metrics must not shrink a fitting text
-// The project's face first; fontconfig falls back, character by character, to fonts that have
-// what it lacks.
-constexpr const char* kFamilies = "DejaVu Sans,sans-serif";
 
 // Length of the valid UTF-8 character at the start of text; 0 when there is none.
 std::size_t CharLength(std::string_view text) {
@@ -121,12 +118,13 @@ PangoAttrList* Attributes(const StyledText& styled, double scale, const TextPain
 }
 
 TextBlock LayOutAt(const StyledText& styled, double width, double height, double scale,
-                   const TextPaint& paint) {
+                   const TextPaint& paint, const TextFace& face) {
     TextBlock block;
     block.layout.reset(pango_layout_new(Context()), GObjectUnref<PangoLayout>());
     PangoLayout* layout = block.layout.get();
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font(
-        pango_font_description_from_string(kFamilies), pango_font_description_free);
+        pango_font_description_from_string(face.families ? face.families : kLabelFamilies),
+        pango_font_description_free);
     pango_layout_set_font_description(layout, font.get());
     pango_layout_set_text(layout, styled.text.data(), static_cast<int>(styled.text.size()));
     PangoAttrList* attributes = Attributes(styled, scale, paint);
@@ -134,7 +132,8 @@ TextBlock LayOutAt(const StyledText& styled, double width, double height, double
     pango_attr_list_unref(attributes);
     pango_layout_set_width(layout, static_cast<int>(std::max(1.0, width * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    const bool centred = face.align == TextAlign::Centre;
+    pango_layout_set_alignment(layout, centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -144,7 +143,7 @@ TextBlock LayOutAt(const StyledText& styled, double width, double height, double
     block.height = static_cast<double>(logical.height) / PANGO_SCALE;
     // Pango centres each line in the width; a line wider than that overflows it evenly.
     double overflow = 0.0;
-    if (block.width > width)
+    if (centred && block.width > width)
         overflow = (block.width - width) * 0.5 + static_cast<double>(logical.x) / PANGO_SCALE;
     block.left = -overflow;
     block.top = (height - block.height) * 0.5 - static_cast<double>(logical.y) / PANGO_SCALE;
@@ -177,15 +176,16 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
-TextBlock LayOutText(const std::vector<TextRun>& runs, double width, double height, const TextPaint& paint) {
+TextBlock LayOutText(const std::vector<TextRun>& runs, double width, double height, const TextPaint& paint,
+                     const TextFace& face) {
     const StyledText styled = Join(runs);
     if (styled.text.empty()) return {};
     double scale = 1.0;
-    TextBlock block = LayOutAt(styled, width, height, scale, paint);
+    TextBlock block = LayOutAt(styled, width, height, scale, paint, face);
     while ((block.width > width + kFitSlack || block.height > height + kFitSlack) &&
            scale * kShrinkStep >= kMinScale) {
         scale *= kShrinkStep;
-        block = LayOutAt(styled, width, height, scale, paint);
+        block = LayOutAt(styled, width, height, scale, paint, face);
     }
     return block;
 }
@@ -233,6 +233,15 @@ void DrawTextBlock(cairo_t* cr, const TextBlock& block) {
     cairo_save(cr);
     cairo_move_to(cr, block.left, block.top);
     pango_cairo_show_layout(cr, block.layout.get());
+    cairo_restore(cr);
+}
+
+void DrawTextIn(cairo_t* cr, std::string_view text, const TextStyle& style, double x, double y, double width,
+                double height, const TextPaint& paint, const TextFace& face) {
+    const TextBlock block = LayOutText({{std::string(text), style}}, width, height, paint, face);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    DrawTextBlock(cr, block);
     cairo_restore(cr);
 }
 

@@ -4,10 +4,10 @@
 //
 // Lines break at '\n' and wrap where Unicode's line-breaking rules allow (between words, after a
 // hyphen, between ideographs); a word wider than the rectangle keeps a line of its own. Each line
-// is centred, and so is the block. Text too big for the rectangle is shrunk step by step, down to
-// a quarter of its size, until it fits; what still does not fit overflows the rectangle evenly on
-// both sides. The face is DejaVu Sans; characters it lacks are drawn from whichever installed font
-// has them (fontconfig's fallback).
+// is centred (or starts at the left, TextAlign::Left), and so is the block. Text too big for the rectangle is
+// shrunk step by step, down to a quarter of its size, until it fits; what still does not fit overflows the
+// rectangle evenly on both sides. The face is DejaVu Sans unless the caller names another family list;
+// characters it lacks are drawn from whichever installed font has them (fontconfig's fallback).
 
 #include "engine/render/RichText.h"
 
@@ -28,6 +28,17 @@ namespace engine {
 struct TextPaint {
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     float alpha = 1.0f;
+};
+
+enum class TextAlign { Centre, Left };
+
+inline constexpr const char* kLabelFamilies = "DejaVu Sans,sans-serif";
+
+// The face and the lines' alignment: labels take the defaults; tool pictures, captions and the
+// window's key table choose theirs.
+struct TextFace {
+    const char* families = kLabelFamilies; // a Pango family list, first choice first
+    TextAlign align = TextAlign::Centre;
 };
 
 struct TextBlock {
@@ -61,11 +72,22 @@ std::string ValidUtf8(std::string_view text);
 
 // Measures in the rectangle's own units: x to the right, y downwards from its top.
 TextBlock LayOutText(const std::vector<TextRun>& runs, double width, double height,
-                     const TextPaint& paint = {});
+                     const TextPaint& paint = {}, const TextFace& face = {});
 
 std::vector<LaidOutLine> LinesOf(const TextBlock& block);
 
 // Draws the block into cr, whose user space is the rectangle's.
 void DrawTextBlock(cairo_t* cr, const TextBlock& block);
+// Text of one size in the label's colour, bold or not.
+inline TextStyle PlainStyle(float size, bool bold = false) {
+    TextStyle style;
+    style.size = size;
+    style.bold = bold;
+    return style;
+}
+
+// One style of plain text laid out and drawn in the rectangle at (x, y) of cr's user space.
+void DrawTextIn(cairo_t* cr, std::string_view text, const TextStyle& style, double x, double y, double width,
+                double height, const TextPaint& paint = {}, const TextFace& face = {});
 
 } // namespace engine

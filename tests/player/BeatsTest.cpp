@@ -3,13 +3,18 @@
 
 #include "player/Session.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/FluxAnalyzer.h"
+#include "engine/audio/FrequencyAnalysis.h"
 #include "engine/audio/Synth.h"
+#include "engine/scene/Assets.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +74,58 @@ TEST_F(Beats, PrintsOnePeakPerHitThenTheCountAndTheTime) {
     EXPECT_EQ(lines[lines.size() - 2], std::to_string(peaks) + " peaks");
     EXPECT_EQ(lines.back().rfind("analysis time ", 0), 0u) << lines.back();
     EXPECT_EQ(lines.back().substr(lines.back().size() - 3), " ms");
+}
+
+// The file is read and analysed a block at a time; what it prints is what the analysis of the
+// whole decoded clip at once gives, whatever the length, rate and channels (the blocks and the
+// spectra's windows do not line up with the file's end).
+TEST_F(Beats, ReadingBlockByBlockGivesTheWholeClipsResult) {
+    struct Case {
+        int rate, channels;
+        float seconds;
+    };
+    for (const Case& c : {Case{44100, 2, 12.0f}, Case{22050, 1, 7.3f}, Case{48000, 3, 5.55f}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz, " << c.channels << " channels, " << c.seconds << " s");
+        const std::string file = (dir / ("song-" + std::to_string(c.rate) + ".wav")).string();
+        ASSERT_EQ(
+            engine::synth::WriteFile(file, engine::synth::DrumLoop(c.seconds, 124.0f, {c.rate, c.channels})),
+            "");
+        ASSERT_EQ(Run(file), kExitPassed) << err.str();
+        std::vector<std::string> streamed = Lines();
+        ASSERT_GE(streamed.size(), 3u);
+        streamed.pop_back(); // the analysis time
+
+        const std::string oldRoot = engine::Assets::root();
+        engine::Assets::SetRoot(dir.string());
+        const engine::ClipLoadResult loaded =
+            engine::AudioClip::TryLoad(std::filesystem::path(file).filename().string());
+        engine::Assets::SetRoot(oldRoot);
+        ASSERT_TRUE(loaded.clip) << loaded.error;
+        auto fft = engine::SpectrumAnalyzer::Create(512);
+        ASSERT_TRUE(fft);
+        engine::SpectralFluxAnalyzer whole;
+        whole.log = [](const std::string&) {};
+        engine::AnalyzeWholeClip(loaded.clip->data(), loaded.clip->channels(), loaded.clip->frequency(), *fft,
+                                 whole, {}, [](const std::string&) {});
+        char header[256];
+        std::snprintf(header, sizeof header, "# %s: %d channels, %d Hz, %.2f s, %zu spectra", file.c_str(),
+                      c.channels, c.rate, static_cast<double>(loaded.clip->length()),
+                      whole.spectralFluxSamples.size());
+        std::vector<std::string> expected{header, "# time_s\tflux\tthreshold"};
+        const auto peaks = whole.PeakIndices();
+        for (std::size_t i : peaks) {
+            const engine::SpectralFluxInfo& s = whole.spectralFluxSamples[i];
+            char line[128];
+            std::snprintf(line, sizeof line, "%.3f\t%.4f\t%.4f", static_cast<double>(s.time),
+                          static_cast<double>(s.spectralFlux), static_cast<double>(s.threshold));
+            expected.push_back(line);
+        }
+        expected.push_back(std::to_string(peaks.size()) + " peaks");
+        EXPECT_GT(peaks.size(), 5u);
+        EXPECT_EQ(streamed, expected);
+        engine::AudioClip::UnloadUnused();
+    }
 }
 
 TEST_F(Beats, SilenceAndShortClipsSayWhyThereAreNoPeaks) {

@@ -35,7 +35,12 @@ TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
             {"target": "Hero", "type": "Animator", "operation": "SetTrigger", "arg": "Jump"},
             {"target": "Hero", "type": "Animator", "operation": "SetTrigger", "arg": "Fly"},
             {"target": "Hero", "type": "Animator", "operation": "Play", "arg": "Swim"}]}}]}]})";
-    std::ofstream(build / "scenes" / "Lonely.json") << R"({"objects": [{"name": "L"}]})";
+    // Pictures: one there, one misspelt, a printed page and a plain rectangle's sprite.
+    std::ofstream(build / "scenes" / "Lonely.json") << R"({"objects": [{"name": "L", "children": [
+        {"name": "A", "components": [{"type": "Image", "fields": {"sprite": "portraits/Grom"}}]},
+        {"name": "B", "components": [{"type": "Image", "fields": {"sprite": "portraits/Gromm"}}]},
+        {"name": "C", "components": [{"type": "RawImage", "fields": {"texture": "pages/ZV4_VolleyballBook"}}]},
+        {"name": "D", "components": [{"type": "Image", "fields": {"sprite": "Atom"}}]}]}]})";
     std::ofstream(build / "animators" / "Hero.json")
         << R"({"parameters": [{"name": "Jump", "type": "trigger"}],
         "layers": [{"name": "Base", "states": [{"name": "Idle", "clip": "Wag"}]}]})";
@@ -45,6 +50,8 @@ TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
     std::ofstream(build / "templates" / "Broken.json")
         << R"({"name": "B", "components": [{"type": "Nope"}]})";
     std::ofstream(build / "clips" / "Noise.wav") << "not a sound";
+    fs::create_directories(build / "pictures" / "portraits");
+    std::ofstream(build / "pictures" / "portraits" / "Grom.png") << "a picture";
     std::ostringstream out, err;
     EXPECT_EQ(RunCommandLine({"check", "--assets", build.string()}, out, err, STORYBOOK_ASSETS), 1)
         << out.str() << err.str();
@@ -63,9 +70,13 @@ TEST(CheckCommand, EachProblemIsOneLineWithItsPlace) {
                  ": curve 1 (the animator's object rotation.x): no keys",
              (build / "animations" / "Wag.json").string() +
                  ": curve 0 (Tail rotation.y): no part 'Tail' under 'Hero'",
-             "check: 7 problems in 2 scenes, 1 templates, 1 clips"})
+             (build / "scenes" / "Lonely.json").string() +
+                 ": Image sprite 'portraits/Gromm': no picture pictures/portraits/Gromm.png",
+             "check: 8 problems in 2 scenes, 1 templates, 1 controllers, 1 animations, 1 clips, 1 pictures"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("\"Jump\""), std::string::npos) << text;
+    for (const char* fine : {"'portraits/Grom'", "pages/", "'Atom'"})
+        EXPECT_EQ(text.find(fine), std::string::npos) << fine << "\n" << text;
 
     EXPECT_EQ(RunCommandLine({"check", "--assets", (dir / "nowhere").string()}, out, err, STORYBOOK_ASSETS),
               2);

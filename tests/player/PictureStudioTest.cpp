@@ -10,14 +10,18 @@
 #include "player/SplashPictures.h"
 
 #include "app/ui/CharacterPictures.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Pictures.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/VideoPlayer.h"
+#include "engine/xr/Camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -93,6 +97,52 @@ TEST_F(PictureStudioTest, TheIntroVideosPicturesAreTheClipAsRenderedToday) {
 
 // The loading scene writes "Back to the Book" across the top of its backdrop: the title drawn
 // there too would show through the words.
+// Each of the three is whole in every picture of the intro, with a margin, and the tree is
+// never drawn behind (or in front of) any of them.
+TEST_F(PictureStudioTest, TheIntroKeepsEveryCharacterWholeInViewAndClearOfTheTree) {
+    struct ScreenBox {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    auto boxOf = [](engine::World& world, const engine::Camera& camera, const char* name) {
+        ScreenBox box;
+        engine::SceneObject* object = world.FindObject(name, true);
+        if (!object) return box;
+        const player::ShapeBounds bounds = player::BoundsOfShapes(*object);
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner((i & 1) ? bounds.hi.x : bounds.lo.x, (i & 2) ? bounds.hi.y : bounds.lo.y,
+                                   (i & 4) ? bounds.hi.z : bounds.lo.z);
+            const engine::Vector3 p = camera.WorldToScreenPoint(corner);
+            box.x0 = std::min(box.x0, p.x), box.x1 = std::max(box.x1, p.x);
+            box.y0 = std::min(box.y0, p.y), box.y1 = std::max(box.y1, p.y);
+        }
+        return box;
+    };
+    const float margin = 4.0f; // pixels
+    int pictures = 0;
+    const std::string error = player::VisitIntroPictures([&](int i, engine::World& world) -> std::string {
+        ++pictures;
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera) return "no camera";
+        ScreenBox tree = boxOf(world, *camera, "TreeTop");
+        const ScreenBox trunk = boxOf(world, *camera, "Tree");
+        tree.x0 = std::min(tree.x0, trunk.x0), tree.x1 = std::max(tree.x1, trunk.x1);
+        tree.y0 = std::min(tree.y0, trunk.y0), tree.y1 = std::max(tree.y1, trunk.y1);
+        for (const char* name : {"Grom", "Selka", "Bramble"}) {
+            const ScreenBox box = boxOf(world, *camera, name);
+            const std::string where = "picture " + std::to_string(i) + ", " + name;
+            EXPECT_GE(box.x0, margin) << where;
+            EXPECT_LE(box.x1, player::kIntroWidth - margin) << where;
+            EXPECT_GE(box.y0, margin) << where;
+            EXPECT_LE(box.y1, player::kIntroHeight - margin) << where;
+            EXPECT_FALSE(box.Overlaps(tree)) << where << " and the tree";
+        }
+        return "";
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(pictures, player::kIntroPictures);
+}
+
 TEST_F(PictureStudioTest, TheWayBackToTheBookShowsTheCastWithoutTheTitle) {
     const std::string file =
         std::string(STORYBOOK_ASSETS) + "/pictures/" + player::kBackToTheBookSplash + ".png";

@@ -59,6 +59,39 @@ TEST(Storyboard, OneCaptionedFramePerCheckedFrameFourToARow) {
     EXPECT_NE(centre(0), centre(3));
 }
 
+// A frame checked from many lines apart gets a long caption: it is set smaller to stay under its
+// own thumbnail, not run across the gap into the next column's.
+TEST(Storyboard, ALongCaptionStaysUnderItsThumbnail) {
+    engine::test::TempDir dir;
+    const std::string script = (dir / "s.session").string(), sheet = (dir / "sheet.png").string();
+    std::string lines = "0.1 expect scene ARBook\n";
+    for (int i = 0; i < 30; ++i)
+        lines += "# apart\n+0 expect scene ARBook\n";
+    lines += "0.2 expect scene ARBook\n";
+    engine::test::WriteText(script, lines);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine({"storyboard", script, sheet, "--assets", STORYBOOK_ASSETS, "--start", "ARBook"},
+                             out, err, ""),
+              kExitPassed)
+        << out.str() << err.str();
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+        cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
+    const int thumbWidth = 384, thumbHeight = 216, gap = 12, caption = 26;
+    ASSERT_EQ(cairo_image_surface_get_width(png.get()), gap + 2 * (thumbWidth + gap));
+    const unsigned char* data = cairo_image_surface_get_data(png.get());
+    const int stride = cairo_image_surface_get_stride(png.get());
+    auto inked = [&](int x0, int x1) {
+        int ink = 0;
+        for (int y = gap + thumbHeight; y < gap + thumbHeight + caption; ++y)
+            for (int x = x0; x < x1; ++x)
+                if ((data[y * stride + x * 4] & 0xff) > 0x60) ++ink;
+        return ink;
+    };
+    EXPECT_GT(inked(gap, gap + thumbWidth), 100) << "the caption is there";
+    EXPECT_EQ(inked(gap + thumbWidth, 2 * gap + thumbWidth), 0) << "no caption in the gap";
+}
+
 } // namespace
 } // namespace player
 

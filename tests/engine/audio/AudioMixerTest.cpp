@@ -105,6 +105,58 @@ TEST_F(AudioMixerLevel, ToneKeepsItsFrequencyAndVolumeAtEveryClipRate) {
     }
 }
 
+// A tone near its clip's Nyquist, read at another rate or pitch: the images a resampler leaves
+// (the clip's spectrum repeated at each multiple of its rate, folded at the output's Nyquist) must
+// stay 60 dB under the tone, where the mix's quietest beds (about -45 dBFS) hide them even from a
+// full-scale tone. Linear interpolation leaves the first image about 3 dB under the tone. A tone
+// the pitch takes past the output's Nyquist must go, not fold back as another.
+TEST_F(AudioMixerLevel, ResamplingLeavesNoImagesOrAliasesOfATone) {
+    struct Case {
+        int clipRate;
+        float tone, pitch;
+        bool heard; // false: pitched past the output's Nyquist
+    };
+    const Case cases[] = {
+        {22050, 8820.0f, 1.0f, true}, {44100, 17640.0f, 1.0f, true},  {22050, 8000.0f, 1.25f, true},
+        {11025, 4410.0f, 1.0f, true}, {kRate, 20000.0f, 1.5f, false}, {44100, 15000.0f, 2.0f, false},
+    };
+    constexpr double kFloor = 1e-3; // -60 dB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.tone << " Hz in a " << c.clipRate << " Hz clip at pitch " << c.pitch);
+        World w;
+        auto output = std::make_unique<CaptureOutput>();
+        CaptureOutput& got = *output;
+        w.System<AudioSystem>().SetOutput(std::move(output));
+        AudioSource& source = *SceneObject::Create("Tone")->AddComponent<AudioSource>();
+        source.clip = ClipOf(synth::Tone(c.tone, 2.0f, 0.5f, {c.clipRate, 1}));
+        source.volume = 0.5f;
+        source.pitch = c.pitch;
+        source.loop = true;
+        source.Play();
+        w.Run(30, kFrame);
+        const double level = 0.25; // the tone as the clip holds it, times the volume
+        auto heardAt = [&](double frequency) {
+            // Folded into the output's band.
+            double f = std::fmod(frequency, static_cast<double>(kRate));
+            return f > kRate / 2.0 ? kRate - f : f;
+        };
+        const double played = c.tone * c.pitch, rate = c.clipRate * static_cast<double>(c.pitch);
+        if (c.heard) {
+            EXPECT_NEAR(ToneLevel(got.pcm, 0, kRate / 10, kRate / 2, played, kRate), level, 0.0025);
+        }
+        std::vector<double> unwanted;
+        if (!c.heard) unwanted.push_back(heardAt(played));
+        for (int k = 1; k <= 2; ++k)
+            for (double image : {k * rate - played, k * rate + played})
+                unwanted.push_back(heardAt(image));
+        for (double f : unwanted) {
+            if (c.heard && std::abs(f - played) < 200.0) continue; // folds onto the tone itself
+            EXPECT_LT(ToneLevel(got.pcm, 0, kRate / 10, kRate / 2, f, kRate), level * kFloor) << f << " Hz";
+        }
+    }
+}
+
 TEST_F(AudioMixerTiming, LoopPlaysOnSeamlesslyAcrossUnevenFrames) {
     // 0.1 s of 440 Hz at 44.1 kHz is 44 whole periods, so the loop itself has no seam: whatever
     // the frame times, the mix must be the same sine throughout, joins and wraps included.
@@ -411,7 +463,8 @@ TEST_F(AudioMixerFade, APausedSoundFadesInAgainAndARestartedOneDoesNotCarryTheOl
     source.Pause();
     source.UnPause();
     world.Run(1, kFrame);
-    EXPECT_EQ(Peak(pcm(), 0, 0, frames()), 0.25f);
+    // Levels are to the float rounding of the resampling kernel's weights.
+    EXPECT_FLOAT_EQ(Peak(pcm(), 0, 0, frames()), 0.25f);
     EXPECT_FLOAT_EQ(pcm()[(frames() - 800) * 2], 0.25f);
 
     // Paused for two frames, then on: up from silence over the fade.
@@ -425,7 +478,7 @@ TEST_F(AudioMixerFade, APausedSoundFadesInAgainAndARestartedOneDoesNotCarryTheOl
         ASSERT_NEAR(pcm()[(resumeAt + static_cast<std::size_t>(k)) * 2],
                     0.25f * static_cast<float>(k + 1) / static_cast<float>(fade), 1e-5f)
             << k;
-    EXPECT_EQ(Peak(pcm(), 0, resumeAt + static_cast<std::size_t>(fade), frames()), 0.25f);
+    EXPECT_FLOAT_EQ(Peak(pcm(), 0, resumeAt + static_cast<std::size_t>(fade), frames()), 0.25f);
     EXPECT_FLOAT_EQ(pcm()[(frames() - 1) * 2], 0.25f);
 
     // Stopped and started again at once, and restarted while playing: the new sound is at its
@@ -451,7 +504,7 @@ TEST_F(AudioMixerFade, APausedSoundFadesInAgainAndARestartedOneDoesNotCarryTheOl
     const std::size_t againAt = frames();
     world.Run(1, kFrame);
     EXPECT_FLOAT_EQ(pcm()[againAt * 2], 0.25f);
-    EXPECT_EQ(Peak(pcm(), 0, againAt, frames()), 0.25f);
+    EXPECT_FLOAT_EQ(Peak(pcm(), 0, againAt, frames()), 0.25f);
 }
 
 TEST_F(AudioMixerLevel, LoudSumsAreHeldUnderTheCeilingAndQuietOnesLeftAlone) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +92,31 @@ TEST(TextLayout, ShrinksToFitDownToAQuarter) {
     EXPECT_EQ(overflow.lines, 1) << "a word wider than the rectangle keeps a line of its own";
     EXPECT_GT(overflow.width, 2.0) << "past the smallest size it overflows";
     EXPECT_NEAR(LinesOf(overflow)[0].left, (2 - overflow.width) / 2, 0.01) << "evenly on both sides";
+}
+
+// The pictures, captions and key table choose their face and alignment: left-aligned lines start
+// at the rectangle's left whatever their width, and a monospaced family gives every character
+// the same advance, so a table set with spaces lines up.
+TEST(TextLayout, AFaceOfTheCallersChoiceAndLeftAlignedLines) {
+    const TextFace mono{"DejaVu Sans Mono,monospace", TextAlign::Left};
+    const TextBlock left = LayOutText(ParseRichText("a\nmuch longer line", 20), 1000, 200, {}, mono);
+    const std::vector<LaidOutLine> lines = LinesOf(left);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const LaidOutLine& line : lines)
+        EXPECT_NEAR(line.left, 0.0, 0.01) << line.text;
+    EXPECT_LT(lines[0].width, lines[1].width / 4);
+    EXPECT_EQ(lines[0].runs.at(0).family, "DejaVu Sans Mono");
+
+    struct Case {
+        TextFace face;
+        bool sameAdvance;
+    };
+    for (const Case& c : {Case{mono, true}, Case{TextFace{}, false}}) {
+        const double narrow = LinesOf(LayOutText(ParseRichText("iiii", 20), 1000, 200, {}, c.face))[0].width;
+        const double wide = LinesOf(LayOutText(ParseRichText("WWWW", 20), 1000, 200, {}, c.face))[0].width;
+        EXPECT_EQ(std::abs(narrow - wide) < 0.01, c.sameAdvance) << c.face.families;
+    }
+    EXPECT_NEAR(LinesOf(Lay("a", 1000, 200))[0].left, 500, 20) << "labels stay centred";
 }
 
 TEST(TextLayout, InvalidUtf8DoesNotBreakTheDrawing) {
