@@ -120,6 +120,28 @@ void MixerThroughTheKernel(benchmark::State& state) {
     MixVoices(state, true);
 }
 
+// The first frame of a clip nobody has played: its copy at the output's rate is made then.
+void FirstPlay(benchmark::State& state) {
+    const auto seconds = static_cast<float>(state.range(0));
+    engine::AudioClipRef clip = [&] {
+        auto pcm = engine::synth::Voice(seconds, {22050, 1});
+        return engine::AudioClip::FromPcm("long", 1, 22050, std::move(pcm.samples));
+    }();
+    engine::AudioVoice voice;
+    voice.held = clip;
+    voice.clip = clip.get();
+    voice.volume = 0.5f;
+    voice.playhead = static_cast<double>(k90HzFrame) * 22050;
+    std::vector<float> out;
+    for (auto _ : state) {
+        engine::AudioMixer mixer;
+        out.clear();
+        mixer.Mix(std::span(&voice, 1), k90HzFrame, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::ReportPerItem(state, 1);
+}
+
 // The floor: the same number of output samples, each voice's clip read in step with one gain.
 void BareSum(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -147,5 +169,6 @@ void BareSum(benchmark::State& state) {
 
 BENCHMARK(MixThroughTheAudioSystem)->Name("Mix/Frame")->ArgName("voices")->Arg(8)->Arg(32);
 BENCHMARK(MixerAlone)->Name("Mix/Mixer")->ArgName("voices")->Arg(8)->Arg(32);
+BENCHMARK(FirstPlay)->Name("Mix/FirstPlay")->ArgName("seconds")->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixerThroughTheKernel)->Name("Mix/Kernel")->ArgName("voices")->Arg(8)->Arg(32);
 BENCHMARK(BareSum)->Name("Mix/BareSum")->ArgName("voices")->Arg(8)->Arg(32);

@@ -291,8 +291,8 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
     }
     if (from.silent() && target.silent()) return;
     if (voice.pitch == 1.0f && voice.held.get() == clip) {
-        const AtRate* copy = AtOutputRate(voice.held, first, step, voice.loop);
-        if (copy && ReadAtRate(*copy, first, step, count, from, target, glide, out)) return;
+        AtRate* copy = AtOutputRate(voice.held, first, step, voice.loop);
+        if (copy && ReadAtRate(*copy, *clip, first, step, count, from, target, glide, out)) return;
     }
     Accumulate(*clip, first, step, voice.loop, count, from, target, glide, out);
 }
@@ -309,13 +309,12 @@ namespace {
 constexpr double kOnCopy = 1e-4;
 } // namespace
 
-const AudioMixer::AtRate* AudioMixer::AtOutputRate(const AudioClipRef& clip, double first, double step,
-                                                   bool loop) {
+AudioMixer::AtRate* AudioMixer::AtOutputRate(const AudioClipRef& clip, double first, double step, bool loop) {
     const double at = first / step;
     double offset = at - std::floor(at);
     if (offset > 1.0 - kOnCopy) offset = 0.0;
     int copies = 0;
-    for (const AtRate& copy : atRate_) {
+    for (AtRate& copy : atRate_) {
         if (copy.clip != clip.get() || copy.alive.expired()) continue;
         ++copies;
         if (copy.loop == loop && std::abs(copy.offset - offset) < kOnCopy) return &copy;
@@ -323,7 +322,7 @@ const AudioMixer::AtRate* AudioMixer::AtOutputRate(const AudioClipRef& clip, dou
     if (copies >= kMaxCopiesPerClip) return nullptr;
     const std::int64_t frames = clip->samples();
     const int channels = clip->channels();
-    AtRate copy{clip.get(), clip, loop, offset, channels == 1 ? 1 : 2, 0, {}, nullptr};
+    AtRate copy{clip.get(), clip, loop, offset, channels == 1 ? 1 : 2, 0, {}, {}, nullptr};
     if (step == 1.0 && offset < kOnCopy && channels <= 2) {
         // Whole positions read their frame alone: the clip is its own copy.
         copy.frames = frames;
@@ -342,25 +341,37 @@ const AudioMixer::AtRate* AudioMixer::AtOutputRate(const AudioClipRef& clip, dou
         }
         if (copy.frames < 1 || static_cast<double>(copy.frames) > kMaxCopySeconds * sampleRate_)
             return nullptr;
-        std::vector<float> stereo(static_cast<std::size_t>(copy.frames) * 2, 0.0f);
-        const StereoGains unit{1.0f, 0.0f, 0.0f, 1.0f};
-        Accumulate(*clip, offset * step, step, loop, copy.frames, unit, unit, copy.frames, stereo.data());
-        if (copy.channels == 1) {
-            copy.samples.resize(static_cast<std::size_t>(copy.frames));
-            for (std::size_t k = 0; k < copy.samples.size(); ++k)
-                copy.samples[k] = stereo[k * 2];
-        } else {
-            copy.samples = std::move(stereo);
-        }
+        // Filled a piece at a time as voices reach it, so no frame pays for the whole clip.
+        copy.samples.assign(static_cast<std::size_t>(copy.frames * copy.channels), 0.0f);
+        copy.filled.assign(static_cast<std::size_t>((copy.frames + kCopyPiece - 1) / kCopyPiece), false);
         copy.data = copy.samples.data();
     }
     atRate_.push_back(std::move(copy));
     return &atRate_.back();
 }
 
-bool AudioMixer::ReadAtRate(const AtRate& copy, double first, double step, std::int64_t count,
-                            const StereoGains& from, const StereoGains& to, std::int64_t glide,
-                            float* out) const {
+void AudioMixer::FillCopy(AtRate& copy, const AudioClip& clip, double step, std::int64_t k,
+                          std::int64_t count) {
+    if (copy.filled.empty()) return; // the clip itself
+    const StereoGains unit{1.0f, 0.0f, 0.0f, 1.0f};
+    const std::int64_t last = std::min(k + count, copy.frames) - 1;
+    for (std::int64_t piece = k / kCopyPiece; piece <= last / kCopyPiece; ++piece) {
+        if (copy.filled[static_cast<std::size_t>(piece)]) continue;
+        const std::int64_t begin = piece * kCopyPiece, n = std::min(kCopyPiece, copy.frames - begin);
+        copyPiece_.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+        Accumulate(clip, (static_cast<double>(begin) + copy.offset) * step, step, copy.loop, n, unit, unit, n,
+                   copyPiece_.data());
+        float* to = copy.samples.data() + begin * copy.channels;
+        for (std::int64_t j = 0; j < n; ++j)
+            for (int c = 0; c < copy.channels; ++c)
+                to[j * copy.channels + c] = copyPiece_[static_cast<std::size_t>(j * 2 + c)];
+        copy.filled[static_cast<std::size_t>(piece)] = true;
+    }
+}
+
+bool AudioMixer::ReadAtRate(AtRate& copy, const AudioClip& clip, double first, double step,
+                            std::int64_t count, const StereoGains& from, const StereoGains& to,
+                            std::int64_t glide, float* out) {
     if (count <= 0) return true;
     auto k = static_cast<std::int64_t>(std::llround(first / step - copy.offset));
     if (copy.loop) {
@@ -368,6 +379,16 @@ bool AudioMixer::ReadAtRate(const AtRate& copy, double first, double step, std::
         if (k < 0) k += copy.frames;
     } else if (k < 0) {
         return false; // before the clip: the kernel's lead-in is not in the copy
+    }
+    for (std::int64_t at = k, left = count; left > 0;) {
+        if (at >= copy.frames) {
+            if (!copy.loop) break;
+            at = 0;
+        }
+        const std::int64_t n = std::min(left, copy.frames - at);
+        FillCopy(copy, clip, step, at, n);
+        at += n;
+        left -= n;
     }
     glide = std::clamp<std::int64_t>(glide, 1, count);
     const bool gliding = std::memcmp(&from, &to, sizeof from) != 0;

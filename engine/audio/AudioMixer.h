@@ -90,7 +90,7 @@ public:
     std::size_t fadesUnderWay() const { return tails_.size(); }
     // Clips longer than this at the output's rate are not copied: the kernel reads them as it goes,
     // rather than a first play converting minutes of sound at once.
-    static constexpr double kMaxCopySeconds = 30.0;
+    static constexpr double kMaxCopySeconds = 10.0;
     // Copies per clip, one for each offset from the output's samples its voices start at (frames
     // of a length that is not a whole number of samples give a few); more read the clip itself.
     static constexpr int kMaxCopiesPerClip = 4;
@@ -128,13 +128,18 @@ private:
         int channels;        // 1 or 2
         std::int64_t frames; // output samples; a looping copy wraps after them
         std::vector<float> samples;
+        std::vector<bool> filled; // per piece of kCopyPiece samples; empty for the clip itself
         const float* data;
     };
+    // Output samples a copy is made in at a time.
+    static constexpr std::int64_t kCopyPiece = 1024;
     // The copy for a voice whose first sample is at clip position first; null when there is none.
-    const AtRate* AtOutputRate(const AudioClipRef& clip, double first, double step, bool loop);
+    AtRate* AtOutputRate(const AudioClipRef& clip, double first, double step, bool loop);
+    // Makes the pieces of the copy that samples k .. k + count - 1 lie in, where not made yet.
+    void FillCopy(AtRate& copy, const AudioClip& clip, double step, std::int64_t k, std::int64_t count);
     // Adds the voice from its copy; false (nothing added) before a copy that does not loop.
-    bool ReadAtRate(const AtRate& copy, double first, double step, std::int64_t count,
-                    const StereoGains& from, const StereoGains& to, std::int64_t glide, float* out) const;
+    bool ReadAtRate(AtRate& copy, const AudioClip& clip, double first, double step, std::int64_t count,
+                    const StereoGains& from, const StereoGains& to, std::int64_t glide, float* out);
     void MixVoice(const AudioVoice& voice, double firstFrame, float* out, std::int64_t count);
     void StartTail(const Track& track);
     void MixTails(float* out, std::int64_t count);
@@ -150,8 +155,9 @@ private:
     std::vector<Track> tracks_; // last frame's sounds, for the glide and the fades
     std::vector<Tail> tails_;
     std::vector<AtRate> atRate_;
-    std::vector<float> fold_;    // per clip channel: weight left, weight right
-    std::vector<float> weights_; // the resampling kernel's, for one output sample
+    std::vector<float> copyPiece_; // one piece of a copy, as stereo
+    std::vector<float> fold_;      // per clip channel: weight left, weight right
+    std::vector<float> weights_;   // the resampling kernel's, for one output sample
     BusLimiter limiter_;
 };
 

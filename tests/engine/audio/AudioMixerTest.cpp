@@ -190,27 +190,29 @@ std::pair<float, float> KernelAt(const AudioClip& clip, double at, double step, 
 // kernel once: each sample must be what the kernel gives at that position, across frame joins
 // that fall between output samples, loop wraps and the ringing after a clip's end. A clip at the
 // output's rate read on whole frames is its own copy; a loop that is not a whole number of output
-// samples long has none.
+// samples long and a clip too long to copy at once have none.
 TEST(AudioMixerAtRate, ACopyAtTheOutputsRateSoundsAsTheKernelDoes) {
     struct Case {
         int clipRate, channels;
         bool loop;
         double start;       // playhead when the voice begins, in clip frames
         std::size_t copied; // floats the mixer keeps for its copy
+        int frames = 0;     // of the clip; a tenth of a second unless set
     };
     const Case cases[] = {
-        {22050, 1, false, 0.0, 4825},   // 2205 frames and the ringing after them, at 48 kHz
-        {22050, 2, true, 1000.5, 9600}, // between output samples
-        {11025, 3, false, 37.25, 9694}, // folded to stereo
-        {11025, 1, true, 0.0, 0},       // 1102 frames: 4797.8 output samples
-        {44100, 2, true, 5.0, 9600},    //
-        {kRate, 1, false, 100.0, 0},    // its own copy
-        {kRate, 2, true, 0.3, 9600},    // off its own frames
+        {22050, 1, false, 0.0, 4825},             // 2205 frames and the ringing after them, at 48 kHz
+        {22050, 2, true, 1000.5, 9600},           // between output samples
+        {11025, 3, false, 37.25, 9694},           // folded to stereo
+        {11025, 1, true, 0.0, 0},                 // 1102 frames: 4797.8 output samples
+        {44100, 2, true, 5.0, 9600},              // 4410 frames: 4800 output samples
+        {kRate, 1, false, 100.0, 0},              // its own copy
+        {kRate, 2, true, 0.3, 9600},              // off its own frames
+        {22050, 1, false, 5000.0, 0, 22050 * 11}, // too long to copy at once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.clipRate << " Hz, " << c.channels << " channels, from " << c.start);
-        const int frames = c.clipRate / 10;
+        const int frames = c.frames > 0 ? c.frames : c.clipRate / 10;
         std::vector<float> pcm(static_cast<std::size_t>(frames * c.channels));
         std::uint32_t seed = 12345;
         for (float& v : pcm) {
