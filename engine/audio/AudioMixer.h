@@ -89,8 +89,8 @@ public:
     std::int64_t fadeFrames() const { return fadeFrames_; } // kFadeSeconds in output frames
     std::size_t fadesUnderWay() const { return tails_.size(); }
     // Clips longer than this at the output's rate are not copied: the kernel reads them as it goes,
-    // rather than a first play converting minutes of sound at once.
-    static constexpr double kMaxCopySeconds = 10.0;
+    // rather than a long song holding megabytes more.
+    static constexpr double kMaxCopySeconds = 30.0;
     // Copies per clip, one for each offset from the output's samples its voices start at (frames
     // of a length that is not a whole number of samples give a few); more read the clip itself.
     static constexpr int kMaxCopiesPerClip = 4;

@@ -190,7 +190,7 @@ std::pair<float, float> KernelAt(const AudioClip& clip, double at, double step, 
 // kernel once: each sample must be what the kernel gives at that position, across frame joins
 // that fall between output samples, loop wraps and the ringing after a clip's end. A clip at the
 // output's rate read on whole frames is its own copy; a loop that is not a whole number of output
-// samples long and a clip too long to copy at once have none.
+// samples long and a clip too long to keep a copy of have none.
 TEST(AudioMixerAtRate, ACopyAtTheOutputsRateSoundsAsTheKernelDoes) {
     struct Case {
         int clipRate, channels;
@@ -207,7 +207,7 @@ TEST(AudioMixerAtRate, ACopyAtTheOutputsRateSoundsAsTheKernelDoes) {
         {44100, 2, true, 5.0, 9600},              // 4410 frames: 4800 output samples
         {kRate, 1, false, 100.0, 0},              // its own copy
         {kRate, 2, true, 0.3, 9600},              // off its own frames
-        {22050, 1, false, 5000.0, 0, 22050 * 11}, // too long to copy at once
+        {22050, 1, false, 5000.0, 0, 22050 * 31}, // too long to copy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
