@@ -1,6 +1,7 @@
 // `storybook play SCRIPT [flags]` and `storybook window [flags]`: the command line, and the flags a
 // script names on its first line.
 
+#include "engine/platform/AtomicFile.h"
 #include "player/BuildInfo.h"
 #include "player/Check.h"
 #include "player/Session.h"
@@ -287,6 +288,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << command.get_name() << ": " << bad << '\n';
         return kExitBadInput;
     }
+    // A run stopped by Ctrl-C leaves none of its outputs' temporary files behind.
+    engine::RemoveTemporaryFilesOnSignals();
     Session session(std::move(options), std::move(*script), out, err);
     return session.Run();
 }

@@ -1,6 +1,7 @@
 #include "player/Recording.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "player/Script.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ std::string ScriptWord(std::string_view word) {
 }
 
 bool Recording::Open(const std::string& file, const Options& options, std::string& error) {
-    if (!out_.Open(file, error)) return false;
     std::string flags;
     auto flag = [&flags](std::string_view name, std::string_view value) {
         flags += " " + std::string(name);
@@ -38,17 +38,36 @@ bool Recording::Open(const std::string& file, const Options& options, std::strin
         flag("--camera", options.camera);
     }
     if (!options.cameraFile.empty()) flag("--camera-file", options.cameraFile);
-    if (!flags.empty()) out_.Write("# flags:" + flags + "\n");
-    out_.Write("# recorded in the window\n");
+    text_ = flags.empty() ? "" : "# flags:" + flags + "\n";
+    text_ += "# recorded in the window\n";
+    file_ = file;
+    error_.clear();
     last_ = 0.0;
     full_ = false;
-    return true;
+    if (Save(0.0, error)) return true;
+    file_.clear();
+    return false;
 }
 
-void Recording::Write(double time, std::string_view text) {
+void Recording::Append(double time, std::string_view text) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%.3f ", time);
-    out_.Write(stamp + std::string(text) + "\n");
+    text_ += stamp + std::string(text) + "\n";
+}
+
+bool Recording::Save(double time, std::string& error) {
+    std::string script = text_;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f wait\n", std::clamp(time, last_, kMaxSessionSeconds));
+    script += stamp;
+    saved_ = time;
+    unsaved_ = false;
+    return engine::WriteFileAtomically(file_, script, error);
+}
+
+void Recording::Tick(double time) {
+    if (!on() || !unsaved_ || time - saved_ < kSaveEvery) return;
+    if (std::string why; !Save(time, why) && error_.empty()) error_ = why;
 }
 
 void Recording::Line(double time, const std::vector<std::string>& words) {
@@ -70,14 +89,16 @@ void Recording::Line(double time, const std::vector<std::string>& words) {
         return;
     }
     last_ = std::max(last_, time);
-    Write(last_, text);
+    Append(last_, text);
+    unsaved_ = true;
+    Tick(time);
 }
 
 std::string Recording::Close(double time) {
     if (!on()) return {};
-    Write(std::clamp(time, last_, kMaxSessionSeconds), "wait");
-    std::string error;
-    return out_.Commit(error) ? std::string() : error;
+    if (std::string why; !Save(time, why) && error_.empty()) error_ = why;
+    file_.clear();
+    return error_;
 }
 
 } // namespace player

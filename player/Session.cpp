@@ -99,7 +99,7 @@ bool Session::SetUp(std::string& error) {
     if (options_.assets.empty()) return error = "no asset folder (--assets)", false;
     if (!options_.logFile.empty()) {
         std::string why;
-        if (!logFile_.Open(options_.logFile, why))
+        if (!logFile_.Open(options_.logFile, why, engine::AtomicFile::Target::FileOrStream))
             return error = "--log " + options_.logFile + ": cannot be written (" + why + ")", false;
     }
 

@@ -1,6 +1,5 @@
 #include "player/ViewingMode.h"
 
-#include "app/core/GameData.h"
 #include "app/vr/SetVRModeAtStart.h"
 
 #include "engine/scene/Registry.h"
@@ -9,8 +8,9 @@
 namespace player {
 namespace {
 
+// The running scene's set-up only: the app's 360 flag is the child's choice, which the next
+// scene starts in.
 void SetSceneViewing360(engine::World& world, bool on) {
-    GameData::VR360mode = on;
     for (engine::Component* component : world.FindComponents(engine::TypeOf<SetVRModeAtStart>(), true))
         static_cast<SetVRModeAtStart*>(component)->VR360Mode = on;
 }

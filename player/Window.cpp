@@ -291,8 +291,15 @@ bool PollEvents(SdlWindow& window, engine::World& world, WindowState& state, dou
             } else if (key == kViewKey) {
                 if (down) engine::Log::Info("window: viewing mode " + NextViewingMode(world));
             } else if (key == kShotKey) {
+                // The picture shows what the window does, the key table too when it is up.
+                engine::ScreenCapture::OverPainter table;
+                if (state.keyTable)
+                    table = [&state](cairo_t* cr, int width, int height) {
+                        PaintKeyTable(cr, width, height, state);
+                    };
                 if (down)
-                    engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png");
+                    engine::ScreenCapture::CaptureToPng("window-" + std::to_string(++state.shots) + ".png", 1,
+                                                        table);
             } else {
                 input.QueueKey(key, down);
                 if (down) state.recorder.Line(now, {"key", key});
@@ -401,6 +408,7 @@ int RunWindow(Options options, std::ostream& out, std::ostream& err) {
                 world.Step(step);
                 audio.AttachWhenReady(world);
                 sessionTime += step;
+                state.recorder.Tick(sessionTime);
             }
             // Played back, the session runs as long as this one did.
             if (std::string why = state.recorder.Close(sessionTime); !why.empty()) {

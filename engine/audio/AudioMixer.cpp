@@ -494,7 +494,7 @@ void MixingAudioOutput::Render(std::span<const AudioVoice> voices, float seconds
 std::unique_ptr<WavFileOutput> WavFileOutput::Create(const std::string& path, std::string& error,
                                                      int sampleRate) {
     std::unique_ptr<WavFileOutput> output(new WavFileOutput(sampleRate));
-    if (!output->out_.Open(path, error)) return nullptr;
+    if (!output->out_.Open(path, error, AtomicFile::Target::FileOrStream)) return nullptr;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = AudioMixer::kChannels;

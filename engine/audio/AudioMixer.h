@@ -179,7 +179,7 @@ private:
 };
 
 // Streams the mix into a stereo 16-bit WAV file as it is made (`storybook play --wav`), under a
-// temporary name until Close.
+// temporary name until Close; a device or a pipe (/dev/stdout) is written straight through.
 class WavFileOutput final : public MixingAudioOutput {
 public:
     // Null, with why in error, when the file cannot be made.

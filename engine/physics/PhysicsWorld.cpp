@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/physics/PhysicsPairCache.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
@@ -104,7 +106,7 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* ob
 PhysicsWorld::PhysicsWorld()
     : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      pairCache_(MakeIndexedPairCache()), broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get())),
@@ -244,6 +246,7 @@ void PhysicsWorld::PlaceObject(ColliderEntry& c, int group, const Pose& pose) {
         c.object->setUserPointer(&c.tag);
         c.object->setWorldTransform(ToBt(pose));
         world_->addCollisionObject(c.object.get(), group, MaskOf(group));
+        touchingIndexed_ = false;
         c.group = group;
         c.pose = pose;
         boundsStale_ = true;
@@ -260,21 +263,36 @@ void PhysicsWorld::RemoveObject(ColliderEntry& c) {
     if (!c.object) return;
     WakeTouching(c.object.get());
     world_->removeCollisionObject(c.object.get());
+    ForgetTouching(c.object.get());
     c.object.reset();
     boundsStale_ = true;
 }
 
 void PhysicsWorld::WakeTouching(btCollisionObject* object) {
-    const int count = dispatcher_->getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        const btCollisionObject* other = nullptr;
-        if (manifold->getBody0() == object)
-            other = manifold->getBody1();
-        else if (manifold->getBody1() == object)
-            other = manifold->getBody0();
-        if (other && !other->isStaticOrKinematicObject()) other->activate(true);
+    if (!touchingIndexed_) {
+        touching_.clear();
+        removedSinceIndex_.clear();
+        const int count = dispatcher_->getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+            auto* a = const_cast<btCollisionObject*>(manifold->getBody0());
+            auto* b = const_cast<btCollisionObject*>(manifold->getBody1());
+            touching_[a].push_back(b);
+            touching_[b].push_back(a);
+        }
+        touchingIndexed_ = true;
     }
+    auto it = touching_.find(object);
+    if (it == touching_.end()) return;
+    for (btCollisionObject* other : it->second)
+        if (!removedSinceIndex_.contains(other) && !other->isStaticOrKinematicObject()) other->activate(true);
+}
+
+void PhysicsWorld::ForgetTouching(btCollisionObject* object) {
+    // Bullet dropped its manifolds. Nothing new can sit at its address before the index is made
+    // again, as only an addition to the world brings a new object.
+    touching_.erase(object);
+    removedSinceIndex_.insert(object);
 }
 
 void PhysicsWorld::DetachBody(BodyEntry& b) {
@@ -282,6 +300,7 @@ void PhysicsWorld::DetachBody(BodyEntry& b) {
     if (!b.inWorld) return;
     WakeTouching(b.body.get());
     world_->removeRigidBody(b.body.get());
+    ForgetTouching(b.body.get());
     b.inWorld = false;
     boundsStale_ = true;
 }
@@ -403,6 +422,7 @@ void PhysicsWorld::RebuildBody(BodyEntry& b) {
     body->setUserPointer(&b.tag);
     const int group = b.solids.empty() ? 0 : (kinematic ? kGroupKinematic : kGroupDynamic);
     world_->addRigidBody(body.get(), group, MaskOf(group));
+    touchingIndexed_ = false;
     if (!rb.useGravity) body->setGravity(btVector3(0, 0, 0));
 
     b.body = std::move(body); // the old body goes before the compound it points at
@@ -456,6 +476,7 @@ void PhysicsWorld::Step(float dt) {
     for (auto& [id, b] : bodies_)
         ApplyPending(*b, dt);
     world_->stepSimulation(dt, 0);
+    touchingIndexed_ = false;
     boundsStale_ = true;
     for (auto& [id, b] : bodies_) {
         if (!b->kinematic) continue;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -185,6 +187,8 @@ private:
     void PlaceObject(ColliderEntry& entry, int group, const Pose& pose);
     void RemoveObject(ColliderEntry& entry);
     void WakeTouching(btCollisionObject* object);
+    // Takes a removed object out of the touching index.
+    void ForgetTouching(btCollisionObject* object);
     void ApplyPending(BodyEntry& body, float dt);
     void WriteBack();
     void CollectPairs(std::vector<Touch>& contacts, std::vector<Touch>& overlaps);
@@ -201,6 +205,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btHashedOverlappingPairCache> pairCache_; // outlives the broadphase over it
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
@@ -213,6 +218,12 @@ private:
     PairList overlaps_;
     std::map<std::uint64_t, std::vector<PairKey>> pairsOf_; // collider id -> its tracked pairs
     bool pairsIndexed_ = true;
+    // Each object's contact manifolds' other objects: made on the first wake after the manifolds
+    // changed (a step, an object added), then kept in step with the removals, so that unloading N
+    // resting bodies looks at each one's own contacts instead of every manifold N times.
+    std::unordered_map<const btCollisionObject*, std::vector<btCollisionObject*>> touching_;
+    std::unordered_set<const btCollisionObject*> removedSinceIndex_; // gone: never woken through it
+    bool touchingIndexed_ = false;
     bool boundsStale_ = true;
 };
 

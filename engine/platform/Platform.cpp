@@ -4,6 +4,11 @@
 #include "engine/platform/Permissions.h"
 #include "engine/platform/Preferences.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -13,6 +18,7 @@ struct PlatformState {
     PlatformKind kind = PlatformKind::Desktop;
     fs::path streamingAssets;
     fs::path persistentData;
+    int dataLock = -1; // the persistent-data folder, held with flock while this process uses it
     bool quitRequested = false;
 };
 
@@ -30,6 +36,16 @@ fs::path Clean(const fs::path& path) {
     return result;
 }
 
+// Takes the folder for this process: true when no other process holds it. Held until the next
+// Configure or the process ends, so a crashed app never keeps it.
+bool HoldDataFolder(PlatformState& state) {
+    state.dataLock = ::open(state.persistentData.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state.dataLock < 0) return true; // nothing to share it through: saves go as they would
+    if (::flock(state.dataLock, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(std::exchange(state.dataLock, -1));
+    return false;
+}
+
 } // namespace
 
 bool Platform::Configure(const PlatformConfig& config) {
@@ -42,6 +58,7 @@ bool Platform::Configure(const PlatformConfig& config) {
     PermissionDevice::SetCurrent(PermissionDevice(config.cameraGranted));
     UrlOpener::SetCurrent(UrlOpener(config.urlMode));
 
+    if (state.dataLock >= 0) ::close(std::exchange(state.dataLock, -1));
     bool ok = true;
     if (!state.persistentData.empty()) {
         std::error_code ec;
@@ -52,9 +69,20 @@ bool Platform::Configure(const PlatformConfig& config) {
             ok = false;
         }
     }
-    Preferences::SetCurrent(state.persistentData.empty() || !ok
-                                ? Preferences()
-                                : Preferences::Open(state.persistentData / Preferences::kFileName));
+    if (state.persistentData.empty() || !ok) {
+        Preferences::SetCurrent(Preferences());
+        return ok;
+    }
+    // Two instances saving one folder would each overwrite the other's progress: the second reads
+    // it but leaves it as the first saves it.
+    const bool held = HoldDataFolder(state);
+    Preferences prefs = Preferences::Open(state.persistentData / Preferences::kFileName);
+    if (!held) {
+        Log::Warning("Another storybook is using " + state.persistentData.string() +
+                     "; this one runs without saving its progress");
+        prefs.StopSaving();
+    }
+    Preferences::SetCurrent(std::move(prefs));
     return ok;
 }
 

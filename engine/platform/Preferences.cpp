@@ -279,6 +279,7 @@ void Preferences::DeleteAll() {
 }
 
 bool Preferences::Save() const {
+    if (!saving_) return false;
     if (file_.empty()) {
         Log::Error("Preferences not saved: the store has no file");
         return false;

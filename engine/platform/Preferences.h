@@ -48,6 +48,10 @@ public:
 
     // Writes the whole store to its file atomically; a failure is logged and returns false.
     bool Save() const;
+    // From now on Save writes nothing and returns false, without a log line: for a store whose
+    // folder another process owns, which the caller says once.
+    void StopSaving() { saving_ = false; }
+    bool saving() const { return saving_; }
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -61,6 +65,7 @@ private:
 
     std::filesystem::path file_;
     Entries entries_;
+    bool saving_ = true;
     mutable std::set<std::string, std::less<>> misreadKeys_;
 };
 

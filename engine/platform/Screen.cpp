@@ -59,7 +59,7 @@ std::string ScreenCapture::PaintDefault(cairo_t* cr, int, int) {
     return {};
 }
 
-bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
+bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier, const OverPainter& over) {
     fs::path target = path;
     if (path.is_relative()) {
         auto inside = ResolveInside(Platform::persistentDataPath(), path);
@@ -73,7 +73,7 @@ bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
         Log::Error("Screenshot refused: multiplier " + std::to_string(multiplier) + " is below 1");
         return false;
     }
-    if (std::string error = WritePng(target, multiplier); !error.empty()) {
+    if (std::string error = WritePng(target, multiplier, nullptr, over); !error.empty()) {
         Log::Error("Screenshot could not be saved to " + error);
         return false;
     }
@@ -81,7 +81,8 @@ bool ScreenCapture::CaptureToPng(const fs::path& path, int multiplier) {
     return true;
 }
 
-std::string ScreenCapture::WritePng(const fs::path& file, int multiplier, bool* diskFailed) {
+std::string ScreenCapture::WritePng(const fs::path& file, int multiplier, bool* diskFailed,
+                                    const OverPainter& over) {
     if (diskFailed) *diskFailed = false;
     if (multiplier < 1) return file.string() + ": multiplier " + std::to_string(multiplier) + " is below 1";
     // A multiplier from content must not overflow the size; cairo refuses what is merely too big.
@@ -107,6 +108,11 @@ std::string ScreenCapture::WritePng(const fs::path& file, int multiplier, bool* 
             painted = state.base(cr.get(), width, height);
         else
             painted = PaintDefault(cr.get(), width, height);
+        if (painted.empty() && over) {
+            cairo_save(cr.get());
+            over(cr.get(), width, height);
+            cairo_restore(cr.get());
+        }
         cairo_surface_flush(surface.get());
         status = cairo_status(cr.get());
     }

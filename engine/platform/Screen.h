@@ -31,15 +31,20 @@ public:
     static void SetPainter(FramePainter painter);
     static std::string PaintDefault(cairo_t* cr, int width, int height);
 
-    // Renders the frame at `multiplier` × the screen size into a PNG. A relative path is taken from
-    // the persistent-data folder and may not leave it; an absolute path is the caller's choice.
-    static bool CaptureToPng(const std::filesystem::path& path, int multiplier = 1);
+    // What a caller paints over the frame in its picture (the window's key table where it shows).
+    using OverPainter = std::function<void(cairo_t*, int width, int height)>;
+
+    // Renders the frame at `multiplier` × the screen size into a PNG, with `over` painted over it.
+    // A relative path is taken from the persistent-data folder and may not leave it; an absolute
+    // path is the caller's choice.
+    static bool CaptureToPng(const std::filesystem::path& path, int multiplier = 1,
+                             const OverPainter& over = {});
     // The same into exactly `file`, without a log line (the player's frames must not show in
     // the log its checks read). "" when written, else why not.
     // `diskFailed`, when given, tells a picture drawn but not written (a full disk, a folder that
     // cannot be written) from one that could not be drawn.
     static std::string WritePng(const std::filesystem::path& file, int multiplier = 1,
-                                bool* diskFailed = nullptr);
+                                bool* diskFailed = nullptr, const OverPainter& over = {});
 };
 
 } // namespace engine

@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace player {
@@ -98,7 +104,6 @@ TEST_F(PlayerOutputs, AnOutputThatIsTheScriptOrAnotherOutputOrEmptyIsRefused) {
         {{"play", s, "--wav", ""}, "play: --wav: the file name is empty\n"},
         {{"play", s, "--log", ""}, "play: --log: the file name is empty\n"},
         {{"storyboard", s, ""}, "storyboard: OUT: the file name is empty\n"},
-        {{"play", s, "--log", "/dev/full"}, "--log /dev/full: cannot be written (not a regular file)\n"},
         {{"play", s, "--wav", dir_.path().string()}, "(not a regular file)\n"},
     };
     for (const auto& c : cases) {
@@ -111,6 +116,65 @@ TEST_F(PlayerOutputs, AnOutputThatIsTheScriptOrAnotherOutputOrEmptyIsRefused) {
         EXPECT_EQ(ReadText(script()), kScript);
         EXPECT_FALSE(fs::exists(at("x")));
     }
+}
+
+// A pipe or a device named on the command line is a stream: written straight through, with no
+// temporary file beside it and nothing renamed over it; a descriptor's name writes to that
+// descriptor, even when the shell redirected it to a file.
+// The system's /dev/stdout is a link every process shares; a write that replaced it is put right.
+struct StdoutLinkGuard {
+    ~StdoutLinkGuard() {
+        const fs::path link = "/dev/stdout";
+        if (fs::is_symlink(fs::symlink_status(link))) return;
+        ADD_FAILURE() << "/dev/stdout was replaced";
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_symlink("/proc/self/fd/1", link, ec);
+    }
+};
+
+TEST_F(PlayerOutputs, APipeOrADeviceIsWrittenThrough) {
+    StdoutLinkGuard guard;
+    const fs::path fifo = at("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = ReadText(fifo); });
+    Ran ran = Play({"--log", fifo.string()});
+    // A run that never opened the pipe must not leave the reader waiting for a writer.
+    if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0) ::close(unblock);
+    reader.join();
+    EXPECT_EQ(ran.code, kExitPassed) << ran.err;
+    EXPECT_EQ(piped, ran.out);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    const int redirect = ::open(at("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(redirect, 0);
+    ::dup2(redirect, STDOUT_FILENO);
+    ::close(redirect);
+    ran = Play({"--log", "/dev/stdout"});
+    const Ran sheet = Run({"storyboard", script().string(), "/dev/stdout"}); // a picture is a file
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    EXPECT_EQ(ran.code, kExitPassed) << ran.err;
+    EXPECT_EQ(ReadText(at("stdout.txt")), ran.out);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout")));
+    EXPECT_EQ(sheet.code, kExitFailed);
+    EXPECT_NE(sheet.out.find("storyboard /dev/stdout: not a regular file"), std::string::npos) << sheet.out;
+
+    ran = Play({"--wav", "/dev/null"});
+    EXPECT_EQ(ran.code, kExitPassed) << ran.err;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+    ran = Play({"--log", "/dev/full"});
+    EXPECT_EQ(ran.code, kExitFailed);
+    EXPECT_EQ(ran.err,
+              "--log /dev/full: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"build", "log.fifo", "outside.txt", "s.session", "stdout.txt"}));
 }
 
 // Writes that fail as on a full disk: the run plays out, says which output was lost, and exits 1;

@@ -43,7 +43,7 @@ TEST(Recording, ARecordingPlaysBack) {
     recording.Line(3.0, {"key", "\""});          // no script can hold it: dropped
     recording.Line(kMaxSessionSeconds - 1, {"page", "show", "Page One"});
     recording.Line(kMaxSessionSeconds + 5, {"key", "a"}); // past the longest session
-    EXPECT_FALSE(fs::exists(file)) << "the file appears once it is whole";
+    EXPECT_TRUE(LoadScript(file.string(), error)) << "the file is whole while recording: " << error;
     ASSERT_EQ(recording.Close(kMaxSessionSeconds + 3600), "");
 
     auto script = LoadScript(file.string(), error);
@@ -94,19 +94,28 @@ TEST(Recording, TheFlagsNameTheCameraTheRunRead) {
     }
 }
 
-// A disk that is full: the recording says so at its end, and no half script is left.
+// A disk that fills while recording: the recording says so at its end, and the file keeps the last
+// whole script, with no half-written one beside it.
 TEST(Recording, AWriteThatFailsIsSaidAtTheEnd) {
     engine::test::TempDir dir;
     const fs::path file = dir / "rec.session";
     Recording recording;
     std::string error;
-    engine::FileCalls full = engine::FileCalls::System();
-    full.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
-    engine::ScopedFileCalls scoped(full);
     ASSERT_TRUE(recording.Open(file.string(), Options{}, error)) << error;
-    recording.Line(1.0, {"key", "space"});
-    EXPECT_NE(recording.Close(2.0).find("No space left on device"), std::string::npos);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+    recording.Line(0.5, {"key", "space"});
+    recording.Line(Recording::kSaveEvery + 1.0, {"key", "a"});
+    {
+        engine::FileCalls full = engine::FileCalls::System();
+        full.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+        engine::ScopedFileCalls scoped(full);
+        recording.Line(Recording::kSaveEvery + 2.0, {"key", "b"});
+        EXPECT_NE(recording.Close(2 * Recording::kSaveEvery + 3.0).find("No space left on device"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(engine::test::ReadText(file),
+              "# recorded in the window\n0.500 key space\n3.000 key a\n3.000 wait\n");
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path(), file);
 }
 
 } // namespace

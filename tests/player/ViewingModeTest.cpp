@@ -1,6 +1,6 @@
 // The window's viewing-mode key: a scene that started in stereo goes flat (the head turns
 // nothing), then 360 (the view turns with the head, as in a scene started in 360 mode), then
-// stereo again; the app's 360 flag follows for the scenes after it.
+// stereo again. The next scene starts in the app's own mode, whatever the key chose.
 
 #include "player/ViewingMode.h"
 
@@ -44,15 +44,13 @@ TEST(WindowViewingMode, FlatHoldsTheViewStillAnd360TurnsItWithTheHead) {
     };
     struct Step {
         const char* mode;
-        bool stereo, vr360;
+        bool stereo;
         bool headTurnsView;
         float turnTo; // the head's yaw after the switch
     };
     const Step steps[] = {
-        {"flat", false, false, false, 40.0f},
-        {"360", false, true, true, 30.0f},
-        {"stereo", true, false, true, -20.0f},
-        {"flat", false, false, false, 50.0f},
+        {"flat", false, false, 40.0f}, {"360", false, true, 30.0f}, {"stereo", true, true, -20.0f},
+        {"flat", false, false, 50.0f}, {"360", false, true, 10.0f},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.mode);
@@ -60,7 +58,7 @@ TEST(WindowViewingMode, FlatHoldsTheViewStillAnd360TurnsItWithTheHead) {
         EXPECT_EQ(NextViewingMode(world), step.mode);
         world.Run(3, kFrame);
         EXPECT_EQ(xr.stereo(), step.stereo);
-        EXPECT_EQ(GameData::VR360mode, step.vr360);
+        EXPECT_FALSE(GameData::VR360mode) << "the child's choice of mode stays";
         const float yaw = yawAfterTurning(step.turnTo);
         if (step.headTurnsView)
             EXPECT_NEAR(yaw, step.turnTo, 1e-3f);
@@ -68,6 +66,15 @@ TEST(WindowViewingMode, FlatHoldsTheViewStillAnd360TurnsItWithTheHead) {
             EXPECT_NEAR(math::EulerAngles(camera->transform().localRotation()).y, before, 1e-3f)
                 << "the view stays where it was";
     }
+    // The next scene (the key left the view in 360) starts in stereo, as the child chose.
+    engine::SceneObject::Destroy(rig);
+    world.Run(1, kFrame);
+    engine::SceneObject* next = engine::SceneObject::Create("VRMode");
+    next->SetActive(false);
+    next->AddComponent<SetVRModeAtStart>()->EnableVR_AtStart = true;
+    next->SetActive(true);
+    world.Run(10, kFrame);
+    EXPECT_TRUE(xr.stereo());
     GameData::ResetClassState();
 }
 

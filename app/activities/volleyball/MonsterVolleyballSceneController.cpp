@@ -24,6 +24,7 @@ void MonsterVolleyballSceneController::GazeOnMummy() {
     if (GromAnim && !GromTriggered) GromAnim->Play("OzzoVBallServe", -1, 0.0f);
     if (MummyVolleyBall) MummyVolleyBall->SetActive(false);
     GiveGromTheBall();
+    ServeTheBall();
     MummyTriggered = true;
     TurnTaken();
 }

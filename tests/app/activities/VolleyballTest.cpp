@@ -1,10 +1,13 @@
 // Monster volleyball: the serve once on both animators, the kiss every 3 s with Grom moved only
-// the first time, and Grom's spike only after Fenna.
+// the first time, Grom's spike only after Fenna, and the served ball's way into Grom's hands.
 
 #include "app/activities/volleyball/MonsterVolleyballSceneController.h"
 #include "tests/app/activities/JourneyTestSupport.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,5 +111,75 @@ TEST_F(VolleyballTest, GromSpikesAVisibleBallWithoutTheServe) {
     EXPECT_TRUE(gromBall->activeSelf());
     EXPECT_EQ(LogCount("no object VolleyballSprite"), 0);
 }
+
+// The served ball flies high over the net without a jump and comes to rest in Grom's hands by
+// the serve's end, wherever Fenna sends him on the way, and sooner when he spikes on the way;
+// once the spike's flight takes it out of his hands, the serve leaves it where it is.
+struct ServeCase {
+    const char* name;
+    float fennaAt; // seconds into the serve; negative: never
+    float spikeAt;
+    float takenAt;
+};
+
+class VolleyballServeTest : public VolleyballTest, public ::testing::WithParamInterface<ServeCase> {};
+
+TEST_P(VolleyballServeTest, TheServedBallFliesIntoGromsHands) {
+    const ServeCase& c = GetParam();
+    grom->sceneObject().transform().SetPosition({-6.0f, -1.573f, -127.0f});
+    SceneObject* hands = SceneObject::Create("Hands");
+    hands->SetParent(&grom->sceneObject(), false);
+    hands->transform().SetLocalPosition({0.6f, 2.6f, 0.3f});
+    gromBall->SetParent(hands, false);
+    mummyBall->transform().SetPosition({5.0f, 2.4f, -128.0f});
+
+    game->GazeOnMummy();
+    Frame();
+    glm::vec3 was = gromBall->transform().position();
+    EXPECT_LT(glm::distance(was, mummyBall->transform().position()), 0.01f)
+        << "it starts in the mummy's hands";
+    float highest = 0.0f, longestStep = 0.0f;
+    bool taken = false, spiked = false;
+    glm::vec3 takenAt(0.0f);
+    const float landsBy =
+        c.spikeAt >= 0.0f ? c.spikeAt + MonsterVolleyballSceneController::kServeHurryTime + kFrame : 2.0f;
+    for (float t = kFrame; t < 2.2f; t += kFrame) {
+        if (c.fennaAt >= 0.0f && t >= c.fennaAt && !game->FennaTriggered) game->GazeOnFenna();
+        if (c.spikeAt >= 0.0f && t >= c.spikeAt && !spiked) {
+            game->GazeOnGrom();
+            spiked = true;
+        }
+        if (c.takenAt >= 0.0f && t >= c.takenAt && !taken) {
+            gromBall->SetParent(nullptr, true);
+            taken = true;
+            takenAt = gromBall->transform().position();
+        }
+        Frame();
+        const glm::vec3 now = gromBall->transform().position();
+        highest = std::max(highest, now.y);
+        longestStep = std::max(longestStep, glm::distance(now, was));
+        was = now;
+        if (!taken && t >= landsBy) {
+            ASSERT_EQ(gromBall->transform().localPosition(), glm::vec3(0.0f))
+                << "still on the way at " << t << " s";
+        }
+    }
+    EXPECT_GT(highest, 2.4f + 1.5f) << "it flew in an arc over the net";
+    EXPECT_LT(longestStep, 0.8f) << "no jump on the way";
+    if (taken) {
+        EXPECT_EQ(gromBall->transform().position(), takenAt);
+    } else {
+        EXPECT_EQ(gromBall->transform().localPosition(), glm::vec3(0.0f));
+        EXPECT_EQ(gromBall->transform().localRotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, VolleyballServeTest,
+                         ::testing::Values(ServeCase{"Untouched", -1.0f, -1.0f, -1.0f},
+                                           ServeCase{"GromSentToHisSpotOnTheWay", 1.2f, -1.0f, -1.0f},
+                                           ServeCase{"SpikedOnTheWay", 0.1f, 1.0f, -1.0f},
+                                           ServeCase{"SpikedBeforeTheHit", 0.1f, 0.5f, -1.0f},
+                                           ServeCase{"TakenForTheSpikeOnTheWay", 0.1f, -1.0f, 1.2f}),
+                         [](const ::testing::TestParamInfo<ServeCase>& info) { return info.param.name; });
 
 } // namespace

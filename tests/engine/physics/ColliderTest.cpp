@@ -214,6 +214,27 @@ TEST_F(PhysicsCollider, MovingOrRemovingWhatABodyRestsOnWakesIt) {
     }
 }
 
+// The ball comes to rest on a second floor after the first is removed: removing that one wakes it
+// too, though it touched nothing there when the first removal looked at what touches what.
+TEST_F(PhysicsCollider, RemovingWhatABodyCameToRestOnSinceTheLastRemovalWakesIt) {
+    World w(WorldConfig{1, kStep});
+    SceneObject* upper = Floor(0.0f, "Upper");
+    SceneObject* lower = Floor(-3.0f, "Lower");
+    Rigidbody* ball = Ball("Ball", {0.0f, 0.5f, 0.0f});
+    for (int i = 0; i < 200; ++i)
+        w.Step(kStep);
+    ASSERT_TRUE(ball->IsSleeping());
+    upper->SetActive(false);
+    for (int i = 0; i < 400 && !ball->IsSleeping(); ++i)
+        w.Step(kStep);
+    ASSERT_TRUE(ball->IsSleeping());
+    ASSERT_NEAR(ball->transform().position().y, -2.5f, 0.05f) << "rests on the lower floor";
+    lower->SetActive(false);
+    for (int i = 0; i < 15; ++i)
+        w.Step(kStep);
+    EXPECT_LT(ball->transform().position().y, -2.7f) << "falls";
+}
+
 TEST_F(PhysicsRaycast, HitNamesThePointNormalAndOwners) {
     Rigidbody* body = Ball("Body", {0.0f, 0.0f, 0.0f});
     body->useGravity = false;

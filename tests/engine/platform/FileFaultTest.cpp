@@ -99,6 +99,8 @@ TEST(FileFaults, AFailedSyncOrRenameKeepsTheOldRecord) {
         {"rename",
          [](FileCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; },
          "cannot rename"},
+        {"close", [](FileCalls& c) { c.close = [](int fd) { return ::close(fd), errno = EIO, -1; }; },
+         "cannot close"},
         {"create", [](FileCalls& c) { c.open = [](const char*, int, mode_t) { return errno = EACCES, -1; }; },
          "cannot create"},
     };

@@ -7,14 +7,13 @@
 #include "tests/engine/platform/JourneySaverLegs.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/engine/platform/PrefsSaverRecord.h"
+#include "tests/helpers/ChildProcess.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,48 +25,18 @@
 #error "the build passes the journey_saver helper's path as STORYBOOK_HELPER_journey_saver"
 #endif
 
-extern char** environ;
-
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-struct Saver {
-    pid_t pid = -1;
-    int out = -1; // the helper's stdout
-};
+using Saver = test::Child;
 
 Saver StartSaver(std::string program, const fs::path& file) {
-    Saver saver;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return saver;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::string arg = file.string();
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    if (::posix_spawn(&saver.pid, program.c_str(), &actions, nullptr, argv, environ) != 0) saver.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    saver.out = fds[0];
-    return saver;
+    return test::StartChild(std::move(program), file.string());
 }
 
-// Blocks until the helper writes a byte; 0 when it ended first.
-char ReadByte(int fd) {
-    char c = 0;
-    while (::read(fd, &c, 1) < 0 && errno == EINTR) {
-    }
-    return c;
-}
-
-// Everything the helper wrote and nobody read yet, up to its end (call once it has died).
-std::string ReadRest(int fd) {
-    std::string rest;
-    for (char c; (c = ReadByte(fd)) != 0;)
-        rest += c;
-    return rest;
-}
+using test::ReadByte;
+using test::ReadRest;
 
 TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     test::TempDir dir;

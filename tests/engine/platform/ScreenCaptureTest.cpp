@@ -83,6 +83,26 @@ TEST_F(ScreenCaptureToPng, UsesTheScreenSizeAndTheInstalledPainter) {
     EXPECT_NE(ReadPng(data() / "default.png")->centre, 0xffff0000u);
 }
 
+// The window's picture is what its window shows: the frame with the caller's overlay on top.
+TEST_F(ScreenCaptureToPng, WhatTheCallerPaintsOverTheFrameIsInThePicture) {
+    ScreenCapture::SetPainter([](cairo_t* cr, int, int) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        return std::string();
+    });
+    int overWidth = 0;
+    ASSERT_TRUE(ScreenCapture::CaptureToPng("over.png", 2, [&](cairo_t* cr, int width, int height) {
+        overWidth = width;
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_rectangle(cr, width / 4.0, height / 4.0, width / 2.0, height / 2.0);
+        cairo_fill(cr);
+    }));
+    EXPECT_EQ(overWidth, 2 * Screen::width());
+    EXPECT_EQ(ReadPng(data() / "over.png")->centre, 0xff00ff00u);
+    ASSERT_TRUE(ScreenCapture::CaptureToPng("frame.png"));
+    EXPECT_EQ(ReadPng(data() / "frame.png")->centre, 0xffff0000u);
+}
+
 TEST_F(ScreenCaptureToPng, RefusesEscapesBadMultipliersAndReportsWriteFailures) {
     ScopedLogCapture log;
     EXPECT_FALSE(ScreenCapture::CaptureToPng("../x.PNG", 2));
