@@ -81,15 +81,18 @@ void MixThroughTheAudioSystem(benchmark::State& state) {
 }
 
 // The voices as the system hands them over, their playheads moved on by hand.
-void MixerAlone(benchmark::State& state) {
+// Voices as sources hand them over, holding their clips; with `pitched` every one is pitched a
+// little, so none reads a copy at the output's rate and all go through the kernel.
+void MixVoices(benchmark::State& state, bool pitched) {
     const int count = static_cast<int>(state.range(0));
     std::vector<engine::AudioVoice> voices;
     for (int i = 0; i < count; ++i) {
         engine::AudioVoice voice;
-        voice.clip = (i % 4 == 3 ? DrumClip() : VoiceClip()).get();
+        voice.held = i % 4 == 3 ? DrumClip() : VoiceClip();
+        voice.clip = voice.held.get();
         voice.volume = 0.5f;
         voice.loop = true;
-        voice.pitch = i % 5 == 4 ? 1.25f : 1.0f;
+        voice.pitch = i % 5 == 4 ? 1.25f : (pitched ? 1.01f : 1.0f);
         voice.spatialBlend = i % 3 == 0 ? 1.0f : 0.0f;
         voice.listenerPosition = {static_cast<float>(i % 7) - 3.0f, 0.0f, static_cast<float>(i)};
         voice.playhead = 1000.0 * i;
@@ -104,6 +107,36 @@ void MixerAlone(benchmark::State& state) {
             if (voice.playhead >= voice.clip->samples()) voice.playhead -= voice.clip->samples();
         }
         mixer.Mix(voices, k90HzFrame, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::ReportPerItem(state, 1);
+}
+
+void MixerAlone(benchmark::State& state) {
+    MixVoices(state, false);
+}
+
+void MixerThroughTheKernel(benchmark::State& state) {
+    MixVoices(state, true);
+}
+
+// The first frame of a clip nobody has played: its copy at the output's rate is made then.
+void FirstPlay(benchmark::State& state) {
+    const auto seconds = static_cast<float>(state.range(0));
+    engine::AudioClipRef clip = [&] {
+        auto pcm = engine::synth::Voice(seconds, {22050, 1});
+        return engine::AudioClip::FromPcm("long", 1, 22050, std::move(pcm.samples));
+    }();
+    engine::AudioVoice voice;
+    voice.held = clip;
+    voice.clip = clip.get();
+    voice.volume = 0.5f;
+    voice.playhead = static_cast<double>(k90HzFrame) * 22050;
+    std::vector<float> out;
+    for (auto _ : state) {
+        engine::AudioMixer mixer;
+        out.clear();
+        mixer.Mix(std::span(&voice, 1), k90HzFrame, out);
         benchmark::DoNotOptimize(out.data());
     }
     bench::ReportPerItem(state, 1);
@@ -136,4 +169,6 @@ void BareSum(benchmark::State& state) {
 
 BENCHMARK(MixThroughTheAudioSystem)->Name("Mix/Frame")->ArgName("voices")->Arg(8)->Arg(32);
 BENCHMARK(MixerAlone)->Name("Mix/Mixer")->ArgName("voices")->Arg(8)->Arg(32);
+BENCHMARK(FirstPlay)->Name("Mix/FirstPlay")->ArgName("seconds")->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixerThroughTheKernel)->Name("Mix/Kernel")->ArgName("voices")->Arg(8)->Arg(32);
 BENCHMARK(BareSum)->Name("Mix/BareSum")->ArgName("voices")->Arg(8)->Arg(32);

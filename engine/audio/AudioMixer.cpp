@@ -202,6 +202,7 @@ void AudioMixer::Mix(std::span<const AudioVoice> voices, double seconds, std::ve
     const double firstOffset = end - static_cast<double>(mixed_); // output frames back from the end
     mixed_ = last;
 
+    std::erase_if(atRate_, [](const AtRate& copy) { return copy.alive.expired(); });
     for (Track& track : tracks_)
         track.seen = false;
     for (const AudioVoice& voice : voices)
@@ -289,7 +290,122 @@ void AudioMixer::MixVoice(const AudioVoice& voice, double firstOffset, float* ou
         track->seen = true;
     }
     if (from.silent() && target.silent()) return;
+    if (voice.pitch == 1.0f && voice.held.get() == clip) {
+        AtRate* copy = AtOutputRate(voice.held, first, step, voice.loop);
+        if (copy && ReadAtRate(*copy, *clip, first, step, count, from, target, glide, out)) return;
+    }
     Accumulate(*clip, first, step, voice.loop, count, from, target, glide, out);
+}
+
+std::size_t AudioMixer::copiedSamples() const {
+    std::size_t total = 0;
+    for (const AtRate& copy : atRate_)
+        total += copy.samples.size();
+    return total;
+}
+
+namespace {
+// Within this of a copy's samples (in output samples) the copy is the kernel's sum.
+constexpr double kOnCopy = 1e-4;
+} // namespace
+
+AudioMixer::AtRate* AudioMixer::AtOutputRate(const AudioClipRef& clip, double first, double step, bool loop) {
+    const double at = first / step;
+    double offset = at - std::floor(at);
+    if (offset > 1.0 - kOnCopy) offset = 0.0;
+    int copies = 0;
+    for (AtRate& copy : atRate_) {
+        if (copy.clip != clip.get() || copy.alive.expired()) continue;
+        ++copies;
+        if (copy.loop == loop && std::abs(copy.offset - offset) < kOnCopy) return &copy;
+    }
+    if (copies >= kMaxCopiesPerClip) return nullptr;
+    const std::int64_t frames = clip->samples();
+    const int channels = clip->channels();
+    AtRate copy{clip.get(), clip, loop, offset, channels == 1 ? 1 : 2, 0, {}, {}, nullptr};
+    if (step == 1.0 && offset < kOnCopy && channels <= 2) {
+        // Whole positions read their frame alone: the clip is its own copy.
+        copy.frames = frames;
+        copy.data = clip->data().data();
+    } else {
+        const double length = static_cast<double>(frames) / step;
+        if (loop) {
+            // A loop's copy wraps sample for sample only when the loop is a whole number of them.
+            if (std::abs(length - std::round(length)) > 1e-9) return nullptr;
+            copy.frames = std::llround(length);
+        } else {
+            // On to where the kernel's ringing after the last frame ends.
+            const int before = ResampleKernel::ForStep(step).before();
+            copy.frames =
+                static_cast<std::int64_t>(std::ceil((static_cast<double>(frames) + before) / step)) + 1;
+        }
+        if (copy.frames < 1 || static_cast<double>(copy.frames) > kMaxCopySeconds * sampleRate_)
+            return nullptr;
+        // Filled a piece at a time as voices reach it, so no frame pays for the whole clip.
+        copy.samples.assign(static_cast<std::size_t>(copy.frames * copy.channels), 0.0f);
+        copy.filled.assign(static_cast<std::size_t>((copy.frames + kCopyPiece - 1) / kCopyPiece), false);
+        copy.data = copy.samples.data();
+    }
+    atRate_.push_back(std::move(copy));
+    return &atRate_.back();
+}
+
+void AudioMixer::FillCopy(AtRate& copy, const AudioClip& clip, double step, std::int64_t k,
+                          std::int64_t count) {
+    if (copy.filled.empty()) return; // the clip itself
+    const StereoGains unit{1.0f, 0.0f, 0.0f, 1.0f};
+    const std::int64_t last = std::min(k + count, copy.frames) - 1;
+    for (std::int64_t piece = k / kCopyPiece; piece <= last / kCopyPiece; ++piece) {
+        if (copy.filled[static_cast<std::size_t>(piece)]) continue;
+        const std::int64_t begin = piece * kCopyPiece, n = std::min(kCopyPiece, copy.frames - begin);
+        copyPiece_.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+        Accumulate(clip, (static_cast<double>(begin) + copy.offset) * step, step, copy.loop, n, unit, unit, n,
+                   copyPiece_.data());
+        float* to = copy.samples.data() + begin * copy.channels;
+        for (std::int64_t j = 0; j < n; ++j)
+            for (int c = 0; c < copy.channels; ++c)
+                to[j * copy.channels + c] = copyPiece_[static_cast<std::size_t>(j * 2 + c)];
+        copy.filled[static_cast<std::size_t>(piece)] = true;
+    }
+}
+
+bool AudioMixer::ReadAtRate(AtRate& copy, const AudioClip& clip, double first, double step,
+                            std::int64_t count, const StereoGains& from, const StereoGains& to,
+                            std::int64_t glide, float* out) {
+    if (count <= 0) return true;
+    auto k = static_cast<std::int64_t>(std::llround(first / step - copy.offset));
+    if (copy.loop) {
+        k %= copy.frames;
+        if (k < 0) k += copy.frames;
+    } else if (k < 0) {
+        return false; // before the clip: the kernel's lead-in is not in the copy
+    }
+    for (std::int64_t at = k, left = count; left > 0;) {
+        if (at >= copy.frames) {
+            if (!copy.loop) break;
+            at = 0;
+        }
+        const std::int64_t n = std::min(left, copy.frames - at);
+        FillCopy(copy, clip, step, at, n);
+        at += n;
+        left -= n;
+    }
+    glide = std::clamp<std::int64_t>(glide, 1, count);
+    const bool gliding = std::memcmp(&from, &to, sizeof from) != 0;
+    const float glideStep = 1.0f / static_cast<float>(glide);
+    const int channels = copy.channels;
+    StereoGains g = to;
+    for (std::int64_t j = 0; j < count; ++j, ++k) {
+        if (k >= copy.frames) {
+            if (!copy.loop) break; // past the ringing: silence
+            k = 0;
+        }
+        const float l = copy.data[k * channels], r = copy.data[k * channels + channels - 1];
+        if (gliding) g = j < glide ? Glide(from, to, static_cast<float>(j + 1) * glideStep) : to;
+        out[j * 2] += g.leftFromLeft * l + g.leftFromRight * r;
+        out[j * 2 + 1] += g.rightFromLeft * l + g.rightFromRight * r;
+    }
+    return true;
 }
 
 void AudioMixer::Accumulate(const AudioClip& clip, double first, double step, bool loop, std::int64_t count,

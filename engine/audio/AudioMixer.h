@@ -8,7 +8,10 @@
 //   the next frame's first are exactly one step apart however frame times vary. Clip frames are
 //   read through a band-limited kernel (ResampleKernel: a windowed sinc), so a clip at another
 //   rate or pitch leaves no images or aliases of its tones; outside the clip they are silence, or
-//   wrap when looping.
+//   wrap when looping. A clip played at no pitch change is read through the kernel once, at its
+//   first play, into a copy at the output's rate (AtRate) for where the voice falls between two
+//   output samples, and the voices that fall there read that copy sample by sample; a clip already
+//   at the output's rate, read on whole frames, is its own copy.
 // - Clip channels: mono goes to both sides, stereo as it is; more are folded down (0 left, 1
 //   right, 2 and 3 (centre, low frequencies) to both at -3 dB, the rest alternately left and
 //   right), scaled so that no side sums more than full scale.
@@ -85,6 +88,14 @@ public:
     std::int64_t framesMixed() const { return mixed_; }     // output frames (L, R pairs) so far
     std::int64_t fadeFrames() const { return fadeFrames_; } // kFadeSeconds in output frames
     std::size_t fadesUnderWay() const { return tails_.size(); }
+    // Clips longer than this at the output's rate are not copied: the kernel reads them as it goes,
+    // rather than a long song holding megabytes more.
+    static constexpr double kMaxCopySeconds = 30.0;
+    // Copies per clip, one for each offset from the output's samples its voices start at (frames
+    // of a length that is not a whole number of samples give a few); more read the clip itself.
+    static constexpr int kMaxCopiesPerClip = 4;
+    // Floats held in copies at the output's rate, for the memory they take.
+    std::size_t copiedSamples() const;
 
 private:
     // A sound heard last frame.
@@ -107,6 +118,28 @@ private:
         bool loop;
         std::int64_t done; // output frames of the fade mixed so far
     };
+    // A clip read through the kernel at its plain rate ratio, one output sample per value; `data`
+    // is the clip's own when it is already at the output's rate.
+    struct AtRate {
+        const AudioClip* clip;
+        std::weak_ptr<const AudioClip> alive;
+        bool loop;
+        double offset;       // of its samples from the output's whole samples, 0 <= offset < 1
+        int channels;        // 1 or 2
+        std::int64_t frames; // output samples; a looping copy wraps after them
+        std::vector<float> samples;
+        std::vector<bool> filled; // per piece of kCopyPiece samples; empty for the clip itself
+        const float* data;
+    };
+    // Output samples a copy is made in at a time.
+    static constexpr std::int64_t kCopyPiece = 1024;
+    // The copy for a voice whose first sample is at clip position first; null when there is none.
+    AtRate* AtOutputRate(const AudioClipRef& clip, double first, double step, bool loop);
+    // Makes the pieces of the copy that samples k .. k + count - 1 lie in, where not made yet.
+    void FillCopy(AtRate& copy, const AudioClip& clip, double step, std::int64_t k, std::int64_t count);
+    // Adds the voice from its copy; false (nothing added) before a copy that does not loop.
+    bool ReadAtRate(AtRate& copy, const AudioClip& clip, double first, double step, std::int64_t count,
+                    const StereoGains& from, const StereoGains& to, std::int64_t glide, float* out);
     void MixVoice(const AudioVoice& voice, double firstFrame, float* out, std::int64_t count);
     void StartTail(const Track& track);
     void MixTails(float* out, std::int64_t count);
@@ -121,8 +154,10 @@ private:
     std::int64_t mixed_ = 0;
     std::vector<Track> tracks_; // last frame's sounds, for the glide and the fades
     std::vector<Tail> tails_;
-    std::vector<float> fold_;    // per clip channel: weight left, weight right
-    std::vector<float> weights_; // the resampling kernel's, for one output sample
+    std::vector<AtRate> atRate_;
+    std::vector<float> copyPiece_; // one piece of a copy, as stereo
+    std::vector<float> fold_;      // per clip channel: weight left, weight right
+    std::vector<float> weights_;   // the resampling kernel's, for one output sample
     BusLimiter limiter_;
 };
 

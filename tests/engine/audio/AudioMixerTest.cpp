@@ -5,6 +5,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ResampleKernel.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/xr/Camera.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace engine::test {
@@ -154,6 +157,93 @@ TEST_F(AudioMixerLevel, ResamplingLeavesNoImagesOrAliasesOfATone) {
             if (c.heard && std::abs(f - played) < 200.0) continue; // folds onto the tone itself
             EXPECT_LT(ToneLevel(got.pcm, 0, kRate / 10, kRate / 2, f, kRate), level * kFloor) << f << " Hz";
         }
+    }
+}
+
+// What the kernel gives for a clip position: its weights over the clip's frames, folded to stereo
+// as the mixer folds more than two channels, wrapped or silent outside the clip.
+std::pair<float, float> KernelAt(const AudioClip& clip, double at, double step, bool loop) {
+    const ResampleKernel& kernel = ResampleKernel::ForStep(step);
+    std::vector<float> weights(static_cast<std::size_t>(kernel.taps()));
+    const double whole = std::floor(at);
+    kernel.Weights(static_cast<float>(at - whole), weights.data());
+    const int channels = clip.channels();
+    const float side = channels > 2 ? 1.0f / (1.0f + std::numbers::sqrt2_v<float> * 0.5f) : 1.0f;
+    double left = 0.0, right = 0.0;
+    for (int k = 0; k < kernel.taps(); ++k) {
+        auto frame = static_cast<std::int64_t>(whole) - kernel.before() + k;
+        if (loop) frame = ((frame % clip.samples()) + clip.samples()) % clip.samples();
+        if (frame < 0 || frame >= clip.samples()) continue;
+        const int f = static_cast<int>(frame);
+        float l = clip.Sample(f, 0), r = clip.Sample(f, channels - 1);
+        if (channels == 3) {
+            l = side * (l + std::numbers::sqrt2_v<float> * 0.5f * clip.Sample(f, 2));
+            r = side * (clip.Sample(f, 1) + std::numbers::sqrt2_v<float> * 0.5f * clip.Sample(f, 2));
+        }
+        left += weights[static_cast<std::size_t>(k)] * l;
+        right += weights[static_cast<std::size_t>(k)] * r;
+    }
+    return {static_cast<float>(left), static_cast<float>(right)};
+}
+
+// A clip played at no pitch change is read from a copy at the output's rate, made through the
+// kernel once: each sample must be what the kernel gives at that position, across frame joins
+// that fall between output samples, loop wraps and the ringing after a clip's end. A clip at the
+// output's rate read on whole frames is its own copy; a loop that is not a whole number of output
+// samples long and a clip too long to keep a copy of have none.
+TEST(AudioMixerAtRate, ACopyAtTheOutputsRateSoundsAsTheKernelDoes) {
+    struct Case {
+        int clipRate, channels;
+        bool loop;
+        double start;       // playhead when the voice begins, in clip frames
+        std::size_t copied; // floats the mixer keeps for its copy
+        int frames = 0;     // of the clip; a tenth of a second unless set
+    };
+    const Case cases[] = {
+        {22050, 1, false, 0.0, 4825},             // 2205 frames and the ringing after them, at 48 kHz
+        {22050, 2, true, 1000.5, 9600},           // between output samples
+        {11025, 3, false, 37.25, 9694},           // folded to stereo
+        {11025, 1, true, 0.0, 0},                 // 1102 frames: 4797.8 output samples
+        {44100, 2, true, 5.0, 9600},              // 4410 frames: 4800 output samples
+        {kRate, 1, false, 100.0, 0},              // its own copy
+        {kRate, 2, true, 0.3, 9600},              // off its own frames
+        {22050, 1, false, 5000.0, 0, 22050 * 31}, // too long to copy
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clipRate << " Hz, " << c.channels << " channels, from " << c.start);
+        const int frames = c.frames > 0 ? c.frames : c.clipRate / 10;
+        std::vector<float> pcm(static_cast<std::size_t>(frames * c.channels));
+        std::uint32_t seed = 12345;
+        for (float& v : pcm) {
+            seed = seed * 1664525u + 1013904223u;
+            v = 0.4f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+        }
+        AudioClipRef clip = AudioClip::FromPcm("noise", c.channels, c.clipRate, pcm);
+        ASSERT_TRUE(clip);
+        AudioMixer mixer(kRate);
+        const double step = static_cast<double>(c.clipRate) / kRate;
+        std::vector<float> out;
+        for (int n = 1; n <= 12; ++n) { // 90 Hz frames, past the end of a clip that does not loop
+            AudioVoice voice;
+            voice.clip = clip.get();
+            voice.held = clip;
+            voice.volume = 1.0f;
+            voice.loop = c.loop;
+            voice.playhead = c.start + n / 90.0 * c.clipRate;
+            mixer.Mix(std::span(&voice, 1), 1.0 / 90.0, out);
+        }
+        EXPECT_EQ(mixer.copiedSamples(), c.copied);
+        ASSERT_EQ(out.size(), std::size_t{12 * kRate / 90 * 2});
+        int differ = 0;
+        for (std::size_t j = 0; j < out.size() / 2; ++j) {
+            const auto [left, right] = KernelAt(*clip, c.start + static_cast<double>(j) * step, step, c.loop);
+            if (std::abs(out[j * 2] - left) > 2e-6f || std::abs(out[j * 2 + 1] - right) > 2e-6f) {
+                if (++differ <= 3)
+                    ADD_FAILURE() << "sample " << j << ": " << out[j * 2] << " against " << left;
+            }
+        }
+        EXPECT_EQ(differ, 0);
     }
 }
 
