@@ -9,10 +9,24 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
 
 namespace player {
 namespace {
+
+using Sheet = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// The sheet `storyboard` draws of a script of the book's scene, read back.
+Sheet StoryboardOf(const std::string& script, const std::string& sheet) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"storyboard", script, sheet, "--assets", STORYBOOK_ASSETS, "--start", "ARBook"},
+                             out, err, ""),
+              kExitPassed)
+        << out.str() << err.str();
+    return Sheet(cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+}
 
 TEST(Storyboard, OneCaptionedFramePerCheckedFrameFourToARow) {
     engine::test::TempDir dir;
@@ -23,13 +37,7 @@ TEST(Storyboard, OneCaptionedFramePerCheckedFrameFourToARow) {
                             "+0 page show ZV4_VolleyballBook\n0.6 expect scene ARBook\n"
                             "0.7 expect active ZV4_VolleyballBook/Grom\n"
                             "0.8 expect scene ARBook\n+0 expect scene ARBook\n");
-    std::ostringstream out, err;
-    ASSERT_EQ(RunCommandLine({"storyboard", script, sheet, "--assets", STORYBOOK_ASSETS, "--start", "ARBook"},
-                             out, err, ""),
-              kExitPassed)
-        << out.str() << err.str();
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
-        cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+    const Sheet png = StoryboardOf(script, sheet);
     ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
     const int thumbWidth = 384, thumbHeight = 216, gap = 12, caption = 26;
     EXPECT_EQ(cairo_image_surface_get_width(png.get()), gap + 4 * (thumbWidth + gap));
@@ -69,13 +77,7 @@ TEST(Storyboard, ALongCaptionStaysUnderItsThumbnail) {
         lines += "# apart\n+0 expect scene ARBook\n";
     lines += "0.2 expect scene ARBook\n";
     engine::test::WriteText(script, lines);
-    std::ostringstream out, err;
-    ASSERT_EQ(RunCommandLine({"storyboard", script, sheet, "--assets", STORYBOOK_ASSETS, "--start", "ARBook"},
-                             out, err, ""),
-              kExitPassed)
-        << out.str() << err.str();
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
-        cairo_image_surface_create_from_png(sheet.c_str()), cairo_surface_destroy);
+    const Sheet png = StoryboardOf(script, sheet);
     ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
     const int thumbWidth = 384, thumbHeight = 216, gap = 12, caption = 26;
     ASSERT_EQ(cairo_image_surface_get_width(png.get()), gap + 2 * (thumbWidth + gap));

@@ -34,6 +34,20 @@ namespace {
 class VRRig : public AppFixture {
 protected:
     void SetUp() override { SetUpWorld(); }
+
+    // The DJ scene with its menu opened by the look-down band's dwell and the head back level.
+    WorldSpace_UIManager* OpenTheMenuOnTheDJScene() {
+        world->scenes().LoadScene("DJBook");
+        Frames(2);
+        WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+        if (!manager) return nullptr;
+        engine::HeadPose& head = engine::XRSettings::system().head();
+        head.Set(43.5f, 0.0f);
+        Frames(80);
+        head.Set(0.0f, 0.0f);
+        Frames(80);
+        return manager;
+    }
 };
 
 TEST_F(VRRig, EverySixActivityScenesPlacesItWithItsOwnFlags) {
@@ -148,16 +162,10 @@ TEST_F(VRRig, TheNextActivityPictureSitsBesideItsWords) {
 // The open menu's dot is where the gaze meets the menu, not a second dot that stays put while the
 // gaze moves over the buttons; looking off the menu hides it.
 TEST_F(VRRig, TheOpenMenusDotIsWhereTheGazeMeetsTheMenu) {
-    world->scenes().LoadScene("DJBook");
-    Frames(2);
-    WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+    WorldSpace_UIManager* manager = OpenTheMenuOnTheDJScene();
     ASSERT_NE(manager, nullptr);
-    engine::HeadPose& head = engine::XRSettings::system().head();
-    head.Set(43.5f, 0.0f);
-    Frames(80);
-    head.Set(0.0f, 0.0f);
-    Frames(80);
     ASSERT_EQ(manager->mainMenuState, MainMenuStates::Open);
+    engine::HeadPose& head = engine::XRSettings::system().head();
     engine::SceneObject* dot = engine::SceneObject::Find("VR_Rig/WSUI_Canvas/MenuReticle");
     ASSERT_TRUE(dot && dot->activeInHierarchy());
     const engine::SceneObject* canvas = engine::SceneObject::Find("VR_Rig/WSUI_Canvas");
@@ -191,16 +199,10 @@ TEST_F(VRRig, ASubScreenOpensCentredOnTheGazeAndLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        world->scenes().LoadScene("DJBook");
-        Frames(2);
-        WorldSpace_UIManager* manager = WorldSpace_UIManager::Find();
+        WorldSpace_UIManager* manager = OpenTheMenuOnTheDJScene();
         ASSERT_NE(manager, nullptr);
-        engine::HeadPose& head = engine::XRSettings::system().head();
-        head.Set(43.5f, 0.0f);
-        Frames(80);
-        head.Set(0.0f, 0.0f);
-        Frames(80);
         ASSERT_EQ(manager->mainMenuState, MainMenuStates::Open);
+        engine::HeadPose& head = engine::XRSettings::system().head();
         head.Set(4.0f, c.yaw);
         Frames(100); // the long look clicks, the screen comes in
         const engine::SceneObject* panel = engine::SceneObject::Find(c.panel);
