@@ -137,7 +137,8 @@ struct GlRenderer::Impl {
             GatherFrom(*child, hidden);
     }
 
-    void DrawScene(World& world, const Camera& camera, const gl::Eye& eye, float aspect) {
+    void DrawScene(World& world, const Camera& camera, const gl::Eye& eye, int viewWidth, int viewHeight) {
+        const float aspect = static_cast<float>(viewWidth) / static_cast<float>(viewHeight);
         const ImageTargetBehaviour* page = contents.page;
         glClearColor(gl::UnitInterval(camera.backgroundColor.r), gl::UnitInterval(camera.backgroundColor.g),
                      gl::UnitInterval(camera.backgroundColor.b), 1.0f);
@@ -151,7 +152,7 @@ struct GlRenderer::Impl {
         const bool cameraPicture =
             tracker && tracker->imageTrackerRunning() && !tracker->cameraFrame().rgba.empty();
         if (cameraPicture)
-            cameraBackdrop.Draw(tracker->cameraFrame(), screen, *stats);
+            cameraBackdrop.Draw(tracker->cameraFrame(), viewWidth, viewHeight, screen, *stats);
         else if (page)
             backdrop.DrawCameraPicture(screen, *stats);
         else if (contents.sky)
@@ -215,7 +216,7 @@ struct GlRenderer::Impl {
             gl::ArBackdrop::StandInPose(page->sceneObject(), position, rotation);
         if (!stereo) {
             const float aspect = static_cast<float>(width) / static_cast<float>(height);
-            DrawScene(*world, *camera, gl::MakeEye(*camera, position, rotation, aspect, 0.0f), aspect);
+            DrawScene(*world, *camera, gl::MakeEye(*camera, position, rotation, aspect, 0.0f), width, height);
         } else {
             const int eyeWidth = std::max(1, width / 2);
             const float aspect = static_cast<float>(eyeWidth) / static_cast<float>(height);
@@ -224,7 +225,8 @@ struct GlRenderer::Impl {
                 glBindFramebuffer(GL_FRAMEBUFFER, eyeTarget.framebuffer());
                 glViewport(0, 0, eyeWidth, height);
                 const float shift = (side == 0 ? -0.5f : 0.5f) * kEyeSeparation;
-                DrawScene(*world, *camera, gl::MakeEye(*camera, position, rotation, aspect, shift), aspect);
+                DrawScene(*world, *camera, gl::MakeEye(*camera, position, rotation, aspect, shift), eyeWidth,
+                          height);
                 glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
                 glViewport(side * eyeWidth, 0, eyeWidth, height);
                 glDisable(GL_DEPTH_TEST);

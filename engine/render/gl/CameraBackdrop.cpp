@@ -4,7 +4,8 @@
 
 namespace engine::render::gl {
 
-void CameraBackdrop::Draw(const CameraFrame& frame, ScreenQuad& screen, FrameStats& stats) {
+void CameraBackdrop::Draw(const CameraFrame& frame, int viewWidth, int viewHeight, ScreenQuad& screen,
+                          FrameStats& stats) {
     if (frame.width <= 0 || frame.height <= 0 || frame.rgba.empty()) return;
     if (!texture_ || frame.width != width_ || frame.height != height_) {
         if (texture_) glDeleteTextures(1, &texture_);
@@ -19,12 +20,11 @@ void CameraBackdrop::Draw(const CameraFrame& frame, ScreenQuad& screen, FrameSta
     uploaded_ = &frame;
     uploadedIndex_ = frame.index;
     // The view's height is the picture's; its sides are cut or left dark as the shapes differ.
-    GLint view[4];
-    glGetIntegerv(GL_VIEWPORT, view);
-    const int width = static_cast<int>(static_cast<long long>(view[3]) * width_ / height_);
-    glViewport(view[0] + (view[2] - width) / 2, view[1], width, view[3]);
+    // The caller's view size, not the driver's: asking the driver would wait for a threaded one.
+    const int width = static_cast<int>(static_cast<long long>(viewHeight) * width_ / height_);
+    glViewport((viewWidth - width) / 2, 0, width, viewHeight);
     screen.Draw(texture_, ScreenQuad::Mode::Picture, stats);
-    glViewport(view[0], view[1], view[2], view[3]);
+    glViewport(0, 0, viewWidth, viewHeight);
 }
 
 } // namespace engine::render::gl

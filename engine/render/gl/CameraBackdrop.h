@@ -11,8 +11,9 @@ namespace engine::render::gl {
 
 class CameraBackdrop {
 public:
-    // Before the scene (no depth); nothing when the frame is empty.
-    void Draw(const CameraFrame& frame, ScreenQuad& screen, FrameStats& stats);
+    // Before the scene (no depth), into the view of viewWidth × viewHeight at the target's origin;
+    // nothing when the frame is empty.
+    void Draw(const CameraFrame& frame, int viewWidth, int viewHeight, ScreenQuad& screen, FrameStats& stats);
 
 private:
     GLuint texture_ = 0;
